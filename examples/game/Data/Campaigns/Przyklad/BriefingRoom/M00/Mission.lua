@@ -1,0 +1,2 @@
+-- Ten plik Mission.lua jest pusty.
+-- Użyj kreatora aby utworzyć misję i nadpisać ten pusty plik mission.lua.

@@ -1,0 +1,2 @@
+-- Sample campaign mission index (fallback copy).
+Missions = {}

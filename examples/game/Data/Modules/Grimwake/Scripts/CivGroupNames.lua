@@ -1,0 +1,2 @@
+-- Sample civilian group names.
+CivGroupNames = { [32] = "Cywil" }

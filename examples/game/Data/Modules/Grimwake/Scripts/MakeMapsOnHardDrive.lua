@@ -1,0 +1,3 @@
+-- Sample map builder.
+function MakeMaps ()
+end

@@ -1,0 +1,2 @@
+-- Sample sector information.
+SectorInfo = {}

@@ -1,0 +1,2 @@
+-- Sample difficulty level 1.
+Difficulty = 1

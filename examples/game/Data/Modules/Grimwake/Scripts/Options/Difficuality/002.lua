@@ -1,0 +1,2 @@
+-- Sample difficulty level 2.
+Difficulty = 2

@@ -1,0 +1,2 @@
+-- Sample difficulty level 3.
+Difficulty = 3

@@ -1,0 +1,2 @@
+-- Sample options script.
+Options = {}

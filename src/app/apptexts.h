@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+// The fixed texts of the main window and its commands, exactly as the user sees them.
+namespace AppTexts {
+
+inline const QString MainCaption = QStringLiteral("Kestrava - Grimwake - Edytor Kampanii v 0.5 - 2018");
+inline const QString CampaignsRoot = QStringLiteral("Data/Campaigns/");
+inline const QString BriefingRoom = QStringLiteral("/BriefingRoom/");
+inline const QString MissionFile = QStringLiteral("Mission.lua");
+inline const QString MissionsFile = QStringLiteral("Missions.lua");
+
+inline const QString SaveQuestion = QStringLiteral("Nie zapisano zmian w pliku Mission.lua? Zapisać zmiany ?");
+inline const QString RefreshRefused = QStringLiteral("Nie zapisano zmian w pliku Mission.lua. Zapisz zmiany.");
+inline const QString WizardRefused = QStringLiteral(
+    "Nie można uruchomić kreatora. Nie zapisano zmian w otwrtym pliku Mission.lua. Zapisz zmiany.");
+inline const QString AddRefused = QStringLiteral(
+    "Nie można dodać nowej misji. Nie zapisano zmian w otwrtym pliku Mission.lua. Zapisz zmiany.");
+inline const QString RenameRefused = QStringLiteral(
+    "Nie można zmienić nazwy katalogu. Nie zapisano zmian w pliku Mission.lua. Zapisz zmiany w pliku.");
+inline const QString MissionExists = QStringLiteral("Taka misja już istnieje.");
+inline const QString FolderExists = QStringLiteral("Taki katalog już istnieje.");
+
+struct ToolButtonText
+{
+    const char *name;
+    QString caption;
+    QString hint;
+};
+
+inline const ToolButtonText Kampanie{"ToolButton1", QStringLiteral("Kampanie"), QStringLiteral("Wczytaj wybraną kampanię")};
+inline const ToolButtonText Kreator{"ToolButton5", QStringLiteral("Kreator"),
+                                    QStringLiteral("Utwórz plik zadania Mission.lua przy pomocy kreatora zadań.")};
+inline const ToolButtonText DodajMisje{"ToolButton6", QStringLiteral("Dodaj misje"), QStringLiteral("Dodaj nową misję")};
+inline const ToolButtonText UsunMisje{"ToolButton8", QStringLiteral("Usuń misje"), QStringLiteral("Usuń wybraną misję")};
+inline const ToolButtonText MissionsLua{"ToolButton13", QStringLiteral("Missions.lua"), QStringLiteral("Edytuj plik Missions.lua")};
+inline const ToolButtonText DescriptionTxt{"ToolButton18", QStringLiteral("Description.txt"),
+                                           QStringLiteral("Edytuj plik Description.txt")};
+inline const ToolButtonText Ustawienia{"ToolButton9", QStringLiteral("Ustawienia"), QStringLiteral("Ustawienia programu")};
+inline const ToolButtonText Wyjscie{"ToolButton4", QStringLiteral("Wyjscie"), QStringLiteral("Wyjście z programu")};
+inline const ToolButtonText Zapisz{"ToolButton12", QString(), QStringLiteral("Zapisz zmiany w pliku")};
+inline const ToolButtonText Odswiez{"ToolButton17", QString(), QStringLiteral("Odśwież listę misji")};
+
+inline const QString MissionTab = QStringLiteral("Mission.lua");
+inline const QString ExploreFolder = QStringLiteral("Eksploruj katalog");
+inline const QString RenameFolder = QStringLiteral("Zmień nazwę");
+
+} // namespace AppTexts

@@ -1,0 +1,415 @@
+#include "app/mainwindow.h"
+
+#include "app/apptexts.h"
+#include "app/codeeditor.h"
+#include "campaigns/chooser.h"
+#include "common/fileerror.h"
+#include "common/folders.h"
+#include "common/prompts.h"
+#include "common/textfile.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton *makeToolButton(QToolBar *bar, const AppTexts::ToolButtonText &text, QStyle::StandardPixmap icon)
+{
+    auto *button = new QToolButton(bar);
+    button->setObjectName(QLatin1String(text.name));
+    button->setText(text.caption);
+    button->setToolTip(text.hint);
+    button->setStatusTip(text.hint);
+    button->setIcon(bar->style()->standardIcon(icon));
+    button->setAutoRaise(true);
+    button->setIconSize(bar->iconSize());
+    button->setToolButtonStyle(bar->toolButtonStyle());
+    bar->addWidget(button);
+    return button;
+}
+
+} // namespace
+
+TForm1::TForm1(const QString &gameFolder, QWidget *parent)
+    : QMainWindow(parent), m_gameFolder(gameFolder)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(AppTexts::MainCaption);
+    buildToolBar();
+    buildCentralArea();
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->setFixedHeight(23);
+    statusBar()->setSizeGripEnabled(true);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    Timer1->start();
+
+    resize(961, 567);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    CampaignsRoot = AppTexts::CampaignsRoot;
+    Form2 = new TForm2(this);
+    SetCampaignControlsEnabled(false);
+    PageControl1->setFocus();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildToolBar()
+{
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->toggleViewAction()->setVisible(false);
+    ToolBar1->setIconSize(QSize(48, 48));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    addToolBar(Qt::TopToolBarArea, ToolBar1);
+
+    ToolButton1 = makeToolButton(ToolBar1, AppTexts::Kampanie, QStyle::SP_DirOpenIcon);
+    ToolBar1->addSeparator();
+    ToolButton5 = makeToolButton(ToolBar1, AppTexts::Kreator, QStyle::SP_FileDialogContentsView);
+    ToolBar1->addSeparator();
+    ToolButton6 = makeToolButton(ToolBar1, AppTexts::DodajMisje, QStyle::SP_FileDialogNewFolder);
+    ToolButton8 = makeToolButton(ToolBar1, AppTexts::UsunMisje, QStyle::SP_TrashIcon);
+    ToolBar1->addSeparator();
+    ToolButton13 = makeToolButton(ToolBar1, AppTexts::MissionsLua, QStyle::SP_FileIcon);
+    ToolButton18 = makeToolButton(ToolBar1, AppTexts::DescriptionTxt, QStyle::SP_FileDialogInfoView);
+    ToolBar1->addSeparator();
+    ToolButton9 = makeToolButton(ToolBar1, AppTexts::Ustawienia, QStyle::SP_ComputerIcon);
+    ToolBar1->addSeparator();
+    ToolButton4 = makeToolButton(ToolBar1, AppTexts::Wyjscie, QStyle::SP_DialogCloseButton);
+    for (QToolButton *button : {ToolButton1, ToolButton5, ToolButton6, ToolButton8, ToolButton13, ToolButton18,
+                                ToolButton9, ToolButton4})
+        button->setFixedSize(90, 90);
+
+    connect(ToolButton1, &QToolButton::clicked, this, &TForm1::ToolButton1Click);
+    connect(ToolButton4, &QToolButton::clicked, this, &TForm1::ToolButton4Click);
+}
+
+void TForm1::buildCentralArea()
+{
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(5);
+    Splitter1->setChildrenCollapsible(false);
+
+    ListBox1 = new QListWidget(Splitter1);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    ListBox1->viewport()->installEventFilter(this);
+    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] {
+        // A mouse click is handled when the button is released.
+        if (!m_mouseDownOnList)
+            ListBox1Click();
+    });
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    MenuItem1 = PopupMenu1->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), AppTexts::ExploreFolder);
+    MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
+    MenuItem2 = PopupMenu1->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), AppTexts::RenameFolder);
+    MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
+    connect(ListBox1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(pos)); });
+
+    auto *right = new QWidget(Splitter1);
+    auto *rightLayout = new QHBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(0);
+
+    ToolBar2 = new QToolBar(right);
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    ToolBar2->setOrientation(Qt::Vertical);
+    ToolBar2->setIconSize(QSize(32, 32));
+    ToolBar2->setFixedWidth(35);
+    ToolButton12 = makeToolButton(ToolBar2, AppTexts::Zapisz, QStyle::SP_DialogSaveButton);
+    ToolButton17 = makeToolButton(ToolBar2, AppTexts::Odswiez, QStyle::SP_BrowserReload);
+    connect(ToolButton12, &QToolButton::clicked, this, &TForm1::ToolButton12Click);
+    connect(ToolButton17, &QToolButton::clicked, this, &TForm1::ToolButton17Click);
+    rightLayout->addWidget(ToolBar2);
+
+    PageControl1 = new QTabWidget(right);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TabSheet1 = new QWidget(PageControl1);
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    auto *pageLayout = new QVBoxLayout(TabSheet1);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    ToolBar3 = new QToolBar(TabSheet1);
+    ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
+    ToolBar3->setIconSize(QSize(16, 16));
+    pageLayout->addWidget(ToolBar3);
+    SynEdit1 = new CodeEditor(TabSheet1);
+    SynEdit1->setObjectName(QStringLiteral("SynEdit1"));
+    SynEdit1->enableKeywordHighlighting();
+    pageLayout->addWidget(SynEdit1);
+    PageControl1->addTab(TabSheet1, AppTexts::MissionTab);
+    rightLayout->addWidget(PageControl1, 1);
+
+    QAction *undo = ToolBar3->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Cofnij"));
+    undo->setObjectName(QStringLiteral("UndoButton"));
+    connect(undo, &QAction::triggered, SynEdit1, &CodeEditor::undo);
+    QAction *redo = ToolBar3->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Ponów"));
+    redo->setObjectName(QStringLiteral("RedoButton"));
+    connect(redo, &QAction::triggered, SynEdit1, &CodeEditor::redo);
+
+    Splitter1->addWidget(ListBox1);
+    Splitter1->addWidget(right);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({140, 816});
+    setCentralWidget(Splitter1);
+}
+
+bool TForm1::event(QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        ShowHintInStatusBar(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ListBox1->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_mouseDownOnList = true;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            m_mouseDownOnList = false;
+            const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
+            // Run after the list has taken the click, so the selection is final.
+            if (ListBox1->indexAt(pos).isValid())
+                QTimer::singleShot(0, this, &TForm1::ListBox1Click);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::ShowHintInStatusBar(const QString &hint)
+{
+    if (!hint.isEmpty())
+        statusBar()->showMessage(hint);
+    else
+        statusBar()->clearMessage();
+}
+
+void TForm1::SetCampaignControlsEnabled(bool enabled)
+{
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             ToolButton5, ToolButton6, ToolButton8, ToolButton13, ToolButton18, ToolBar2, ToolBar3, ListBox1, SynEdit1})
+        control->setEnabled(enabled);
+    SynEdit1->clearText();
+    PageControl1->setCurrentWidget(TabSheet1);
+}
+
+void TForm1::Timer1Timer()
+{
+    const bool hasMissions = ListBox1->count() > 0;
+    for (QWidget *control : std::initializer_list<QWidget *>{ToolButton12, ToolButton17, ToolButton5, SynEdit1})
+        control->setEnabled(hasMissions);
+    if (!hasMissions)
+        SynEdit1->setModifiedFlag(false);
+}
+
+void TForm1::FillFolderList(const QString &folder, QListWidget *list)
+{
+    const QSignalBlocker blocker(list);
+    list->setUpdatesEnabled(false);
+    list->clear();
+    list->addItems(listSubfolders(folder));
+    list->setUpdatesEnabled(true);
+}
+
+void TForm1::SelectMission(int row)
+{
+    const QSignalBlocker blocker(ListBox1);
+    if (row < 0)
+        ListBox1->setCurrentRow(-1, QItemSelectionModel::Clear);
+    else
+        ListBox1->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+}
+
+QString TForm1::SelectedMission() const
+{
+    const QListWidgetItem *item = ListBox1->currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+QString TForm1::missionFolder(const QString &entry) const
+{
+    return CampaignDir + AppTexts::BriefingRoom + entry;
+}
+
+QString TForm1::SelectedMissionFolder() const
+{
+    return missionFolder(SelectedMission());
+}
+
+void TForm1::LoadSelectedMission()
+{
+    SynEdit1->clearText();
+    const QString folder = SelectedMissionFolder();
+    const QString path = folder + QLatin1Char('/') + AppTexts::MissionFile;
+    if (fileExists(path))
+        SynEdit1->loadBytes(readFileBytes(path));
+    MissionDir = folder + QLatin1Char('/');
+}
+
+void TForm1::saveEditorInto(const QString &missionDir)
+{
+    writeFileBytes(missionDir + AppTexts::MissionFile, SynEdit1->fileBytes());
+    SynEdit1->setModifiedFlag(false);
+    SynEdit1->markSaved();
+}
+
+void TForm1::restoreSelectionToLoadedMission()
+{
+    const QString loaded = MissionDir.isEmpty() ? QString() : QDir(MissionDir).dirName();
+    const auto found = loaded.isEmpty() ? QList<QListWidgetItem *>()
+                                        : ListBox1->findItems(loaded, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    SelectMission(found.isEmpty() ? -1 : ListBox1->row(found.first()));
+}
+
+void TForm1::ListBox1Click()
+{
+    const bool selected = !SelectedMission().isEmpty();
+    if (SynEdit1->modifiedFlag()) {
+        if (prompts().ask(AppTexts::SaveQuestion)) {
+            // The text goes back where it was loaded from, not into the new selection.
+            try {
+                if (MissionDir.isEmpty())
+                    SynEdit1->setModifiedFlag(false);
+                else
+                    saveEditorInto(MissionDir);
+            } catch (const FileError &error) {
+                prompts().showError(error.message());
+                restoreSelectionToLoadedMission();
+                return;
+            }
+        } else {
+            if (!selected)
+                return;
+            SynEdit1->setModifiedFlag(false);
+        }
+    }
+    if (!selected)
+        return;
+    try {
+        LoadSelectedMission();
+    } catch (const FileError &error) {
+        prompts().showError(error.message());
+        // Keep the list on the mission the editor belongs to, reloaded as it is on disk.
+        restoreSelectionToLoadedMission();
+        if (!SelectedMission().isEmpty()) {
+            try {
+                LoadSelectedMission();
+            } catch (const FileError &) {
+                SelectMission(-1);
+            }
+        }
+    }
+}
+
+void TForm1::ToolButton12Click()
+{
+    const QString entry = SelectedMission();
+    if (entry.isEmpty()) {
+        SynEdit1->setModifiedFlag(false);
+        return;
+    }
+    try {
+        saveEditorInto(missionFolder(entry) + QLatin1Char('/'));
+    } catch (const FileError &error) {
+        prompts().showError(error.message());
+    }
+}
+
+void TForm1::ToolButton17Click()
+{
+    if (SynEdit1->modifiedFlag()) {
+        prompts().inform(AppTexts::RefreshRefused);
+        return;
+    }
+    FillFolderList(CampaignDir + AppTexts::BriefingRoom, ListBox1);
+    if (ListBox1->count() > 0) {
+        SelectMission(0);
+        ListBox1Click();
+    }
+}
+
+bool TForm1::SaveEditsBeforeLeaving()
+{
+    if (!SynEdit1->modifiedFlag() || MissionDir.isEmpty() || !prompts().ask(AppTexts::SaveQuestion))
+        return true;
+    try {
+        saveEditorInto(MissionDir);
+    } catch (const FileError &error) {
+        prompts().showError(error.message());
+        return false;
+    }
+    return true;
+}
+
+void TForm1::ToolButton1Click()
+{
+    Form2->ListBox1->clear();
+    Form2->LabeledEdit1->clear();
+    Form2->LabeledEdit2->clear();
+    Form2->Edit2->clear();
+    FillFolderList(m_gameFolder + CampaignsRoot, Form2->ListBox1);
+    Form2->UpdateOpenButton();
+    Form2->PageControl1->setCurrentWidget(Form2->TabSheet1);
+    prompts().runModal(*Form2);
+}
+
+void TForm1::ToolButton4Click()
+{
+    close();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (!SynEdit1->modifiedFlag() || MissionDir.isEmpty()) {
+        event->accept();
+        return;
+    }
+    switch (prompts().askYesNoCancel(AppTexts::SaveQuestion)) {
+    case Prompts::Answer::Yes:
+        try {
+            saveEditorInto(MissionDir);
+            event->accept();
+        } catch (const FileError &error) {
+            prompts().showError(error.message());
+            event->ignore();
+        }
+        break;
+    case Prompts::Answer::No:
+        event->accept();
+        break;
+    case Prompts::Answer::Cancel:
+        event->ignore();
+        break;
+    }
+}

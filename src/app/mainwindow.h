@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+class CodeEditor;
+class QListWidget;
+class QMenu;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TForm2;
+
+// The main window: the open campaign's mission list, the editor of the
+// selected mission's Mission.lua and the commands around them.
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // gameFolder: the folder the editor works in, with a trailing "/".
+    explicit TForm1(const QString &gameFolder, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    QString gameFolder() const { return m_gameFolder; }
+
+    // Run-time state read and set by the other windows.
+    QString CampaignDir;
+    QString CampaignsRoot;
+    QString MissionDir;
+
+    QToolBar *ToolBar1;
+    QToolButton *ToolButton1;
+    QToolButton *ToolButton5;
+    QToolButton *ToolButton6;
+    QToolButton *ToolButton8;
+    QToolButton *ToolButton13;
+    QToolButton *ToolButton18;
+    QToolButton *ToolButton9;
+    QToolButton *ToolButton4;
+    QListWidget *ListBox1;
+    QMenu *PopupMenu1;
+    QAction *MenuItem1;
+    QAction *MenuItem2;
+    QSplitter *Splitter1;
+    QToolBar *ToolBar2;
+    QToolButton *ToolButton12;
+    QToolButton *ToolButton17;
+    QTabWidget *PageControl1;
+    QWidget *TabSheet1;
+    QToolBar *ToolBar3;
+    CodeEditor *SynEdit1;
+    QTimer *Timer1;
+    TForm2 *Form2;
+
+    // Replaces the list's entries with the sub-folders of folder.
+    void FillFolderList(const QString &folder, QListWidget *list);
+    void SetCampaignControlsEnabled(bool enabled);
+    void ShowHintInStatusBar(const QString &hint);
+
+    // Selects a row of the mission list as the program does: without running
+    // ListBox1Click (the caller runs it where it should).
+    void SelectMission(int row);
+    // The text of the selected mission entry, or an empty text.
+    QString SelectedMission() const;
+    // The folder of the selected mission, without a trailing "/".
+    QString SelectedMissionFolder() const;
+
+    // Before the editor's text is replaced by another campaign: with unsaved
+    // edits asks whether to save them into MissionDir. False when the save
+    // failed (the error has been shown and the edits are kept).
+    bool SaveEditsBeforeLeaving();
+
+    void ToolButton1Click();
+    void ToolButton4Click();
+    void ListBox1Click();
+    void ToolButton12Click();
+    void ToolButton17Click();
+    void Timer1Timer();
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildToolBar();
+    void buildCentralArea();
+    void LoadSelectedMission();
+    void saveEditorInto(const QString &missionDir);
+    void restoreSelectionToLoadedMission();
+    QString missionFolder(const QString &entry) const;
+
+    QString m_gameFolder;
+    bool m_mouseDownOnList = false;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// "M" + the number, with a "0" in front for 0 to 9: M00, M07, M10, M254.
+QString MissionFolderName(int number);
+
+// The two-line placeholder script of a new campaign's first mission.
+QByteArray EmptyMissionBytes();
+
+// Writes the placeholder to the file path; throws FileError when it cannot.
+void WriteEmptyMission(const QString &path);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The whole content of a file; throws FileError when it cannot be read.
+QByteArray readFileBytes(const QString &path);
+
+// Replaces the file with the given bytes, whole or not at all (a temporary
+// file beside it is renamed over it); throws FileError and leaves the previous
+// file unchanged when that fails.
+void writeFileBytes(const QString &path, const QByteArray &bytes);
+
+// Splits text at CR LF, lone CR or lone LF and ends every line with CR LF.
+// A line break at the very end adds no empty line; empty text stays empty.
+QByteArray withCrLfLineEnds(const QByteArray &text);
+
+// Joins lines, each followed by CR LF.
+QByteArray crLfLines(const QStringList &lines);
+
+// True when the file exists and is not a folder.
+bool fileExists(const QString &path);

@@ -1,0 +1,144 @@
+#include "app/missionfiles.h"
+#include "common/fileerror.h"
+#include "common/folders.h"
+#include "common/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void writeRaw(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+        QTest::newRow("lf") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("cr") << QByteArray("a\rb\r") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("crlf kept") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("mixed") << QByteArray("a\r\n\rb\nc") << QByteArray("a\r\n\r\nb\r\nc\r\n");
+        QTest::newRow("no last line end") << QByteArray("end") << QByteArray("end\r\n");
+        QTest::newRow("one empty line") << QByteArray("\n") << QByteArray("\r\n");
+        QTest::newRow("lf cr is two breaks") << QByteArray("a\n\rb") << QByteArray("a\r\n\r\nb\r\n");
+        QTest::newRow("non-utf8 and nul") << QByteArray("\xe8\xb9\x00z\n", 5) << QByteArray("\xe8\xb9\x00z\r\n", 6);
+    }
+
+    void lineEnds()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, written);
+        QCOMPARE(withCrLfLineEnds(text), written);
+    }
+
+    void writeReplacesWholeFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Mission.lua"));
+        writeRaw(path, QByteArray(1000, 'x'));
+        writeFileBytes(path, "short\r\n");
+        QCOMPARE(readFileBytes(path), QByteArray("short\r\n"));
+    }
+
+    void failedWriteLeavesFileAsItWas()
+    {
+        QTemporaryDir dir;
+        // The file exists, but no temporary name beside it can (longer than a file
+        // name may be), so the write fails even for root.
+        const QString path = dir.filePath(QString(250, QLatin1Char('m')));
+        writeRaw(path, "before\r\n");
+        QVERIFY_THROWS_EXCEPTION(FileError, writeFileBytes(path, "after\r\n"));
+        QCOMPARE(readFileBytes(path), QByteArray("before\r\n"));
+
+        const QString missing = dir.filePath(QStringLiteral("gone/Mission.lua"));
+        try {
+            writeFileBytes(missing, "x");
+            QFAIL("no error for a missing folder");
+        } catch (const FileError &error) {
+            QCOMPARE(error.path(), missing);
+            QVERIFY(error.message().contains(QDir::toNativeSeparators(missing)));
+        }
+        QVERIFY_THROWS_EXCEPTION(FileError, readFileBytes(missing));
+    }
+
+    void listsFoldersOnly()
+    {
+        QTemporaryDir dir;
+        QDir root(dir.path());
+        for (const char *name : {"m01", "Extra", "M00", ".hidden", "M10", "M02"})
+            QVERIFY(root.mkdir(QLatin1String(name)));
+        writeRaw(root.filePath(QStringLiteral("Missions.lua")), "x");
+        writeRaw(root.filePath(QStringLiteral("brakdanych.png")), "x");
+        QCOMPARE(listSubfolders(dir.path() + QLatin1Char('/')),
+                 QStringList({"Extra", "M00", "m01", "M02", "M10"}));
+        QCOMPARE(listSubfolders(dir.filePath(QStringLiteral("missing/"))), QStringList());
+    }
+
+    void plainNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("mission") << "M05" << true;
+        QTest::newRow("dotted") << "M05.old" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("dot") << "." << false;
+        QTest::newRow("dot dot") << ".." << false;
+        QTest::newRow("slash") << "../M05" << false;
+        QTest::newRow("backslash") << "a\\b" << false;
+    }
+
+    void plainNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, plain);
+        QCOMPARE(isPlainName(name), plain);
+    }
+
+    void missionFolderNames_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("name");
+        for (const auto &[n, name] : std::initializer_list<std::pair<int, const char *>>{
+                 {0, "M00"}, {7, "M07"}, {9, "M09"}, {10, "M10"}, {99, "M99"}, {100, "M100"}, {254, "M254"}})
+            QTest::newRow(name) << n << QString::fromLatin1(name);
+    }
+
+    void missionFolderNames()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, name);
+        QCOMPARE(MissionFolderName(number), name);
+    }
+
+    void emptyMissionPlaceholder()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Mission.lua"));
+        writeRaw(path, QByteArray(500, 'x'));
+        WriteEmptyMission(path);
+        const QByteArray bytes = readFileBytes(path);
+        QCOMPARE(bytes.size(), 117);
+        QCOMPARE(bytes,
+                 QByteArray("-- Ten plik Mission.lua jest pusty.\r\n"
+                            "-- U\xc5\xbcyj kreatora aby utworzy\xc4\x87 misj\xc4\x99 i nadpisa\xc4\x87 ten pusty plik mission.lua.\r\n"));
+        QVERIFY_THROWS_EXCEPTION(FileError, WriteEmptyMission(dir.filePath(QStringLiteral("no/Mission.lua"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFiles)
+#include "test_files.moc"

@@ -1,0 +1,407 @@
+#include "app/apptexts.h"
+#include "app/codeeditor.h"
+#include "app/mainwindow.h"
+#include "campaigns/chooser.h"
+#include "common/textfile.h"
+#include "scriptedprompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+void writeRaw(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList entries(const QListWidget *list)
+{
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names << list->item(i)->text();
+    return names;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_game;
+    QString campaign(const QString &name) const { return m_game + "Data/Campaigns/" + name; }
+    QString mission(const QString &camp, const QString &m) const
+    {
+        return campaign(camp) + "/BriefingRoom/" + m + "/Mission.lua";
+    }
+
+    // Shows the chooser and opens the named campaign from it, as a user would.
+    void openCampaign(TForm1 &form, ScriptedPrompts &prompts, const QString &name)
+    {
+        prompts.dialogs.enqueue([name](QDialog &dialog) {
+            auto &chooser = static_cast<TForm2 &>(dialog);
+            const auto found = chooser.ListBox1->findItems(name, Qt::MatchExactly);
+            if (found.isEmpty())
+                return int(QDialog::Rejected);
+            chooser.ListBox1->setCurrentItem(found.first());
+            chooser.BitBtn1->click();
+            return chooser.result();
+        });
+        form.ToolButton1Click();
+    }
+
+    void typeInEditor(TForm1 &form, const QString &text)
+    {
+        form.SynEdit1->setCursorPosition(0, 0);
+        QTest::keyClicks(form.SynEdit1, text);
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_game = m_dir.path() + "/game" + QString::number(QDateTime::currentMSecsSinceEpoch()) + "/";
+        writeRaw(mission("Alpha", "M00"), "-- zero\r\n");
+        writeRaw(mission("Alpha", "M01"), "-- one\nx = 1\n");
+        QVERIFY(QDir().mkpath(campaign("Alpha") + "/BriefingRoom/M02"));
+        QVERIFY(QDir().mkpath(campaign("Alpha") + "/BriefingRoom/.hidden"));
+        writeRaw(campaign("Alpha") + "/BriefingRoom/Missions.lua", "x");
+        writeRaw(campaign("Alpha") + "/BriefingRoom/brakdanych.png", "x");
+        QVERIFY(QDir().mkpath(campaign("Empty")));
+        writeRaw(mission("Beta", "M00"), "-- beta\r\n");
+        writeRaw(m_game + "Data/Campaigns/readme.txt", "not a campaign");
+    }
+
+    void startState()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        QCOMPARE(form.windowTitle(), QString("Kestrava - Grimwake - Edytor Kampanii v 0.5 - 2018"));
+        for (QWidget *w : std::initializer_list<QWidget *>{form.ToolButton1, form.ToolButton9, form.ToolButton4})
+            QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+        for (QWidget *w : std::initializer_list<QWidget *>{form.ToolButton5, form.ToolButton6, form.ToolButton8,
+                                                           form.ToolButton13, form.ToolButton18, form.ToolBar2,
+                                                           form.ListBox1, form.SynEdit1})
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        QVERIFY(!form.ToolButton12->isEnabled());
+        QVERIFY(!form.ToolButton17->isEnabled());
+        QVERIFY(form.CampaignDir.isEmpty());
+        QVERIFY(form.MissionDir.isEmpty());
+        QCOMPARE(form.Timer1->interval(), 1000);
+        QVERIFY(form.Timer1->isActive());
+        QVERIFY(form.statusBar()->currentMessage().isEmpty());
+        for (QToolButton *b : form.ToolBar1->findChildren<QToolButton *>())
+            QVERIFY2(!b->icon().isNull() || b->text().isEmpty(), qPrintable(b->objectName()));
+    }
+
+    void statusBarShowsHints()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        form.show();
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(form.ToolButton1, &enter);
+        QCOMPARE(form.statusBar()->currentMessage(), QString("Wczytaj wybraną kampanię"));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(form.ToolButton1, &leave);
+        QCOMPARE(form.statusBar()->currentMessage(), QString());
+        QCOMPARE(form.ToolButton5->toolTip(), QString("Utwórz plik zadania Mission.lua przy pomocy kreatora zadań."));
+    }
+
+    void opensCampaignWithMissions()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+        QCOMPARE(form.CampaignDir, campaign("Alpha"));
+        QCOMPARE(entries(form.ListBox1), QStringList({"M00", "M01", "M02"}));
+        QCOMPARE(form.SelectedMission(), QString("M00"));
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- zero\r\n"));
+        QCOMPARE(form.MissionDir, campaign("Alpha") + "/BriefingRoom/M00/");
+        form.Timer1Timer();
+        for (QWidget *w : std::initializer_list<QWidget *>{form.ToolButton5, form.ToolButton6, form.ToolButton8,
+                                                           form.ToolButton13, form.ToolButton18, form.ToolButton12,
+                                                           form.ToolButton17, form.ListBox1, form.SynEdit1})
+            QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+        QVERIFY(prompts.shown.isEmpty());
+    }
+
+    void opensCampaignWithoutMissions()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Empty");
+        QVERIFY(QFileInfo(campaign("Empty") + "/BriefingRoom").isDir());
+        QCOMPARE(form.ListBox1->count(), 0);
+        QVERIFY(form.ToolButton6->isEnabled());
+        QVERIFY(form.ToolButton13->isEnabled());
+        typeInEditor(form, "x");
+        form.Timer1Timer();
+        for (QWidget *w : std::initializer_list<QWidget *>{form.ToolButton5, form.ToolButton12, form.ToolButton17,
+                                                           form.SynEdit1})
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        QVERIFY(!form.SynEdit1->modifiedFlag());
+        QVERIFY(form.ToolButton6->isEnabled());
+    }
+
+    void chooserListsCampaignsAndFollowsSelection()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        QStringList listed;
+        bool enabledBefore = true, enabledAfter = false;
+        prompts.dialogs.enqueue([&](QDialog &dialog) {
+            auto &chooser = static_cast<TForm2 &>(dialog);
+            listed = entries(chooser.ListBox1);
+            enabledBefore = chooser.BitBtn1->isEnabled();
+            chooser.ListBox1->setCurrentRow(1);
+            enabledAfter = chooser.BitBtn1->isEnabled();
+            chooser.BitBtn2->click();
+            return chooser.result();
+        });
+        form.ToolButton1Click();
+        QCOMPARE(listed, QStringList({"Alpha", "Beta", "Empty"}));
+        QVERIFY(!enabledBefore);
+        QVERIFY(enabledAfter);
+        QCOMPARE(form.Form2->SelectedCampaign, QString("Beta"));
+        // Cancel leaves the main window as it was.
+        QVERIFY(form.CampaignDir.isEmpty());
+        QVERIFY(!form.ListBox1->isEnabled());
+
+        // Shown again: fresh list, nothing selected, fields emptied.
+        form.Form2->LabeledEdit1->setText("left over");
+        prompts.dialogs.enqueue([&](QDialog &dialog) {
+            auto &chooser = static_cast<TForm2 &>(dialog);
+            enabledBefore = chooser.BitBtn1->isEnabled();
+            listed = {chooser.LabeledEdit1->text()};
+            return int(QDialog::Rejected);
+        });
+        form.ToolButton1Click();
+        QVERIFY(!enabledBefore);
+        QCOMPARE(listed, QStringList({""}));
+    }
+
+    void keyFilterOfNameFields()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        TForm2 &chooser = *form.Form2;
+        chooser.PageControl1->setCurrentWidget(chooser.TabSheet2);
+        for (QLineEdit *edit : {chooser.LabeledEdit1, chooser.LabeledEdit2}) {
+            QTest::keyClicks(edit, "a?b:c\"d.e*/<>|\\f");
+            QCOMPARE(edit->text(), QString("abc\"d.ef"));
+        }
+        QTest::keyClicks(chooser.Edit2, "a?b:cdefgh");
+        QCOMPARE(chooser.Edit2->text(), QString("a?b:cd"));
+    }
+
+    void changeOfMissionAsks()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+
+        // Yes: the text goes into M00, then M01 is shown.
+        typeInEditor(form, "yes");
+        prompts.answers.enqueue(Prompts::Answer::Yes);
+        form.SelectMission(1);
+        form.ListBox1Click();
+        QCOMPARE(prompts.shown, QStringList({AppTexts::SaveQuestion}));
+        QCOMPARE(readFileBytes(mission("Alpha", "M00")), QByteArray("yes-- zero\r\n"));
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- one\nx = 1\n"));
+        QVERIFY(!form.SynEdit1->modifiedFlag());
+
+        // No: the edits are dropped and M00 is shown with the flag clear.
+        typeInEditor(form, "no");
+        prompts.answers.enqueue(Prompts::Answer::No);
+        form.SelectMission(0);
+        form.ListBox1Click();
+        QCOMPARE(readFileBytes(mission("Alpha", "M01")), QByteArray("-- one\nx = 1\n"));
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("yes-- zero\r\n"));
+        QVERIFY(!form.SynEdit1->modifiedFlag());
+
+        // Without edits a click on the selected entry reloads it from disk.
+        writeRaw(mission("Alpha", "M00"), "changed outside\r\n");
+        form.ListBox1Click();
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("changed outside\r\n"));
+        QCOMPARE(prompts.shown.size(), 2);
+    }
+
+    void missingScriptIsCreatedOnSave()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+        form.SelectMission(2);
+        form.ListBox1Click();
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray());
+        QCOMPARE(form.MissionDir, campaign("Alpha") + "/BriefingRoom/M02/");
+        typeInEditor(form, "a");
+        QTest::keyClick(form.SynEdit1, Qt::Key_Return);
+        QTest::keyClicks(form.SynEdit1, "b");
+        form.ToolButton12Click();
+        QCOMPARE(readFileBytes(mission("Alpha", "M02")), QByteArray("a\r\nb\r\n"));
+        QVERIFY(!form.SynEdit1->modifiedFlag());
+
+        // A file with LF line ends and no last line end comes back with CR LF.
+        form.SelectMission(1);
+        form.ListBox1Click();
+        form.ToolButton12Click();
+        QCOMPARE(readFileBytes(mission("Alpha", "M01")), QByteArray("-- one\r\nx = 1\r\n"));
+        QVERIFY(prompts.shown.isEmpty());
+        QVERIFY(prompts.errors.isEmpty());
+    }
+
+    void saveWithoutSelectionWritesNothing()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+        typeInEditor(form, "z");
+        form.SelectMission(-1);
+        form.ToolButton12Click();
+        QVERIFY(!form.SynEdit1->modifiedFlag());
+        QCOMPARE(readFileBytes(mission("Alpha", "M00")), QByteArray("-- zero\r\n"));
+    }
+
+    void refresh()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+        form.SelectMission(2);
+        form.ListBox1Click();
+
+        typeInEditor(form, "unsaved");
+        QVERIFY(QDir().mkpath(campaign("Alpha") + "/BriefingRoom/A01"));
+        form.ToolButton17Click();
+        QCOMPARE(prompts.shown, QStringList({AppTexts::RefreshRefused}));
+        QCOMPARE(entries(form.ListBox1), QStringList({"M00", "M01", "M02"}));
+        QCOMPARE(form.SelectedMission(), QString("M02"));
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("unsaved"));
+
+        form.SynEdit1->setModifiedFlag(false);
+        form.ToolButton17Click();
+        QCOMPARE(entries(form.ListBox1), QStringList({"A01", "M00", "M01", "M02"}));
+        QCOMPARE(form.SelectedMission(), QString("A01"));
+
+        // All missions removed outside the program: an empty list and no error.
+        QVERIFY(QDir(campaign("Alpha") + "/BriefingRoom").removeRecursively());
+        form.ToolButton17Click();
+        QCOMPARE(form.ListBox1->count(), 0);
+        QVERIFY(form.SelectedMission().isEmpty());
+        QVERIFY(prompts.errors.isEmpty());
+    }
+
+    void failedSaveKeepsTheEdits()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+        form.SelectMission(2);
+        form.ListBox1Click();
+        // A folder where M02's Mission.lua should go: every write fails, also for root.
+        QVERIFY(QDir().mkpath(mission("Alpha", "M02")));
+        typeInEditor(form, "precious");
+
+        form.ToolButton12Click();
+        QCOMPARE(prompts.errors.size(), 1);
+        QVERIFY(form.SynEdit1->modifiedFlag());
+
+        // The save before a change of mission fails: the list goes back to M02 and
+        // M01 is not loaded.
+        prompts.answers.enqueue(Prompts::Answer::Yes);
+        form.SelectMission(1);
+        form.ListBox1Click();
+        QCOMPARE(prompts.errors.size(), 2);
+        QCOMPARE(form.SelectedMission(), QString("M02"));
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("precious"));
+        QVERIFY(form.SynEdit1->modifiedFlag());
+        QCOMPARE(form.MissionDir, campaign("Alpha") + "/BriefingRoom/M02/");
+        QVERIFY(QFileInfo(mission("Alpha", "M02")).isDir());
+        QCOMPARE(readFileBytes(mission("Alpha", "M01")), QByteArray("-- one\nx = 1\n"));
+    }
+
+    void closingAsksAboutUnsavedEdits()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        form.show();
+        openCampaign(form, prompts, "Alpha");
+        typeInEditor(form, "edit ");
+
+        prompts.answers.enqueue(Prompts::Answer::Cancel);
+        QVERIFY(!form.close());
+        QVERIFY(form.isVisible());
+        QCOMPARE(prompts.shown, QStringList({AppTexts::SaveQuestion}));
+        QCOMPARE(readFileBytes(mission("Alpha", "M00")), QByteArray("-- zero\r\n"));
+
+        prompts.answers.enqueue(Prompts::Answer::No);
+        QVERIFY(form.close());
+        QCOMPARE(readFileBytes(mission("Alpha", "M00")), QByteArray("-- zero\r\n"));
+
+        form.show();
+        prompts.answers.enqueue(Prompts::Answer::Yes);
+        form.ToolButton4->click();
+        QVERIFY(!form.isVisible());
+        QCOMPARE(readFileBytes(mission("Alpha", "M00")), QByteArray("edit -- zero\r\n"));
+
+        // Without edits, no question.
+        form.show();
+        prompts.shown.clear();
+        QVERIFY(form.close());
+        QVERIFY(prompts.shown.isEmpty());
+    }
+
+    void openingAnotherCampaignAsksFirst()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+        typeInEditor(form, "kept ");
+        prompts.answers.enqueue(Prompts::Answer::Yes);
+        openCampaign(form, prompts, "Beta");
+        QCOMPARE(prompts.shown, QStringList({AppTexts::SaveQuestion}));
+        QCOMPARE(readFileBytes(mission("Alpha", "M00")), QByteArray("kept -- zero\r\n"));
+        QCOMPARE(form.CampaignDir, campaign("Beta"));
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- beta\r\n"));
+
+        typeInEditor(form, "dropped ");
+        prompts.answers.enqueue(Prompts::Answer::No);
+        openCampaign(form, prompts, "Alpha");
+        QCOMPARE(readFileBytes(mission("Beta", "M00")), QByteArray("-- beta\r\n"));
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("kept -- zero\r\n"));
+        QVERIFY(!form.SynEdit1->modifiedFlag());
+    }
+
+    void mouseClickOnListLoadsMission()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        openCampaign(form, prompts, "Alpha");
+        const QRect rect = form.ListBox1->visualItemRect(form.ListBox1->item(1));
+        QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, rect.center());
+        QTRY_COMPARE(form.SynEdit1->textBytes(), QByteArray("-- one\nx = 1\n"));
+        QTest::keyClick(form.ListBox1, Qt::Key_Up);
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- zero\r\n"));
+        QVERIFY(prompts.shown.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"
