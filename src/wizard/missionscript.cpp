@@ -1,0 +1,200 @@
+#include "wizard/missionscript.h"
+
+#include "common/textfile.h"
+
+#include <array>
+
+namespace {
+
+using V = MissionWizardValues;
+
+// What follows a row's key text.
+enum class Value { None, Number, MissionReference, PointLines };
+
+struct BodyRow
+{
+    const char *text;
+    Value kind;
+    int V::*number;
+    bool (*when)(const V &);
+    const QStringList V::*points = nullptr;
+};
+
+bool always(const V &) { return true; }
+bool typeHasValue1(const V &v)
+{
+    switch (v.ComboBox1) {
+    case 2: case 3: case 4: case 6: case 7: case 8: case 9: case 10: case 12:
+        return true;
+    default:
+        return false;
+    }
+}
+bool typeHasValue2(const V &v) { return v.ComboBox1 == 8 || v.ComboBox1 == 9; }
+bool equipmentInBase(const V &v) { return v.CheckBox2; }
+bool equipmentSector(const V &v) { return !v.CheckBox2 && v.SpinEdit12 > 0 && v.ComboBox2 > 0; }
+bool mailShown(const V &v) { return v.CheckBox1; }
+bool mailRecords(const V &v) { return v.CheckBox1 && (v.SpinEdit7 != 0 || v.SpinEdit8 != 0); }
+bool quoteWin(const V &v) { return v.GusQuoteNumWin > 9 && v.GusNumQuotesWin > 0; }
+bool quoteLos(const V &v) { return v.GusQuoteNumLos > 9 && v.GusNumQuotesLos > 0; }
+bool quote(const V &v) { return v.GusQuoteNum > 9 && v.GusNumQuotes > 0; }
+bool choiceMissions(const V &v) { return v.GroupBox5Enabled && v.ZadanieA > 0 && v.ZadanieB > 0; }
+bool choiceSpecial(const V &v)
+{
+    return choiceMissions(v) && v.ZadanieSpecjalneEnabled && v.ZadanieSpecjalne > 0;
+}
+bool quoteBox(const V &v) { return v.GroupBox5Enabled && v.GusQuoteNumBox > 9 && v.GusNumQuotesBox > 0; }
+bool missionBox(const V &v) { return choiceMissions(v) && v.CheckBox4; }
+bool buttonTextA(const V &v) { return v.GroupBox5Enabled && v.ZadanieTekstA >= 0; }
+bool buttonTextB(const V &v) { return v.GroupBox5Enabled && v.ZadanieTekstB >= 0; }
+bool boxText(const V &v) { return v.GroupBox5Enabled && v.ZadanieText >= 0; }
+bool nextAfterGood(const V &v) { return v.ZadanieA2Enabled && v.ZadanieA2 > 0; }
+bool nextAfterBad(const V &v) { return v.ZadanieB3Enabled && v.ZadanieB3 > 0; }
+bool winAction(const V &v) { return v.WinMissionActionID1 >= 0; }
+bool losAction(const V &v) { return v.LosMissionActionID1 >= 0; }
+bool turnLimit(const V &v) { return v.EndTurnValue > 0; }
+bool lastMission(const V &v) { return v.EndCampaign; }
+bool missionOk(const V &v) { return v.CheckBox3; }
+bool missionNotOk(const V &v) { return !v.CheckBox3; }
+bool endGame(const V &v) { return v.TypEndGameEnabled && v.TypEndGame > 0; }
+bool endScreenLos(const V &v) { return v.EndScreenLosIDEnabled && v.EndScreenLosID > 0; }
+bool endScreenWin(const V &v) { return v.EndScreenWinIDEnabled && v.EndScreenWinID > 0; }
+bool carpQuote(const V &v) { return v.CarpQuoteNum > 9 && v.CarpNumQuotes > 0; }
+bool briefingPages(const V &v) { return v.SpinEdit15 > 0; }
+bool briefingImages(const V &v) { return v.SpinEdit16 > 0; }
+bool imageX(const V &v) { return v.SpinEdit17 >= 0 && v.SpinEdit18 >= 0 && v.SpinEdit17 > 0; }
+bool imageY(const V &v) { return v.SpinEdit17 >= 0 && v.SpinEdit18 >= 0 && v.SpinEdit18 > 0; }
+
+// B1 to B51, in the order they are written. B47 has its own indent.
+const std::array<BodyRow, 51> kBody = {{
+    {"NewMission.Typ = ", Value::Number, &V::ComboBox1, always},
+    {"NewMission.Value1 = ", Value::Number, &V::SpinEdit1, typeHasValue1},
+    {"NewMission.Value2 = ", Value::Number, &V::SpinEdit2, typeHasValue2},
+    {"NewMission.Money = ", Value::Number, &V::SpinEdit4, always},
+    {"NewMission.NumTroops = ", Value::Number, &V::SpinEdit5, always},
+    {"NewMission.NumElites = ", Value::Number, &V::SpinEdit6, always},
+    {"NewMission.InsertMercGridNo = ", Value::Number, &V::SpinEdit9, always},
+    {"NewMission.ExitMercGridNo = ", Value::Number, &V::SpinEdit10, always},
+    {"NewMission.MissionItems = true", Value::None, nullptr, equipmentInBase},
+    {"NewMission.MercItemsX = ", Value::Number, &V::SpinEdit12, equipmentSector},
+    {"NewMission.MercItemsY = ", Value::Number, &V::ComboBox2, equipmentSector},
+    {"NewMission.MercItemsZ = ", Value::Number, &V::SpinEdit11, equipmentSector},
+    {"NewMission.EmailEnabled = true", Value::None, nullptr, mailShown},
+    {"NewMission.StartEmailRecord = ", Value::Number, &V::SpinEdit8, mailRecords},
+    {"NewMission.EndEmailRecord = ", Value::Number, &V::SpinEdit7, mailRecords},
+    {"NewMission.Waypoint", Value::PointLines, nullptr, always, &V::ListBox1},
+    {"NewMission.InsertAltMercGridNo", Value::PointLines, nullptr, always, &V::ListBox2},
+    {"NewMission.InMercGridNo", Value::PointLines, nullptr, always, &V::ListBox3},
+    {"NewMission.GusQuoteNumWin = ", Value::Number, &V::GusQuoteNumWin, quoteWin},
+    {"NewMission.GusNumQuotesWin = ", Value::Number, &V::GusNumQuotesWin, quoteWin},
+    {"NewMission.GusQuoteNumLos = ", Value::Number, &V::GusQuoteNumLos, quoteLos},
+    {"NewMission.GusNumQuotesLos = ", Value::Number, &V::GusNumQuotesLos, quoteLos},
+    {"NewMission.GusQuoteNum = ", Value::Number, &V::GusQuoteNum, quote},
+    {"NewMission.GusNumQuotes = ", Value::Number, &V::GusNumQuotes, quote},
+    {"NewMission.NextMission = ", Value::MissionReference, &V::ZadanieA, choiceMissions},
+    {"NewMission.NextMission2 = ", Value::MissionReference, &V::ZadanieB, choiceMissions},
+    {"NewMission.NextMission3 = ", Value::MissionReference, &V::ZadanieSpecjalne, choiceSpecial},
+    {"NewMission.GusQuoteNumBox = ", Value::Number, &V::GusQuoteNumBox, quoteBox},
+    {"NewMission.GusNumQuotesBox = ", Value::Number, &V::GusNumQuotesBox, quoteBox},
+    {"NewMission.MissionBox = true", Value::None, nullptr, missionBox},
+    {"NewMission.ButtonBoxA = ", Value::Number, &V::ZadanieTekstA, buttonTextA},
+    {"NewMission.ButtonBoxB = ", Value::Number, &V::ZadanieTekstB, buttonTextB},
+    {"NewMission.TextBox = ", Value::Number, &V::ZadanieText, boxText},
+    {"NewMission.NextMission = ", Value::MissionReference, &V::ZadanieA2, nextAfterGood},
+    {"NewMission.NextMission2 = ", Value::MissionReference, &V::ZadanieB3, nextAfterBad},
+    {"NewMission.WinMissionActionID1 = ", Value::Number, &V::WinMissionActionID1, winAction},
+    {"NewMission.LosMissionActionID1 = ", Value::Number, &V::LosMissionActionID1, losAction},
+    {"NewMission.EndTurnValue = ", Value::Number, &V::EndTurnValue, turnLimit},
+    {"NewMission.EndCampaign = true", Value::None, nullptr, lastMission},
+    {"NewMission.MissionOK = true", Value::None, nullptr, missionOk},
+    {"NewMission.MissionOK = false", Value::None, nullptr, missionNotOk},
+    {"NewMission.TypEndGame = ", Value::Number, &V::TypEndGame, endGame},
+    {"NewMission.EndScreenLosID = ", Value::Number, &V::EndScreenLosID, endScreenLos},
+    {"NewMission.EndScreenWinID = ", Value::Number, &V::EndScreenWinID, endScreenWin},
+    {"NewMission.CarpQuoteNum = ", Value::Number, &V::CarpQuoteNum, carpQuote},
+    {"NewMission.CarpNumQuotes = ", Value::Number, &V::CarpNumQuotes, carpQuote},
+    {"-- Briefing Room", Value::None, nullptr, always},
+    {"NewMission.BRMaxPages = ", Value::Number, &V::SpinEdit15, briefingPages},
+    {"NewMission.BRMaxImages = ", Value::Number, &V::SpinEdit16, briefingImages},
+    {"NewMission.BRImagePositionX = ", Value::Number, &V::SpinEdit17, imageX},
+    {"NewMission.BRImagePositionY = ", Value::Number, &V::SpinEdit18, imageY},
+}};
+
+constexpr int kBriefingRoomRow = 46;
+
+void line(QByteArray &out, const QByteArray &text)
+{
+    out += text;
+    out += "\r\n";
+}
+
+QByteArray number(int n)
+{
+    return QByteArray::number(n);
+}
+
+// N, then a Lua comment naming the mission folder it refers to: 3 -- skok do misji "BriefingRoom\M03"
+QByteArray missionReference(int n)
+{
+    QByteArray folder = number(n);
+    if (n >= 0 && n <= 9)
+        folder.prepend('0');
+    return number(n) + " -- skok do misji \"BriefingRoom\\M" + folder + '"';
+}
+
+void writeHeader(QByteArray &out)
+{
+    for (const char *text : {"local DIF_LEVEL_EASY = 1", "local DIF_LEVEL_MEDIUM = 2", "local DIF_LEVEL_HARD = 3",
+                             "local DIF_LEVEL_INSANE = 4", "", "SectorY =", "{"})
+        line(out, text);
+    for (int row = 1; row <= 16; ++row)
+        line(out, "\tMAP_ROW_" + QByteArray(1, char('A' + row - 1)) + " = " + number(row) + ',');
+    for (const char *text : {"}", "", "function LoadMission(MissionID)", "", "\tNewMission = {}",
+                             "\tNewMission.ID = MissionID"})
+        line(out, text);
+}
+
+void writeBody(QByteArray &out, const V &values)
+{
+    for (int index = 0; index < int(kBody.size()); ++index) {
+        const BodyRow &row = kBody[size_t(index)];
+        if (!row.when(values))
+            continue;
+        const QByteArray indent = index == kBriefingRoomRow ? " \t" : "\t";
+        switch (row.kind) {
+        case Value::None:
+            line(out, indent + row.text);
+            break;
+        case Value::Number:
+            line(out, indent + row.text + number(values.*row.number));
+            break;
+        case Value::MissionReference:
+            line(out, indent + row.text + missionReference(values.*row.number));
+            break;
+        case Value::PointLines: {
+            int n = 0;
+            for (const QString &entry : values.*row.points)
+                line(out, indent + row.text + number(++n) + " = " + entry.toLatin1());
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+QByteArray MissionScriptBytes(const MissionWizardValues &values)
+{
+    QByteArray out;
+    out.reserve(2048);
+    writeHeader(out);
+    writeBody(out, values);
+    for (const char *text : {"\tAIM_AddMission (NewMission)", "", "end"})
+        line(out, text);
+    return out;
+}
+
+void WriteMissionScript(const MissionWizardValues &values, const QString &path)
+{
+    writeFileBytes(path, MissionScriptBytes(values));
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// A snapshot of the mission wizard's controls, one member per control that
+// the script reads, named after it. A default value is what an untouched
+// wizard gives.
+struct MissionWizardValues
+{
+    int ComboBox1 = 0;
+    int SpinEdit1 = 0;
+    int SpinEdit2 = 0;
+    int SpinEdit4 = 0;
+    int SpinEdit5 = 0;
+    int SpinEdit6 = 0;
+    int SpinEdit9 = 0;
+    int SpinEdit10 = 0;
+    bool CheckBox2 = false;
+    int SpinEdit12 = 0;
+    int ComboBox2 = 0;
+    int SpinEdit11 = 0;
+    bool CheckBox1 = false;
+    int SpinEdit8 = 0;
+    int SpinEdit7 = 0;
+    QStringList ListBox1;
+    QStringList ListBox2;
+    QStringList ListBox3;
+    int GusQuoteNumWin = 0;
+    int GusNumQuotesWin = 0;
+    int GusQuoteNumLos = 0;
+    int GusNumQuotesLos = 0;
+    int GusQuoteNum = 0;
+    int GusNumQuotes = 0;
+    bool GroupBox5Enabled = false;
+    int ZadanieA = -1;
+    int ZadanieB = -1;
+    int ZadanieSpecjalne = -1;
+    bool ZadanieSpecjalneEnabled = false;
+    int GusQuoteNumBox = 0;
+    int GusNumQuotesBox = 0;
+    bool CheckBox4 = false;
+    int ZadanieTekstA = -1;
+    int ZadanieTekstB = -1;
+    int ZadanieText = -1;
+    int ZadanieA2 = -1;
+    bool ZadanieA2Enabled = true;
+    int ZadanieB3 = -1;
+    bool ZadanieB3Enabled = true;
+    int WinMissionActionID1 = -1;
+    int LosMissionActionID1 = -1;
+    int EndTurnValue = 0;
+    bool EndCampaign = false;
+    bool CheckBox3 = false;
+    int TypEndGame = 0;
+    bool TypEndGameEnabled = true;
+    int EndScreenLosID = 0;
+    int EndScreenWinID = 0;
+    bool EndScreenLosIDEnabled = false;
+    bool EndScreenWinIDEnabled = false;
+    int CarpQuoteNum = 0;
+    int CarpNumQuotes = 0;
+    int SpinEdit15 = 0;
+    int SpinEdit16 = 0;
+    int SpinEdit17 = -1;
+    int SpinEdit18 = -1;
+};
+
+// The complete Mission.lua for these values: ASCII, CR LF after every line.
+QByteArray MissionScriptBytes(const MissionWizardValues &values);
+
+// Writes the script to path, replacing the file whole or not at all; throws
+// FileError when it cannot.
+void WriteMissionScript(const MissionWizardValues &values, const QString &path);
