@@ -6,10 +6,6 @@
 namespace AppTexts {
 
 inline const QString MainCaption = QStringLiteral("Kestrava - Grimwake - Edytor Kampanii v 0.5 - 2018");
-inline const QString CampaignsRoot = QStringLiteral("Data/Campaigns/");
-inline const QString BriefingRoom = QStringLiteral("/BriefingRoom/");
-inline const QString MissionFile = QStringLiteral("Mission.lua");
-inline const QString MissionsFile = QStringLiteral("Missions.lua");
 
 inline const QString SaveQuestion = QStringLiteral("Nie zapisano zmian w pliku Mission.lua? Zapisać zmiany ?");
 inline const QString RefreshRefused = QStringLiteral("Nie zapisano zmian w pliku Mission.lua. Zapisz zmiany.");

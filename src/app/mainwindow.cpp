@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/apptexts.h"
+#include "common/gamepaths.h"
 #include "app/codeeditor.h"
 #include "campaigns/chooser.h"
 #include "common/fileerror.h"
@@ -67,7 +68,7 @@ TForm1::TForm1(const QString &gameFolder, QWidget *parent)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    CampaignsRoot = AppTexts::CampaignsRoot;
+    CampaignsRoot = GamePaths::CampaignsRoot;
     Form2 = new TForm2(this);
     SetCampaignControlsEnabled(false);
     PageControl1->setFocus();
@@ -259,7 +260,7 @@ QString TForm1::SelectedMission() const
 
 QString TForm1::missionFolder(const QString &entry) const
 {
-    return CampaignDir + AppTexts::BriefingRoom + entry;
+    return CampaignDir + GamePaths::BriefingRoom + entry;
 }
 
 QString TForm1::SelectedMissionFolder() const
@@ -271,7 +272,7 @@ void TForm1::LoadSelectedMission()
 {
     SynEdit1->clearText();
     const QString folder = SelectedMissionFolder();
-    const QString path = folder + QLatin1Char('/') + AppTexts::MissionFile;
+    const QString path = folder + QLatin1Char('/') + GamePaths::MissionFile;
     if (fileExists(path))
         SynEdit1->loadBytes(readFileBytes(path));
     MissionDir = folder + QLatin1Char('/');
@@ -279,7 +280,7 @@ void TForm1::LoadSelectedMission()
 
 void TForm1::saveEditorInto(const QString &missionDir)
 {
-    writeFileBytes(missionDir + AppTexts::MissionFile, SynEdit1->fileBytes());
+    writeFileBytes(missionDir + GamePaths::MissionFile, SynEdit1->fileBytes());
     SynEdit1->setModifiedFlag(false);
     SynEdit1->markSaved();
 }
@@ -352,7 +353,7 @@ void TForm1::ToolButton17Click()
         prompts().inform(AppTexts::RefreshRefused);
         return;
     }
-    FillFolderList(CampaignDir + AppTexts::BriefingRoom, ListBox1);
+    FillFolderList(CampaignDir + GamePaths::BriefingRoom, ListBox1);
     if (ListBox1->count() > 0) {
         SelectMission(0);
         ListBox1Click();

@@ -1,12 +1,23 @@
 #include "campaigns/chooser.h"
 
 #include "app/apptexts.h"
+#include "common/gamepaths.h"
 #include "app/codeeditor.h"
 #include "app/mainwindow.h"
+#include "campaigns/scaffold.h"
+#include "common/fileerror.h"
 #include "common/folders.h"
+#include "common/prompts.h"
 
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QStyle>
+
+namespace {
+
+constexpr int kShortNameTypingLimit = 6;
+
+} // namespace
 
 TForm2::TForm2(TForm1 *form1)
     : QDialog(form1), m_form1(form1)
@@ -24,11 +35,14 @@ TForm2::TForm2(TForm1 *form1)
 
     LabeledEdit1->installEventFilter(this);
     LabeledEdit2->installEventFilter(this);
+    Edit2->installEventFilter(this);
 
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TForm2::ListBox1Click);
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TForm2::BitBtn1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm2::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtn3, &QPushButton::clicked, this, &TForm2::SpeedButton1Click);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TForm2::SpeedButton3Click);
     UpdateOpenButton();
 }
 
@@ -52,14 +66,42 @@ void TForm2::BitBtn1Click()
     TForm1 &form1 = *m_form1;
     form1.SynEdit1->setModifiedFlag(false);
     form1.CampaignDir = form1.gameFolder() + form1.CampaignsRoot + SelectedCampaign;
-    createFolderPath(form1.CampaignDir + AppTexts::BriefingRoom);
-    form1.FillFolderList(form1.CampaignDir + AppTexts::BriefingRoom, form1.ListBox1);
+    createFolderPath(form1.CampaignDir + GamePaths::BriefingRoom);
+    form1.FillFolderList(form1.CampaignDir + GamePaths::BriefingRoom, form1.ListBox1);
     form1.SetCampaignControlsEnabled(true);
     if (form1.ListBox1->count() > 0) {
         form1.SelectMission(0);
         form1.ListBox1Click();
     }
     accept();
+}
+
+void TForm2::SpeedButton1Click()
+{
+    const QString gameFolder = m_form1->gameFolder();
+    try {
+        switch (CreateCampaignScaffold(gameFolder, LabeledEdit1->text(), LabeledEdit2->text(), Edit2->text())) {
+        case ScaffoldResult::EmptyFolderName:
+            prompts().inform(QStringLiteral("Brak nazwy katalogu"));
+            return;
+        case ScaffoldResult::FolderExists:
+            prompts().inform(QStringLiteral("Taki katalog już istnieje."));
+            return;
+        case ScaffoldResult::Created:
+            break;
+        }
+    } catch (const FileError &error) {
+        prompts().showError(error.message());
+        return;
+    }
+    m_form1->FillFolderList(gameFolder + m_form1->CampaignsRoot, ListBox1);
+    UpdateOpenButton();
+}
+
+void TForm2::SpeedButton3Click()
+{
+    SeedRandomNames(quint32(QDateTime::currentMSecsSinceEpoch()));
+    Edit2->setText(GenerateRandomName().remove(QLatin1Char(' ')));
 }
 
 void TForm2::LabeledEdit1KeyPress(QChar &key)
@@ -71,6 +113,14 @@ void TForm2::LabeledEdit1KeyPress(QChar &key)
 
 bool TForm2::eventFilter(QObject *watched, QEvent *event)
 {
+    // Typing stops at 6 characters, while a generated name may be set longer
+    // (a plain length limit would cut it).
+    if (watched == Edit2 && event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent *>(event)->text();
+        if (!text.isEmpty() && text.front().isPrint()
+            && Edit2->text().size() - Edit2->selectedText().size() + text.size() > kShortNameTypingLimit)
+            return true;
+    }
     if ((watched == LabeledEdit1 || watched == LabeledEdit2) && event->type() == QEvent::KeyPress) {
         const QString text = static_cast<QKeyEvent *>(event)->text();
         if (text.size() == 1) {

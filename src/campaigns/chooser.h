@@ -21,6 +21,10 @@ public:
     // The open button is usable exactly while a campaign is selected.
     void UpdateOpenButton();
     void BitBtn1Click();
+    // Creates a new campaign from the fields of the second page.
+    void SpeedButton1Click();
+    // Fills the short-name field with a random name.
+    void SpeedButton3Click();
     // Discards (sets to the null character) a character that cannot stand in a folder name.
     static void LabeledEdit1KeyPress(QChar &key);
 

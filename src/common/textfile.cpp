@@ -77,3 +77,8 @@ bool fileExists(const QString &path)
     const QFileInfo info(path);
     return info.exists() && !info.isDir();
 }
+
+void copyFileBytes(const QString &from, const QString &to)
+{
+    writeFileBytes(to, readFileBytes(from));
+}

@@ -21,3 +21,7 @@ QByteArray crLfLines(const QStringList &lines);
 
 // True when the file exists and is not a folder.
 bool fileExists(const QString &path);
+
+// Copies a file byte for byte, replacing the target whole or not at all;
+// throws FileError when it cannot.
+void copyFileBytes(const QString &from, const QString &to);
