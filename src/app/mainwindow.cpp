@@ -8,6 +8,7 @@
 #include "common/folders.h"
 #include "common/prompts.h"
 #include "common/textfile.h"
+#include "wizard/wizardlaunch.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -106,6 +107,7 @@ void TForm1::buildToolBar()
 
     connect(ToolButton1, &QToolButton::clicked, this, &TForm1::ToolButton1Click);
     connect(ToolButton4, &QToolButton::clicked, this, &TForm1::ToolButton4Click);
+    connect(ToolButton5, &QToolButton::clicked, this, &TForm1::ToolButton5Click);
 }
 
 void TForm1::buildCentralArea()
@@ -383,6 +385,11 @@ void TForm1::ToolButton1Click()
     Form2->UpdateOpenButton();
     Form2->PageControl1->setCurrentWidget(Form2->TabSheet1);
     prompts().runModal(*Form2);
+}
+
+void TForm1::ToolButton5Click()
+{
+    LaunchMissionWizard(*this);
 }
 
 void TForm1::ToolButton4Click()

@@ -75,6 +75,7 @@ public:
 
     void ToolButton1Click();
     void ToolButton4Click();
+    void ToolButton5Click();
     void ListBox1Click();
     void ToolButton12Click();
     void ToolButton17Click();

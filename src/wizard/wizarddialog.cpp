@@ -1,0 +1,289 @@
+#include "wizard/wizarddialog.h"
+
+#include "common/prompts.h"
+#include "wizard/wizardhints.h"
+#include "wizard/wizardrules.h"
+
+#include <QDialogButtonBox>
+#include <QIcon>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabBar>
+
+TForm4::TForm4(const QString &missionFolder, QWidget *parent)
+    : QDialog(parent), m_missionFolder(missionFolder)
+{
+    Q_INIT_RESOURCE(icons);
+    setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(759, 629);
+
+    // The stock OK and Cancel buttons, in the toolkit's language.
+    const QDialogButtonBox stock(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    BitBtn1->setText(stock.button(QDialogButtonBox::Ok)->text());
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    BitBtn2->setText(stock.button(QDialogButtonBox::Cancel)->text());
+    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    BitBtn3->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    BitBtn4->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    Image1->setPixmap(QPixmap(QStringLiteral(":/icons/info.png")));
+    RichMemo1->viewport()->setCursor(Qt::ArrowCursor);
+    // The guide texts fill the fixed-size box at a small size.
+    RichMemo1->setStyleSheet(QStringLiteral("QTextEdit { background: palette(window); font-size: 8pt; }"));
+
+    connectPointList(ListBox1, SpinEdit3, SpeedButton2, SpeedButton3, SpeedButton4, 10);
+    connectPointList(ListBox2, SpinEdit13, SpeedButton8, SpeedButton9, SpeedButton10, 5);
+    connectPointList(ListBox3, SpinEdit14, SpeedButton12, SpeedButton13, SpeedButton14, 10);
+    for (QToolButton *button : {SpeedButton33, SpeedButton34})
+        button->setIcon(QIcon(QStringLiteral(":/icons/blankpage.png")));
+    // Every other small button is a "?" button; one handler tells them apart by name.
+    // The four dialogue pages share a narrow strip; a slightly smaller tab font keeps every caption whole.
+    QFont tabFont = PageControl2->tabBar()->font();
+    tabFont.setPointSizeF(tabFont.pointSizeF() * 0.9);
+    PageControl2->tabBar()->setFont(tabFont);
+
+    const QIcon question(QStringLiteral(":/icons/question.png"));
+    for (QToolButton *button : findChildren<QToolButton *>()) {
+        if (button->icon().isNull()) {
+            button->setIcon(question);
+            connect(button, &QToolButton::clicked, this, &TForm4::SpeedButton17Click);
+        }
+    }
+
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    // A choice made from code runs no rule; only the user's choice does.
+    connect(ComboBox1, &QComboBox::activated, this, &TForm4::ComboBox1Change);
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TForm4::UpdateOkButton);
+    connect(TypEndGame, &QComboBox::activated, this, &TForm4::TypEndGameChange);
+    // Check boxes run their rule on every change, also one made by another rule.
+    connect(CheckBox1, &QCheckBox::toggled, this, &TForm4::CheckBox1Change);
+    connect(CheckBox2, &QCheckBox::toggled, this, &TForm4::CheckBox2Change);
+    connect(CheckBox3, &QCheckBox::toggled, this, &TForm4::CheckBox3Change);
+    connect(CheckBox4, &QCheckBox::toggled, this, &TForm4::CheckBox4Change);
+    connect(EndCampaign, &QCheckBox::toggled, this, &TForm4::EndCampaignChange);
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TForm4::PageControl1Change);
+
+    for (QWidget *w : std::initializer_list<QWidget *>{EndScreenLosID, EndScreenWinID, GroupBox5, ZadanieSpecjalne,
+                                                       SpinEdit7, SpinEdit8, Label7, Label8, SpeedButton18,
+                                                       SpeedButton19})
+        w->setEnabled(false);
+    UpdateOkButton();
+    PageControl1->setFocus();
+}
+
+void TForm4::connectPointList(QListWidget *list, QSpinBox *number, QToolButton *add, QToolButton *remove,
+                              QToolButton *clear, int most)
+{
+    add->setIcon(QIcon(QStringLiteral(":/icons/plus.png")));
+    remove->setIcon(QIcon(QStringLiteral(":/icons/minus.png")));
+    clear->setIcon(QIcon(QStringLiteral(":/icons/broom.png")));
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(add, &QToolButton::clicked, this, [list, number, most] { AddPoint(list, number, most); });
+    connect(remove, &QToolButton::clicked, this, [list] { RemovePoint(list); });
+    connect(clear, &QToolButton::clicked, list, &QListWidget::clear);
+}
+
+void TForm4::AddPoint(QListWidget *list, const QSpinBox *number, int most)
+{
+    if (list->count() >= most)
+        return;
+    list->addItem(QString::number(number->value()));
+}
+
+void TForm4::RemovePoint(QListWidget *list)
+{
+    for (int row = list->count() - 1; row >= 0; --row) {
+        if (list->item(row)->isSelected())
+            delete list->takeItem(row);
+    }
+    list->clearSelection();
+}
+
+void TForm4::SetStartState()
+{
+    ComboBox1->setCurrentIndex(0);
+    ComboBox2->setCurrentIndex(0);
+    TypEndGame->setCurrentIndex(0);
+    PageControl1->setCurrentWidget(TabSheet1);
+    PageControl2->setCurrentWidget(TabSheet6);
+    RichMemo1->setPlainText(TabHintText(0));
+    ComboBox1Change();
+}
+
+void TForm4::ComboBox1Change()
+{
+    const MissionTypeRow &row = MissionTypeRule(ComboBox1->currentIndex());
+    ListBox1->clear();
+    Label2->setVisible(row.firstFieldShown);
+    if (row.firstCaption)
+        Label2->setText(QString::fromUtf8(row.firstCaption));
+    SpinEdit1->setVisible(row.firstFieldShown);
+    SpinEdit1->setRange(row.firstMinimum, row.firstMaximum);
+    SpinEdit1->setValue(row.firstValue);
+
+    const bool civilians = row.secondField == MissionTypeRow::SecondField::Civilians;
+    for (QWidget *w : std::initializer_list<QWidget *>{Label3, SpinEdit2, SpeedButton1})
+        w->setVisible(civilians);
+    if (civilians) {
+        Label3->setText(CiviliansCaption);
+        SpinEdit2->setRange(1, 32);
+        SpinEdit2->setValue(1);
+    } else if (row.secondField == MissionTypeRow::SecondField::Reset) {
+        SpinEdit2->setRange(0, 250);
+        SpinEdit2->setValue(0);
+    }
+    GroupBox1->setVisible(row.waypointsShown);
+    SpeedButton17->setVisible(row.firstHintShown);
+}
+
+void TForm4::UpdateOkButton()
+{
+    const int type = ComboBox1->currentIndex();
+    BitBtn1->setEnabled(type != 0 && type != -1);
+}
+
+void TForm4::CheckBox1Change()
+{
+    const bool checked = CheckBox1->isChecked();
+    for (QWidget *w : std::initializer_list<QWidget *>{Label8, SpinEdit8, Label7, SpinEdit7, SpeedButton18, SpeedButton19})
+        w->setEnabled(checked);
+    SpinEdit7->setValue(0);
+    SpinEdit8->setValue(0);
+}
+
+void TForm4::CheckBox2Change()
+{
+    GroupBox3->setEnabled(!CheckBox2->isChecked());
+}
+
+void TForm4::CheckBox3Change()
+{
+    if (CheckBox3->isChecked())
+        TypEndGame->setCurrentIndex(0);
+    applyNextMissionStates();
+}
+
+void TForm4::CheckBox4Change()
+{
+    const bool choice = CheckBox4->isChecked();
+    GroupBox5->setEnabled(choice);
+    EndCampaign->setEnabled(!choice);
+    if (choice) {
+        TypEndGame->setCurrentIndex(0);
+        EndCampaign->setChecked(false);
+    }
+    applyNextMissionStates();
+}
+
+void TForm4::EndCampaignChange()
+{
+    if (EndCampaign->isChecked())
+        TypEndGame->setCurrentIndex(0);
+    applyNextMissionStates();
+}
+
+void TForm4::TypEndGameChange()
+{
+    EndCampaign->setChecked(false);
+    applyNextMissionStates();
+}
+
+void TForm4::applyNextMissionStates()
+{
+    const NextMissionStates s = NextMissionEnabledStates(CheckBox3->isChecked(), CheckBox4->isChecked(),
+                                                         EndCampaign->isChecked(), TypEndGame->currentIndex());
+    TypEndGame->setEnabled(s.TypEndGame);
+    ZadanieA2->setEnabled(s.ZadanieA2);
+    ZadanieB3->setEnabled(s.ZadanieB3);
+    EndScreenWinID->setEnabled(s.EndScreenWinID);
+    EndScreenLosID->setEnabled(s.EndScreenLosID);
+    LosMissionActionID1->setEnabled(s.LosMissionActionID1);
+    GroupBox5->setEnabled(s.GroupBox5);
+    EndCampaign->setEnabled(s.EndCampaign);
+    ZadanieSpecjalne->setEnabled(s.ZadanieSpecjalne);
+}
+
+void TForm4::PageControl1Change()
+{
+    RichMemo1->setPlainText(TabHintText(PageControl1->currentIndex()));
+}
+
+void TForm4::SpeedButton17Click()
+{
+    const QString text = FieldHintText(sender() ? sender()->objectName() : QString(), ComboBox1->currentIndex(),
+                                       m_missionFolder);
+    if (!text.isEmpty())
+        prompts().inform(text);
+}
+
+MissionWizardValues TForm4::Values() const
+{
+    // An enabled member is the control's own setting, not whether its group is enabled.
+    auto enabled = [](const QWidget *w) { return !w->testAttribute(Qt::WA_ForceDisabled); };
+    auto items = [](const QListWidget *list) {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->item(i)->text();
+        return texts;
+    };
+    MissionWizardValues v;
+    v.ComboBox1 = ComboBox1->currentIndex();
+    v.SpinEdit1 = SpinEdit1->value();
+    v.SpinEdit2 = SpinEdit2->value();
+    v.SpinEdit4 = SpinEdit4->value();
+    v.SpinEdit5 = SpinEdit5->value();
+    v.SpinEdit6 = SpinEdit6->value();
+    v.SpinEdit9 = SpinEdit9->value();
+    v.SpinEdit10 = SpinEdit10->value();
+    v.CheckBox2 = CheckBox2->isChecked();
+    v.SpinEdit12 = SpinEdit12->value();
+    v.ComboBox2 = ComboBox2->currentIndex();
+    v.SpinEdit11 = SpinEdit11->value();
+    v.CheckBox1 = CheckBox1->isChecked();
+    v.SpinEdit8 = SpinEdit8->value();
+    v.SpinEdit7 = SpinEdit7->value();
+    v.ListBox1 = items(ListBox1);
+    v.ListBox2 = items(ListBox2);
+    v.ListBox3 = items(ListBox3);
+    v.GusQuoteNumWin = GusQuoteNumWin->value();
+    v.GusNumQuotesWin = GusNumQuotesWin->value();
+    v.GusQuoteNumLos = GusQuoteNumLos->value();
+    v.GusNumQuotesLos = GusNumQuotesLos->value();
+    v.GusQuoteNum = GusQuoteNum->value();
+    v.GusNumQuotes = GusNumQuotes->value();
+    v.GroupBox5Enabled = enabled(GroupBox5);
+    v.ZadanieA = ZadanieA->value();
+    v.ZadanieB = ZadanieB->value();
+    v.ZadanieSpecjalne = ZadanieSpecjalne->value();
+    v.ZadanieSpecjalneEnabled = enabled(ZadanieSpecjalne);
+    v.GusQuoteNumBox = GusQuoteNumBox->value();
+    v.GusNumQuotesBox = GusNumQuotesBox->value();
+    v.CheckBox4 = CheckBox4->isChecked();
+    v.ZadanieTekstA = ZadanieTekstA->value();
+    v.ZadanieTekstB = ZadanieTekstB->value();
+    v.ZadanieText = ZadanieText->value();
+    v.ZadanieA2 = ZadanieA2->value();
+    v.ZadanieA2Enabled = enabled(ZadanieA2);
+    v.ZadanieB3 = ZadanieB3->value();
+    v.ZadanieB3Enabled = enabled(ZadanieB3);
+    v.WinMissionActionID1 = WinMissionActionID1->value();
+    v.LosMissionActionID1 = LosMissionActionID1->value();
+    v.EndTurnValue = EndTurnValue->value();
+    v.EndCampaign = EndCampaign->isChecked();
+    v.CheckBox3 = CheckBox3->isChecked();
+    v.TypEndGame = TypEndGame->currentIndex();
+    v.TypEndGameEnabled = enabled(TypEndGame);
+    v.EndScreenLosID = EndScreenLosID->value();
+    v.EndScreenWinID = EndScreenWinID->value();
+    v.EndScreenLosIDEnabled = enabled(EndScreenLosID);
+    v.EndScreenWinIDEnabled = enabled(EndScreenWinID);
+    v.CarpQuoteNum = CarpQuoteNum->value();
+    v.CarpNumQuotes = CarpNumQuotes->value();
+    v.SpinEdit15 = SpinEdit15->value();
+    v.SpinEdit16 = SpinEdit16->value();
+    v.SpinEdit17 = SpinEdit17->value();
+    v.SpinEdit18 = SpinEdit18->value();
+    return v;
+}

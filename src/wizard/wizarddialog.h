@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui_wizarddialog.h"
+#include "wizard/missionscript.h"
+
+#include <QDialog>
+
+// The mission wizard: the values of one mission, from which Mission.lua is written.
+class TForm4 : public QDialog, public Ui::TForm4
+{
+    Q_OBJECT
+
+public:
+    // missionFolder: the folder name of the mission being edited, shown in hints.
+    explicit TForm4(const QString &missionFolder, QWidget *parent = nullptr);
+
+    // Puts the dialog into the state it opens in: no mission type, first tabs
+    // in front, the first tab's guide text, and the type rule applied.
+    void SetStartState();
+
+    // The values as they stand, for the script generator.
+    MissionWizardValues Values() const;
+
+    void ComboBox1Change();
+    void CheckBox1Change();
+    void CheckBox2Change();
+    void CheckBox3Change();
+    void CheckBox4Change();
+    void EndCampaignChange();
+    void TypEndGameChange();
+    void PageControl1Change();
+    void SpeedButton17Click();
+
+    // Point lists: add the number field's value, remove the selected item, clear.
+    static void AddPoint(QListWidget *list, const QSpinBox *number, int most);
+    static void RemovePoint(QListWidget *list);
+
+private:
+    void UpdateOkButton();
+    void applyNextMissionStates();
+    void connectPointList(QListWidget *list, QSpinBox *number, QToolButton *add, QToolButton *remove,
+                          QToolButton *clear, int most);
+
+    QString m_missionFolder;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// The guide text of a wizard tab by its position; "Brak tekstu" outside 0 to 4.
+QString TabHintText(int position);
+
+// The text a "?" button of the wizard shows, by the button's name, for the
+// chosen mission type and the folder of the mission being edited. Empty when
+// the button shows nothing.
+QString FieldHintText(const QString &buttonName, int missionType, const QString &missionFolder);

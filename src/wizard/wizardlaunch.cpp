@@ -1,0 +1,44 @@
+#include "wizard/wizardlaunch.h"
+
+#include "app/apptexts.h"
+#include "app/codeeditor.h"
+#include "app/mainwindow.h"
+#include "common/fileerror.h"
+#include "common/gamepaths.h"
+#include "common/prompts.h"
+#include "common/textfile.h"
+#include "wizard/wizarddialog.h"
+
+#include <QListWidget>
+
+void LaunchMissionWizard(TForm1 &form1)
+{
+    if (form1.SynEdit1->modifiedFlag()) {
+        prompts().inform(AppTexts::WizardRefused);
+        return;
+    }
+    const QString folder = form1.SelectedMission();
+    if (folder.isEmpty())
+        return;
+    const int row = form1.ListBox1->currentRow();
+
+    TForm4 wizard(folder, &form1);
+    wizard.setWindowTitle(QStringLiteral("Kreator Zadania dla \"%1\"").arg(folder));
+    wizard.SetStartState();
+    if (prompts().runModal(wizard) != QDialog::Accepted)
+        return;
+
+    const QString path = form1.CampaignDir + GamePaths::BriefingRoom + folder + QLatin1Char('/') + GamePaths::MissionFile;
+    if (fileExists(path)
+        && !prompts().ask(QStringLiteral("W katalogu \"%1\" znajduje się już plik \"Mission.lua\". Czy zastąpić go?")
+                              .arg(folder)))
+        return;
+    try {
+        WriteMissionScript(wizard.Values(), path);
+    } catch (const FileError &error) {
+        prompts().showError(error.message());
+        return;
+    }
+    form1.SelectMission(row);
+    form1.ListBox1Click();
+}

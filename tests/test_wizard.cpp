@@ -1,0 +1,489 @@
+#include "app/codeeditor.h"
+#include "app/mainwindow.h"
+#include "campaigns/chooser.h"
+#include "common/textfile.h"
+#include "scriptedprompts.h"
+#include "wizard/missionscript.h"
+#include "wizard/wizarddialog.h"
+#include "wizard/wizardhints.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+using Step = std::function<void(TForm4 &)>;
+
+void chooseType(TForm4 &w, int type)
+{
+    w.ComboBox1->setCurrentIndex(type);
+    w.ComboBox1Change();
+}
+
+void chooseEnd(TForm4 &w, int item)
+{
+    w.TypEndGame->setCurrentIndex(item);
+    w.TypEndGameChange();
+}
+
+// The enabled states of the next-mission controls, as letters in a fixed order.
+QString nextMissionStates(const TForm4 &w)
+{
+    const QWidget *controls[] = {w.TypEndGame, w.ZadanieA2, w.ZadanieB3, w.EndScreenWinID, w.EndScreenLosID,
+                                 w.LosMissionActionID1, w.GroupBox5, w.EndCampaign, w.ZadanieSpecjalne};
+    QString states;
+    for (const QWidget *c : controls)
+        states += c->testAttribute(Qt::WA_ForceDisabled) ? '-' : '+';
+    return states;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Step)
+
+class TestWizard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startState()
+    {
+        TForm4 w("M01");
+        w.SetStartState();
+        QCOMPARE(w.width(), 759);
+        QCOMPARE(w.height(), 629);
+        QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet1);
+        QCOMPARE(w.PageControl2->currentWidget(), w.TabSheet6);
+        QCOMPARE(w.RichMemo1->toPlainText(), TabHintText(0));
+        QVERIFY(!w.BitBtn1->isEnabled());
+        for (QWidget *c : std::initializer_list<QWidget *>{w.Label2, w.SpinEdit1, w.Label3, w.SpinEdit2, w.GroupBox1,
+                                                           w.SpeedButton17, w.SpeedButton1})
+            QVERIFY2(!c->isVisibleTo(&w), qPrintable(c->objectName()));
+        for (QWidget *c : std::initializer_list<QWidget *>{w.EndScreenLosID, w.EndScreenWinID, w.GroupBox5,
+                                                           w.ZadanieSpecjalne, w.SpinEdit7, w.SpinEdit8, w.Label7,
+                                                           w.Label8, w.SpeedButton18, w.SpeedButton19})
+            QVERIFY2(c->testAttribute(Qt::WA_ForceDisabled), qPrintable(c->objectName()));
+        QCOMPARE(nextMissionStates(w), QString("+++--+-+-"));
+
+        // What an untouched wizard gives is the default snapshot, member by member as the script shows it.
+        MissionWizardValues v = w.Values();
+        MissionWizardValues d;
+        QCOMPARE(MissionScriptBytes(v), MissionScriptBytes(d));
+        for (int value : {v.ZadanieA, v.ZadanieB, v.ZadanieSpecjalne, v.ZadanieTekstA, v.ZadanieTekstB, v.ZadanieText,
+                          v.ZadanieA2, v.ZadanieB3, v.WinMissionActionID1, v.LosMissionActionID1, v.SpinEdit17,
+                          v.SpinEdit18})
+            QCOMPARE(value, -1);
+        QCOMPARE(v.GroupBox5Enabled, d.GroupBox5Enabled);
+        QCOMPARE(v.ZadanieSpecjalneEnabled, d.ZadanieSpecjalneEnabled);
+        QCOMPARE(v.ZadanieA2Enabled, d.ZadanieA2Enabled);
+        QCOMPARE(v.ZadanieB3Enabled, d.ZadanieB3Enabled);
+        QCOMPARE(v.TypEndGameEnabled, d.TypEndGameEnabled);
+        QCOMPARE(v.EndScreenLosIDEnabled, d.EndScreenLosIDEnabled);
+        QCOMPARE(v.EndScreenWinIDEnabled, d.EndScreenWinIDEnabled);
+    }
+
+    void missionTypes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<bool>("civilians");
+        QTest::addColumn<bool>("waypoints");
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("0") << 0 << "" << 0 << 0 << 250 << false << false << false;
+        QTest::newRow("1") << 1 << "" << 0 << 0 << 250 << false << false << false;
+        QTest::newRow("2") << 2 << "Numer postci NPC (ID)" << 0 << 0 << 254 << false << false << false;
+        QTest::newRow("3") << 3 << "Numer postci NPC (ID)" << 0 << 0 << 254 << false << false << false;
+        QTest::newRow("4") << 4 << "Numer przedmiotu (ID)" << 0 << 0 << 500000 << false << false << false;
+        QTest::newRow("5") << 5 << "" << 0 << 0 << 250 << false << false << false;
+        QTest::newRow("6") << 6 << "Numer Grupy (ID)" << 0 << 0 << 254 << false << false << false;
+        QTest::newRow("7") << 7 << "Typ Wroga" << 1 << 1 << 4 << false << false << true;
+        QTest::newRow("8") << 8 << "Numer Grupy (ID)" << 32 << 0 << 254 << true << false << true;
+        QTest::newRow("9") << 9 << "Numer Grupy (ID)" << 32 << 0 << 254 << true << false << true;
+        QTest::newRow("10") << 10 << "Numer siatki z edytora map" << 0 << 0 << 500000000 << false << false << false;
+        QTest::newRow("11") << 11 << "" << 0 << 0 << 500000000 << false << true << false;
+        QTest::newRow("12") << 12 << "Numer przedmiotu (ID)" << 0 << 0 << 500000000 << false << true << false;
+    }
+
+    void missionTypes()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, caption);
+        QFETCH(int, value);
+        QFETCH(int, minimum);
+        QFETCH(int, maximum);
+        QFETCH(bool, civilians);
+        QFETCH(bool, waypoints);
+        QFETCH(bool, hint);
+        TForm4 w("M01");
+        w.SetStartState();
+        chooseType(w, type);
+        QCOMPARE(w.Label2->isVisibleTo(&w), !caption.isEmpty());
+        QCOMPARE(w.SpinEdit1->isVisibleTo(&w), !caption.isEmpty());
+        if (!caption.isEmpty())
+            QCOMPARE(w.Label2->text(), caption);
+        QCOMPARE(w.SpinEdit1->value(), value);
+        QCOMPARE(w.SpinEdit1->minimum(), minimum);
+        QCOMPARE(w.SpinEdit1->maximum(), maximum);
+        QCOMPARE(w.SpinEdit2->isVisibleTo(&w), civilians);
+        QCOMPARE(w.Label3->isVisibleTo(&w), civilians);
+        QCOMPARE(w.SpeedButton1->isVisibleTo(&w), civilians);
+        if (civilians) {
+            QCOMPARE(w.Label3->text(), QString("Ilu cywili uratować, aby ukończyć zadanie."));
+            QCOMPARE(w.SpinEdit2->value(), 1);
+            QCOMPARE(w.SpinEdit2->minimum(), 1);
+            QCOMPARE(w.SpinEdit2->maximum(), 32);
+        }
+        QCOMPARE(w.GroupBox1->isVisibleTo(&w), waypoints);
+        QCOMPARE(w.SpeedButton17->isVisibleTo(&w), hint);
+        QCOMPARE(w.BitBtn1->isEnabled(), type != 0);
+    }
+
+    void typeSequences()
+    {
+        TForm4 w("M01");
+        w.SetStartState();
+        chooseType(w, 7);
+        chooseType(w, 2);
+        QCOMPARE(w.SpinEdit1->value(), 0);
+        QCOMPARE(w.SpinEdit1->maximum(), 254);
+
+        chooseType(w, 8);
+        w.SpinEdit2->setValue(5);
+        chooseType(w, 2);
+        QCOMPARE(w.SpinEdit2->value(), 5);
+        QCOMPARE(w.SpinEdit2->minimum(), 1);
+        QCOMPARE(w.SpinEdit2->maximum(), 32);
+        chooseType(w, 1);
+        QCOMPARE(w.SpinEdit2->value(), 0);
+        QCOMPARE(w.SpinEdit2->maximum(), 250);
+
+        chooseType(w, 11);
+        w.SpinEdit3->setValue(42);
+        w.SpeedButton2->click();
+        w.SpeedButton8->click();
+        QCOMPARE(w.ListBox1->count(), 1);
+        chooseType(w, 12);
+        QCOMPARE(w.ListBox1->count(), 0);
+        QCOMPARE(w.ListBox2->count(), 1);
+
+        // A choice made from code runs no rule; the OK button follows all the same.
+        w.ComboBox1->setCurrentIndex(0);
+        QVERIFY(w.GroupBox1->isVisibleTo(&w));
+        QVERIFY(!w.BitBtn1->isEnabled());
+    }
+
+    void mailAndEquipmentRules()
+    {
+        TForm4 w("M01");
+        w.SetStartState();
+        w.CheckBox1->setChecked(true);
+        for (QWidget *c : std::initializer_list<QWidget *>{w.SpinEdit7, w.SpinEdit8, w.Label7, w.Label8,
+                                                           w.SpeedButton18, w.SpeedButton19})
+            QVERIFY(c->isEnabled());
+        w.SpinEdit7->setValue(4);
+        w.SpinEdit8->setValue(2);
+        w.CheckBox1->setChecked(false);
+        QCOMPARE(w.SpinEdit7->value(), 0);
+        QCOMPARE(w.SpinEdit8->value(), 0);
+        QVERIFY(!w.SpinEdit7->isEnabled());
+
+        w.SpinEdit12->setValue(5);
+        w.CheckBox2->setChecked(true);
+        QVERIFY(!w.GroupBox3->isEnabled());
+        QCOMPARE(w.SpinEdit12->value(), 5);
+        w.CheckBox2->setChecked(false);
+        QVERIFY(w.GroupBox3->isEnabled());
+    }
+
+    void nextMissionRules_data()
+    {
+        QTest::addColumn<Step>("steps");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<bool>("last");
+        // TypEndGame, ZadanieA2, ZadanieB3, EndScreenWinID, EndScreenLosID, LosMissionActionID1, GroupBox5,
+        // EndCampaign, ZadanieSpecjalne
+        QTest::addColumn<QString>("states");
+        QTest::newRow("end 1") << Step([](TForm4 &w) { chooseEnd(w, 1); }) << 1 << false << "+-++-+-+-";
+        QTest::newRow("end 2") << Step([](TForm4 &w) { chooseEnd(w, 2); }) << 2 << false << "++--++-+-";
+        QTest::newRow("end 1 then ok-only") << Step([](TForm4 &w) {
+            chooseEnd(w, 1);
+            w.CheckBox3->setChecked(true);
+        }) << 0 << false << "-+-----+-";
+        QTest::newRow("last") << Step([](TForm4 &w) { w.EndCampaign->setChecked(true); }) << 0 << true
+                              << "---+++-+-";
+        QTest::newRow("last and ok-only") << Step([](TForm4 &w) {
+            w.CheckBox3->setChecked(true);
+            w.EndCampaign->setChecked(true);
+        }) << 0 << true << "---+---+-";
+        QTest::newRow("choice while last") << Step([](TForm4 &w) {
+            w.EndCampaign->setChecked(true);
+            w.CheckBox4->setChecked(true);
+        }) << 0 << false << "------+-+";
+        QTest::newRow("choice and ok-only") << Step([](TForm4 &w) {
+            w.CheckBox4->setChecked(true);
+            w.CheckBox3->setChecked(true);
+        }) << 0 << false << "------+--";
+        QTest::newRow("choice off again") << Step([](TForm4 &w) {
+            w.CheckBox4->setChecked(true);
+            w.CheckBox4->setChecked(false);
+        }) << 0 << false << "+++--+-+-";
+        QTest::newRow("end chosen while last") << Step([](TForm4 &w) {
+            chooseEnd(w, 2);
+            w.EndCampaign->setChecked(true);
+        }) << 0 << true << "---+++-+-";
+    }
+
+    void nextMissionRules()
+    {
+        QFETCH(Step, steps);
+        QFETCH(int, end);
+        QFETCH(bool, last);
+        QFETCH(QString, states);
+        TForm4 w("M01");
+        w.SetStartState();
+        steps(w);
+        QCOMPARE(w.TypEndGame->currentIndex(), end);
+        QCOMPARE(w.EndCampaign->isChecked(), last);
+        QCOMPARE(nextMissionStates(w), states);
+    }
+
+    void pointLists()
+    {
+        TForm4 w("M01");
+        w.SetStartState();
+        chooseType(w, 11);
+        struct Kit { QListWidget *list; QSpinBox *number; QToolButton *add, *remove, *clear; int most; };
+        const Kit kits[] = {{w.ListBox1, w.SpinEdit3, w.SpeedButton2, w.SpeedButton3, w.SpeedButton4, 10},
+                            {w.ListBox2, w.SpinEdit13, w.SpeedButton8, w.SpeedButton9, w.SpeedButton10, 5},
+                            {w.ListBox3, w.SpinEdit14, w.SpeedButton12, w.SpeedButton13, w.SpeedButton14, 10}};
+        for (const Kit &k : kits) {
+            k.add->click();
+            QCOMPARE(k.list->item(0)->text(), QString("0"));
+            for (int i = 1; i < k.most + 3; ++i) {
+                k.number->setValue(1000 + i / 2);
+                k.add->click();
+            }
+            QCOMPARE(k.list->count(), k.most);
+            // The same number twice gives two equal items.
+            QCOMPARE(k.list->item(2)->text(), QString("1001"));
+            QCOMPARE(k.list->item(3)->text(), QString("1001"));
+            QCOMPARE(k.number->value(), 1000 + (k.most + 2) / 2);
+
+            k.list->clearSelection();
+            k.remove->click();
+            QCOMPARE(k.list->count(), k.most);
+            const QString before = k.list->item(0)->text(), after = k.list->item(2)->text();
+            k.list->setCurrentRow(1);
+            k.remove->click();
+            QCOMPARE(k.list->count(), k.most - 1);
+            QCOMPARE(k.list->item(0)->text(), before);
+            QCOMPARE(k.list->item(1)->text(), after);
+            QVERIFY(k.list->selectedItems().isEmpty());
+            k.clear->click();
+            QCOMPARE(k.list->count(), 0);
+            k.clear->click();
+            QCOMPARE(k.list->count(), 0);
+        }
+        w.SpinEdit3->setValue(7);
+        w.SpeedButton2->click();
+        w.SpeedButton2->click();
+        QCOMPARE(w.Values().ListBox1, QStringList({"7", "7"}));
+    }
+
+    void hints()
+    {
+        ScriptedPrompts prompts;
+        TForm4 w("M01");
+        w.SetStartState();
+        w.PageControl1->setCurrentIndex(1);
+        QCOMPARE(w.RichMemo1->toPlainText(), TabHintText(1));
+        w.PageControl1->setCurrentIndex(0);
+        QCOMPARE(w.RichMemo1->toPlainText(), TabHintText(0));
+        w.PageControl2->setCurrentIndex(2);
+        QCOMPARE(w.RichMemo1->toPlainText(), TabHintText(0));
+        QCOMPARE(TabHintText(5), QString("Brak tekstu"));
+        QCOMPARE(TabHintText(-1), QString("Brak tekstu"));
+
+        chooseType(w, 7);
+        w.SpeedButton17->click();
+        QVERIFY(prompts.shown.last().startsWith("Wpisujemy wartości: 1 – tygrysy"));
+        chooseType(w, 9);
+        w.SpeedButton17->click();
+        QVERIFY(prompts.shown.last().startsWith("Wpisujemy domyslny numer grupy „32”."));
+        QVERIFY(prompts.shown.last().endsWith("„Pozostań w sektorze”"));
+        chooseType(w, 8);
+        w.SpeedButton17->click();
+        QCOMPARE(prompts.shown.size(), 3);
+
+        w.SpeedButton45->click();
+        QCOMPARE(prompts.shown.last().count("\"M01\""), 2);
+        w.SpeedButton51->click();
+        QVERIFY(prompts.shown.last().contains("misja \"M01\" zostanie żle wykonana"));
+        w.SpeedButton22->click();
+        QCOMPARE(prompts.shown.last(), QString("Opis działania tego parametru znajdziemy w pliku „Torvik edycja kampanii.pdf”."));
+
+        // The choice window's "?" buttons and the buttons without an action show nothing.
+        const int shown = prompts.shown.size();
+        for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
+                 w.SpeedButton35, w.SpeedButton36, w.SpeedButton37, w.SpeedButton38, w.SpeedButton39, w.SpeedButton40,
+                 w.SpeedButton41, w.SpeedButton42, w.SpeedButton43, w.SpeedButton44, w.SpeedButton33, w.SpeedButton34,
+                 w.BitBtn3, w.BitBtn4})
+            b->click();
+        QCOMPARE(prompts.shown.size(), shown);
+        QVERIFY(!w.SpeedButton35->icon().isNull());
+    }
+};
+
+class TestWizardLaunch : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_game;
+    int m_run = 0;
+
+    QString mission(const QString &name) const { return m_game + "Data/Campaigns/C/BriefingRoom/" + name + "/Mission.lua"; }
+
+    void open(TForm1 &form, ScriptedPrompts &prompts)
+    {
+        prompts.dialogs.enqueue([](QDialog &dialog) {
+            auto &chooser = static_cast<TForm2 &>(dialog);
+            chooser.ListBox1->setCurrentRow(0);
+            chooser.BitBtn1->click();
+            return chooser.result();
+        });
+        form.ToolButton1Click();
+    }
+
+    // A wizard run in which the user picks type 1, sets the payment and confirms.
+    static int confirmType1(QDialog &dialog, int money, QString *caption = nullptr)
+    {
+        auto &w = static_cast<TForm4 &>(dialog);
+        if (caption)
+            *caption = w.windowTitle();
+        chooseType(w, 1);
+        w.SpinEdit4->setValue(money);
+        w.BitBtn1->click();
+        return w.result();
+    }
+
+private slots:
+    void init()
+    {
+        m_game = m_dir.path() + QString("/game%1/").arg(++m_run);
+        QVERIFY(QDir().mkpath(m_game + "Data/Campaigns/C/BriefingRoom/M00"));
+        QFile file(mission("M01"));
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("-- old\r\n");
+    }
+
+    void writesANewScriptWithoutAsking()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        open(form, prompts);
+        QString caption;
+        prompts.dialogs.enqueue([&](QDialog &d) { return confirmType1(d, 5000, &caption); });
+        form.ToolButton5->setEnabled(true);
+        form.ToolButton5->click();
+        QCOMPARE(caption, QString("Kreator Zadania dla \"M00\""));
+        QVERIFY(prompts.shown.isEmpty());
+        MissionWizardValues expected;
+        expected.ComboBox1 = 1;
+        expected.SpinEdit4 = 5000;
+        QCOMPARE(readFileBytes(mission("M00")), MissionScriptBytes(expected));
+        QCOMPARE(form.SelectedMission(), QString("M00"));
+        QCOMPARE(form.SynEdit1->textBytes(), MissionScriptBytes(expected));
+        QVERIFY(!form.SynEdit1->modifiedFlag());
+    }
+
+    void asksBeforeReplacing()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        open(form, prompts);
+        form.SelectMission(1);
+        form.ListBox1Click();
+
+        prompts.dialogs.enqueue([](QDialog &d) { return confirmType1(d, 1); });
+        prompts.answers.enqueue(Prompts::Answer::No);
+        form.ToolButton5Click();
+        QCOMPARE(prompts.shown,
+                 QStringList({"W katalogu \"M01\" znajduje się już plik \"Mission.lua\". Czy zastąpić go?"}));
+        QCOMPARE(readFileBytes(mission("M01")), QByteArray("-- old\r\n"));
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- old\r\n"));
+
+        prompts.dialogs.enqueue([](QDialog &d) { return confirmType1(d, 2); });
+        prompts.answers.enqueue(Prompts::Answer::Yes);
+        form.ToolButton5Click();
+        MissionWizardValues expected;
+        expected.ComboBox1 = 1;
+        expected.SpinEdit4 = 2;
+        QCOMPARE(readFileBytes(mission("M01")), MissionScriptBytes(expected));
+        QCOMPARE(form.SynEdit1->textBytes(), MissionScriptBytes(expected));
+        QCOMPARE(form.SelectedMission(), QString("M01"));
+    }
+
+    void cancelRefusalAndFreshStart()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        open(form, prompts);
+        prompts.dialogs.enqueue([](QDialog &d) {
+            auto &w = static_cast<TForm4 &>(d);
+            chooseType(w, 3);
+            w.SpinEdit4->setValue(99);
+            w.BitBtn2->click();
+            return w.result();
+        });
+        form.ToolButton5Click();
+        QVERIFY(!QFile::exists(mission("M00")));
+        QVERIFY(prompts.shown.isEmpty());
+
+        bool fresh = false;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &w = static_cast<TForm4 &>(d);
+            fresh = w.ComboBox1->currentIndex() == 0 && w.SpinEdit4->value() == 0;
+            return int(QDialog::Rejected);
+        });
+        form.ToolButton5Click();
+        QVERIFY(fresh);
+
+        QTest::keyClicks(form.SynEdit1, "x");
+        form.ToolButton5Click();
+        QCOMPARE(prompts.shown, QStringList({"Nie można uruchomić kreatora. Nie zapisano zmian w otwrtym pliku "
+                                             "Mission.lua. Zapisz zmiany."}));
+        QVERIFY(prompts.dialogs.isEmpty());
+    }
+
+    void failedWriteIsReported()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        open(form, prompts);
+        QVERIFY(QDir().mkpath(mission("M00")));
+        prompts.dialogs.enqueue([](QDialog &d) { return confirmType1(d, 1); });
+        prompts.answers.enqueue(Prompts::Answer::Yes);
+        form.ToolButton5Click();
+        QCOMPARE(prompts.errors.size(), 1);
+        QVERIFY(QFileInfo(mission("M00")).isDir());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TestWizard wizard;
+    TestWizardLaunch launch;
+    return QTest::qExec(&wizard, argc, argv) | QTest::qExec(&launch, argc, argv);
+}
+
+#include "test_wizard.moc"
