@@ -8,6 +8,7 @@ namespace AppTexts {
 inline const QString MainCaption = QStringLiteral("Kestrava - Grimwake - Edytor Kampanii v 0.5 - 2018");
 
 inline const QString SaveQuestion = QStringLiteral("Nie zapisano zmian w pliku Mission.lua? Zapisać zmiany ?");
+inline const QString MissionsSaveQuestion = QStringLiteral("Nie zapisano zmian w pliku Missions.lua? Zapisać zmiany ?");
 inline const QString RefreshRefused = QStringLiteral("Nie zapisano zmian w pliku Mission.lua. Zapisz zmiany.");
 inline const QString WizardRefused = QStringLiteral(
     "Nie można uruchomić kreatora. Nie zapisano zmian w otwrtym pliku Mission.lua. Zapisz zmiany.");
@@ -15,6 +16,12 @@ inline const QString AddRefused = QStringLiteral(
     "Nie można dodać nowej misji. Nie zapisano zmian w otwrtym pliku Mission.lua. Zapisz zmiany.");
 inline const QString RenameRefused = QStringLiteral(
     "Nie można zmienić nazwy katalogu. Nie zapisano zmian w pliku Mission.lua. Zapisz zmiany w pliku.");
+inline const QString DeleteRefused = QStringLiteral(
+    "Nie można usunąć misji. Nie zapisano zmian w otwartym pliku Mission.lua. Zapisz zmiany.");
+inline const QString DeleteQuestion = QStringLiteral("Usunąć misję \"%1\"? Katalog misji zostanie przeniesiony do kosza.");
+inline const QString TrashFailed = QStringLiteral("Nie można przenieść katalogu \"%1\" do kosza.");
+inline const QString ExploreFailed = QStringLiteral("Nie można otworzyć katalogu \"%1\".");
+inline const QString RenameCaption = QStringLiteral("Zmień nazwę katalogu");
 inline const QString MissionExists = QStringLiteral("Taka misja już istnieje.");
 inline const QString FolderExists = QStringLiteral("Taki katalog już istnieje.");
 

@@ -108,6 +108,9 @@ void TForm1::buildToolBar()
     connect(ToolButton1, &QToolButton::clicked, this, &TForm1::ToolButton1Click);
     connect(ToolButton4, &QToolButton::clicked, this, &TForm1::ToolButton4Click);
     connect(ToolButton5, &QToolButton::clicked, this, &TForm1::ToolButton5Click);
+    connect(ToolButton6, &QToolButton::clicked, this, &TForm1::ToolButton6Click);
+    connect(ToolButton8, &QToolButton::clicked, this, &TForm1::ToolButton8Click);
+    connect(ToolButton13, &QToolButton::clicked, this, &TForm1::ToolButton13Click);
 }
 
 void TForm1::buildCentralArea()
@@ -134,6 +137,8 @@ void TForm1::buildCentralArea()
     MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
     MenuItem2 = PopupMenu1->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), AppTexts::RenameFolder);
     MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
+    connect(MenuItem1, &QAction::triggered, this, &TForm1::MenuItem1Click);
+    connect(MenuItem2, &QAction::triggered, this, &TForm1::MenuItem2Click);
     connect(ListBox1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(pos)); });
 

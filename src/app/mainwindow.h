@@ -76,6 +76,11 @@ public:
     void ToolButton1Click();
     void ToolButton4Click();
     void ToolButton5Click();
+    void ToolButton6Click();
+    void ToolButton8Click();
+    void ToolButton13Click();
+    void MenuItem1Click();
+    void MenuItem2Click();
     void ListBox1Click();
     void ToolButton12Click();
     void ToolButton17Click();

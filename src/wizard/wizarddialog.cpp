@@ -1,10 +1,10 @@
 #include "wizard/wizarddialog.h"
 
 #include "common/prompts.h"
+#include "common/stockbutton.h"
 #include "wizard/wizardhints.h"
 #include "wizard/wizardrules.h"
 
-#include <QDialogButtonBox>
 #include <QIcon>
 #include <QPushButton>
 #include <QStyle>
@@ -19,12 +19,8 @@ TForm4::TForm4(const QString &missionFolder, QWidget *parent)
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(759, 629);
 
-    // The stock OK and Cancel buttons, in the toolkit's language.
-    const QDialogButtonBox stock(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    BitBtn1->setText(stock.button(QDialogButtonBox::Ok)->text());
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    BitBtn2->setText(stock.button(QDialogButtonBox::Cancel)->text());
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    makeStockButton(BitBtn1, QDialogButtonBox::Ok);
+    makeStockButton(BitBtn2, QDialogButtonBox::Cancel);
     BitBtn3->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     BitBtn4->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     Image1->setPixmap(QPixmap(QStringLiteral(":/icons/info.png")));

@@ -1,0 +1,135 @@
+// The main window's commands on mission folders: add, rename, delete,
+// explore, and the campaign's Missions.lua.
+#include "app/apptexts.h"
+#include "app/codeeditor.h"
+#include "app/mainwindow.h"
+#include "app/missiondialogs.h"
+#include "app/missionfiles.h"
+#include "app/missionseditor.h"
+#include "common/fileerror.h"
+#include "common/folders.h"
+#include "common/gamepaths.h"
+#include "common/prompts.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QUrl>
+
+namespace {
+
+// The row of the first entry equal to name when letters are compared without regard to case.
+int rowOfName(const QListWidget *list, const QString &name)
+{
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->text().compare(name, Qt::CaseInsensitive) == 0)
+            return row;
+    }
+    return -1;
+}
+
+// A folder name less its extension, unless the only dot starts the name.
+QString withoutExtension(const QString &name)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : name;
+}
+
+} // namespace
+
+void TForm1::ToolButton6Click()
+{
+    if (SynEdit1->modifiedFlag()) {
+        prompts().inform(AppTexts::AddRefused);
+        return;
+    }
+    TForm5 dialog(this);
+    if (prompts().runModal(dialog) != QDialog::Accepted)
+        return;
+    const QString name = MissionFolderName(dialog.SpinEdit1->value());
+    const QString briefingRoom = CampaignDir + GamePaths::BriefingRoom;
+    // Also on a file system that tells case apart, m05 is the same mission as M05.
+    if (folderExists(briefingRoom + name) || listSubfolders(briefingRoom).contains(name, Qt::CaseInsensitive)) {
+        prompts().inform(AppTexts::MissionExists);
+        return;
+    }
+    createFolderPath(briefingRoom);
+    createFolderPath(briefingRoom + name);
+    FillFolderList(briefingRoom, ListBox1);
+    const int row = rowOfName(ListBox1, name);
+    if (row < 0)
+        return;
+    SelectMission(row);
+    ListBox1Click();
+    ToolButton5Click();
+}
+
+void TForm1::MenuItem2Click()
+{
+    const QString entry = SelectedMission();
+    if (entry.isEmpty())
+        return;
+    if (SynEdit1->modifiedFlag()) {
+        prompts().inform(AppTexts::RenameRefused);
+        return;
+    }
+    TFormNowyKatalog dialog(this);
+    dialog.setWindowTitle(AppTexts::RenameCaption);
+    dialog.Edit1->setText(withoutExtension(entry));
+    if (prompts().runModal(dialog) != QDialog::Accepted || dialog.Edit1->text().isEmpty())
+        return;
+    const QString briefingRoom = CampaignDir + GamePaths::BriefingRoom;
+    const QString oldFolder = briefingRoom + entry;
+    if (!folderExists(oldFolder))
+        return;
+    const QString newName = dialog.Edit1->text();
+    // A typed name never moves the mission out of BriefingRoom: such a rename fails.
+    if (isPlainName(newName)) {
+        if (folderExists(briefingRoom + newName)) {
+            prompts().inform(AppTexts::FolderExists);
+            return;
+        }
+        QDir().rename(oldFolder, briefingRoom + newName);
+    }
+    ToolButton17Click();
+}
+
+void TForm1::ToolButton13Click()
+{
+    try {
+        TForm3 editor(CampaignDir + GamePaths::BriefingRoom + GamePaths::MissionsFile, this);
+        prompts().runModal(editor);
+    } catch (const FileError &error) {
+        prompts().showError(error.message());
+    }
+}
+
+void TForm1::ToolButton8Click()
+{
+    const QString entry = SelectedMission();
+    if (entry.isEmpty())
+        return;
+    if (SynEdit1->modifiedFlag()) {
+        prompts().inform(AppTexts::DeleteRefused);
+        return;
+    }
+    if (!prompts().ask(AppTexts::DeleteQuestion.arg(entry)))
+        return;
+    const QString folder = SelectedMissionFolder();
+    if (!QFile::moveToTrash(folder)) {
+        prompts().showError(AppTexts::TrashFailed.arg(QDir::toNativeSeparators(folder)));
+        return;
+    }
+    ToolButton17Click();
+}
+
+void TForm1::MenuItem1Click()
+{
+    const QString entry = SelectedMission();
+    if (entry.isEmpty())
+        return;
+    const QString folder = SelectedMissionFolder();
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        prompts().showError(AppTexts::ExploreFailed.arg(QDir::toNativeSeparators(folder)));
+}

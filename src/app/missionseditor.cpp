@@ -1,0 +1,104 @@
+#include "app/missionseditor.h"
+
+#include "app/apptexts.h"
+#include "app/codeeditor.h"
+#include "common/fileerror.h"
+#include "common/prompts.h"
+#include "common/textfile.h"
+
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TForm3::TForm3(const QString &path, QWidget *parent)
+    : QDialog(parent), m_path(path)
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Edytor"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
+    resize(610, 356);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setIconSize(QSize(48, 48));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    auto addButton = [this](const char *name, const QString &caption, QStyle::StandardPixmap icon) {
+        auto *button = new QToolButton(ToolBar1);
+        button->setObjectName(QLatin1String(name));
+        button->setText(caption);
+        button->setIcon(style()->standardIcon(icon));
+        button->setIconSize(ToolBar1->iconSize());
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setAutoRaise(true);
+        button->setFixedSize(90, 90);
+        ToolBar1->addWidget(button);
+        return button;
+    };
+    ToolButton2 = addButton("ToolButton2", QStringLiteral("Zapisz"), QStyle::SP_DialogSaveButton);
+    ToolBar1->addSeparator();
+    ToolButton4 = addButton("ToolButton4", AppTexts::Wyjscie.caption, QStyle::SP_DialogCloseButton);
+    layout->addWidget(ToolBar1);
+
+    SynEdit1 = new CodeEditor(this);
+    SynEdit1->setObjectName(QStringLiteral("SynEdit1"));
+    layout->addWidget(SynEdit1, 1);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(23);
+    layout->addWidget(StatusBar1);
+
+    connect(ToolButton2, &QToolButton::clicked, this, &TForm3::ToolButton2Click);
+    connect(ToolButton4, &QToolButton::clicked, this, &TForm3::ToolButton4Click);
+
+    if (fileExists(path))
+        SynEdit1->loadBytes(readFileBytes(path));
+    SynEdit1->setFocus();
+}
+
+bool TForm3::save()
+{
+    try {
+        writeFileBytes(m_path, SynEdit1->fileBytes());
+    } catch (const FileError &error) {
+        prompts().showError(error.message());
+        return false;
+    }
+    SynEdit1->setModifiedFlag(false);
+    SynEdit1->markSaved();
+    return true;
+}
+
+void TForm3::ToolButton2Click()
+{
+    save();
+}
+
+void TForm3::ToolButton4Click()
+{
+    reject();
+}
+
+void TForm3::reject()
+{
+    if (SynEdit1->modifiedFlag()) {
+        switch (prompts().askYesNoCancel(AppTexts::MissionsSaveQuestion)) {
+        case Prompts::Answer::Yes:
+            if (!save())
+                return;
+            break;
+        case Prompts::Answer::No:
+            break;
+        case Prompts::Answer::Cancel:
+            return;
+        }
+    }
+    QDialog::reject();
+}

@@ -1,0 +1,370 @@
+#include "app/apptexts.h"
+#include "app/codeeditor.h"
+#include "app/mainwindow.h"
+#include "app/missiondialogs.h"
+#include "app/missionseditor.h"
+#include "campaigns/chooser.h"
+#include "common/textfile.h"
+#include "scriptedprompts.h"
+#include "wizard/wizarddialog.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+namespace {
+
+QStringList entries(const QListWidget *list)
+{
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names << list->item(i)->text();
+    return names;
+}
+
+void writeRaw(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+// Receives the URLs the program asks the desktop to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+class TestFolderCommands : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_game;
+    int m_run = 0;
+
+    QString briefingRoom() const { return m_game + "Data/Campaigns/C/BriefingRoom/"; }
+
+    void open(TForm1 &form, ScriptedPrompts &prompts)
+    {
+        prompts.dialogs.enqueue([](QDialog &dialog) {
+            auto &chooser = static_cast<TForm2 &>(dialog);
+            chooser.ListBox1->setCurrentRow(0);
+            chooser.BitBtn1->click();
+            return chooser.result();
+        });
+        form.ToolButton1Click();
+    }
+
+    static std::function<int(QDialog &)> addNumber(int n)
+    {
+        return [n](QDialog &dialog) {
+            auto &d = static_cast<TForm5 &>(dialog);
+            d.SpinEdit1->setValue(n);
+            d.BitBtn1->click();
+            return d.result();
+        };
+    }
+
+    static std::function<int(QDialog &)> renameTo(const QString &name, QString *prefilled = nullptr)
+    {
+        return [=](QDialog &dialog) {
+            auto &d = static_cast<TFormNowyKatalog &>(dialog);
+            if (prefilled)
+                *prefilled = d.Edit1->text();
+            if (!name.isNull())
+                d.Edit1->setText(name);
+            d.BitBtn1->click();
+            return d.result();
+        };
+    }
+
+private slots:
+    void init()
+    {
+        m_game = m_dir.path() + QString("/game%1/").arg(++m_run);
+        for (const char *m : {"M00", "M02", "M05.old", ".hidden"})
+            QVERIFY(QDir().mkpath(briefingRoom() + m));
+        writeRaw(briefingRoom() + "M00/Mission.lua", "-- zero\r\n");
+        writeRaw(briefingRoom() + "M02/Mission.lua", "-- two\r\n");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path() + "/share"));
+    }
+
+    void addsMissions_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("row");
+        QTest::newRow("0 exists already") << 0 << "" << -1;
+        QTest::newRow("1") << 1 << "M01" << 1;
+        QTest::newRow("5") << 5 << "M05" << 2;
+        QTest::newRow("10") << 10 << "M10" << 3;
+        QTest::newRow("123") << 123 << "M123" << 3;
+        QTest::newRow("254") << 254 << "M254" << 3;
+    }
+
+    void addsMissions()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, folder);
+        QFETCH(int, row);
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        open(form, prompts);
+        QString wizardCaption;
+        prompts.dialogs.enqueue(addNumber(number));
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            wizardCaption = d.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        form.ToolButton6Click();
+        if (folder.isEmpty()) {
+            QCOMPARE(prompts.shown, QStringList({AppTexts::MissionExists}));
+            QCOMPARE(entries(form.ListBox1), QStringList({"M00", "M02", "M05.old"}));
+            QVERIFY(wizardCaption.isEmpty());
+            return;
+        }
+        QVERIFY(QFileInfo(briefingRoom() + folder).isDir());
+        QCOMPARE(QDir(briefingRoom() + folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+        QCOMPARE(form.ListBox1->currentRow(), row);
+        QCOMPARE(form.SelectedMission(), folder);
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray());
+        QCOMPARE(form.MissionDir, briefingRoom() + folder + "/");
+        QCOMPARE(wizardCaption, "Kreator Zadania dla \"" + folder + "\"");
+    }
+
+    void addRefusals()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        open(form, prompts);
+
+        // Names compare without regard to case, also here where the file system tells case apart.
+        QVERIFY(QDir().mkpath(briefingRoom() + "m07"));
+        prompts.dialogs.enqueue(addNumber(7));
+        form.ToolButton6Click();
+        QCOMPARE(prompts.shown, QStringList({AppTexts::MissionExists}));
+        QVERIFY(!QFileInfo::exists(briefingRoom() + "M07"));
+
+        QTest::keyClicks(form.SynEdit1, "x");
+        form.ToolButton6Click();
+        QCOMPARE(prompts.shown.last(), AppTexts::AddRefused);
+        QVERIFY(prompts.dialogs.isEmpty());
+
+        form.SynEdit1->setModifiedFlag(false);
+        prompts.dialogs.enqueue([](QDialog &) { return int(QDialog::Rejected); });
+        form.ToolButton6Click();
+        QCOMPARE(QDir(briefingRoom()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 4);
+    }
+
+    void addCreatesMissingBriefingRoom()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        open(form, prompts);
+        QVERIFY(QDir(briefingRoom()).removeRecursively());
+        prompts.dialogs.enqueue(addNumber(3));
+        prompts.dialogs.enqueue([](QDialog &) { return int(QDialog::Rejected); });
+        form.ToolButton6Click();
+        QVERIFY(QFileInfo(briefingRoom() + "M03").isDir());
+        QCOMPARE(entries(form.ListBox1), QStringList({"M03"}));
+    }
+
+    void addThenWizardWritesTheScript()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        open(form, prompts);
+        prompts.dialogs.enqueue(addNumber(1));
+        prompts.dialogs.enqueue([](QDialog &d) {
+            auto &w = static_cast<TForm4 &>(d);
+            w.ComboBox1->setCurrentIndex(1);
+            w.ComboBox1Change();
+            w.BitBtn1->click();
+            return w.result();
+        });
+        form.ToolButton6Click();
+        QVERIFY(prompts.shown.isEmpty());
+        QVERIFY(readFileBytes(briefingRoom() + "M01/Mission.lua").contains("NewMission.Typ = 1\r\n"));
+        QVERIFY(form.SynEdit1->textBytes().contains("NewMission.Typ = 1\r\n"));
+    }
+
+    void renames()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        open(form, prompts);
+        QString prefilled;
+
+        form.SelectMission(2);
+        prompts.dialogs.enqueue(renameTo("M05", &prefilled));
+        form.MenuItem2Click();
+        QCOMPARE(prefilled, QString("M05"));
+        QCOMPARE(entries(form.ListBox1), QStringList({"M00", "M02", "M05"}));
+        QCOMPARE(form.SelectedMission(), QString("M00"));
+
+        // An unchanged name of a folder without extension is refused.
+        form.SelectMission(1);
+        prompts.dialogs.enqueue(renameTo(QString(), &prefilled));
+        form.MenuItem2Click();
+        QCOMPARE(prefilled, QString("M02"));
+        QCOMPARE(prompts.shown, QStringList({AppTexts::FolderExists}));
+
+        form.SelectMission(1);
+        prompts.dialogs.enqueue(renameTo("M09"));
+        form.MenuItem2Click();
+        QCOMPARE(entries(form.ListBox1), QStringList({"M00", "M05", "M09"}));
+        QCOMPARE(form.SelectedMission(), QString("M00"));
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- zero\r\n"));
+        QCOMPARE(readFileBytes(briefingRoom() + "M09/Mission.lua"), QByteArray("-- two\r\n"));
+
+        // A name with a separator, or "..", moves nothing.
+        for (const char *bad : {"../M09", "..\\x", "..", "."}) {
+            form.SelectMission(2);
+            prompts.dialogs.enqueue(renameTo(QString::fromLatin1(bad)));
+            form.MenuItem2Click();
+            QCOMPARE(entries(form.ListBox1), QStringList({"M00", "M05", "M09"}));
+        }
+        QVERIFY(QFileInfo(briefingRoom() + "M09/Mission.lua").isFile());
+        QCOMPARE(QDir(m_game + "Data/Campaigns/C").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList({"BriefingRoom"}));
+        QCOMPARE(prompts.shown.size(), 1);
+
+        QTest::keyClicks(form.SynEdit1, "x");
+        form.MenuItem2Click();
+        QCOMPARE(prompts.shown.last(), AppTexts::RenameRefused);
+    }
+
+    void renamePrefillOfAHiddenName()
+    {
+        QVERIFY(QDir().mkpath(briefingRoom() + "Extra"));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        open(form, prompts);
+        // A hidden folder is never listed; put one in the list to see the pre-filled text.
+        form.ListBox1->addItem(".hidden");
+        form.SelectMission(form.ListBox1->count() - 1);
+        QString prefilled, caption;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            prefilled = static_cast<TFormNowyKatalog &>(d).Edit1->text();
+            caption = d.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        form.MenuItem2Click();
+        QCOMPARE(prefilled, QString(".hidden"));
+        QCOMPARE(caption, QString("Zmień nazwę katalogu"));
+    }
+
+    void missionsLuaEditor()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        open(form, prompts);
+        QTest::keyClicks(form.SynEdit1, "main edit ");
+        const QString path = briefingRoom() + "Missions.lua";
+
+        // No file: empty editor; leaving with edits and answering No writes nothing.
+        bool empty = false;
+        int closedAfterCancel = -1, closedAfterNo = -1;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &e = static_cast<TForm3 &>(d);
+            int closed = 0;
+            connect(&e, &QDialog::rejected, [&closed] { ++closed; });
+            empty = e.SynEdit1->textBytes().isEmpty();
+            QTest::keyClicks(e.SynEdit1, "lost");
+            prompts.answers.enqueue(Prompts::Answer::Cancel);
+            e.ToolButton4->click();
+            closedAfterCancel = closed;
+            prompts.answers.enqueue(Prompts::Answer::No);
+            e.ToolButton4->click();
+            closedAfterNo = closed;
+            return e.result();
+        });
+        form.ToolButton13Click();
+        QVERIFY(empty);
+        QCOMPARE(closedAfterCancel, 0);
+        QCOMPARE(closedAfterNo, 1);
+        QCOMPARE(prompts.shown, QStringList({AppTexts::MissionsSaveQuestion, AppTexts::MissionsSaveQuestion}));
+        QVERIFY(!QFileInfo::exists(path));
+
+        // Save creates the file; the bytes are kept and line ends become CR LF.
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &e = static_cast<TForm3 &>(d);
+            e.SynEdit1->loadBytes("a\nb");
+            e.ToolButton2->click();
+            e.ToolButton4->click();
+            return e.result();
+        });
+        form.ToolButton13Click();
+        QCOMPARE(readFileBytes(path), QByteArray("a\r\nb\r\n"));
+
+        // Yes saves on the way out.
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &e = static_cast<TForm3 &>(d);
+            QTest::keyClicks(e.SynEdit1, "z");
+            prompts.answers.enqueue(Prompts::Answer::Yes);
+            e.reject();
+            return e.result();
+        });
+        form.ToolButton13Click();
+        QCOMPARE(readFileBytes(path), QByteArray("za\r\nb\r\n"));
+
+        // The main editor's unsaved text is untouched throughout.
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("main edit -- zero\r\n"));
+        QVERIFY(form.SynEdit1->modifiedFlag());
+        QVERIFY(prompts.errors.isEmpty());
+    }
+
+    void deletesToTrash()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        open(form, prompts);
+        form.SelectMission(1);
+        prompts.answers.enqueue(Prompts::Answer::No);
+        form.ToolButton8Click();
+        QCOMPARE(prompts.shown,
+                 QStringList({"Usunąć misję \"M02\"? Katalog misji zostanie przeniesiony do kosza."}));
+        QVERIFY(QFileInfo(briefingRoom() + "M02/Mission.lua").isFile());
+
+        prompts.answers.enqueue(Prompts::Answer::Yes);
+        form.ToolButton8Click();
+        QVERIFY(prompts.errors.isEmpty());
+        QVERIFY(!QFileInfo::exists(briefingRoom() + "M02"));
+        QCOMPARE(entries(form.ListBox1), QStringList({"M00", "M05.old"}));
+        QCOMPARE(form.SelectedMission(), QString("M00"));
+
+        QTest::keyClicks(form.SynEdit1, "x");
+        form.ToolButton8Click();
+        QCOMPARE(prompts.shown.last(), AppTexts::DeleteRefused);
+        QVERIFY(QFileInfo::exists(briefingRoom() + "M00"));
+    }
+
+    void exploresTheMissionFolder()
+    {
+        ScriptedPrompts prompts;
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("file", &catcher, "open");
+        TForm1 form(m_game);
+        open(form, prompts);
+        form.SelectMission(1);
+        form.MenuItem1->trigger();
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(catcher.opened, QList<QUrl>({QUrl::fromLocalFile(briefingRoom() + "M02")}));
+    }
+};
+
+QTEST_MAIN(TestFolderCommands)
+#include "test_foldercommands.moc"
