@@ -180,7 +180,11 @@ QByteArray CodeEditor::textBytes() const
 
 QByteArray CodeEditor::fileBytes() const
 {
-    return withCrLfLineEnds(textBytes());
+    // Read the document in place; only the result is copied out of it.
+    const auto *text = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    QByteArray bytes = withCrLfLineEnds(QByteArray::fromRawData(text, SendScintilla(SCI_GETLENGTH)));
+    bytes.detach();
+    return bytes;
 }
 
 void CodeEditor::onModified(int position, int modificationType, const char *, int length, int linesAdded,

@@ -22,7 +22,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QStyle>
+#include <QIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -31,14 +31,14 @@
 
 namespace {
 
-QToolButton *makeToolButton(QToolBar *bar, const AppTexts::ToolButtonText &text, QStyle::StandardPixmap icon)
+QToolButton *makeToolButton(QToolBar *bar, const AppTexts::ToolButtonText &text, const char *icon)
 {
     auto *button = new QToolButton(bar);
     button->setObjectName(QLatin1String(text.name));
     button->setText(text.caption);
     button->setToolTip(text.hint);
     button->setStatusTip(text.hint);
-    button->setIcon(bar->style()->standardIcon(icon));
+    button->setIcon(QIcon(QStringLiteral(":/icons/") + QLatin1String(icon)));
     button->setAutoRaise(true);
     button->setIconSize(bar->iconSize());
     button->setToolButtonStyle(bar->toolButtonStyle());
@@ -51,6 +51,7 @@ QToolButton *makeToolButton(QToolBar *bar, const AppTexts::ToolButtonText &text,
 TForm1::TForm1(const QString &gameFolder, QWidget *parent)
     : QMainWindow(parent), m_gameFolder(gameFolder)
 {
+    Q_INIT_RESOURCE(icons);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(AppTexts::MainCaption);
     buildToolBar();
@@ -88,19 +89,19 @@ void TForm1::buildToolBar()
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     addToolBar(Qt::TopToolBarArea, ToolBar1);
 
-    ToolButton1 = makeToolButton(ToolBar1, AppTexts::Kampanie, QStyle::SP_DirOpenIcon);
+    ToolButton1 = makeToolButton(ToolBar1, AppTexts::Kampanie, "campaigns.png");
     ToolBar1->addSeparator();
-    ToolButton5 = makeToolButton(ToolBar1, AppTexts::Kreator, QStyle::SP_FileDialogContentsView);
+    ToolButton5 = makeToolButton(ToolBar1, AppTexts::Kreator, "wizard.png");
     ToolBar1->addSeparator();
-    ToolButton6 = makeToolButton(ToolBar1, AppTexts::DodajMisje, QStyle::SP_FileDialogNewFolder);
-    ToolButton8 = makeToolButton(ToolBar1, AppTexts::UsunMisje, QStyle::SP_TrashIcon);
+    ToolButton6 = makeToolButton(ToolBar1, AppTexts::DodajMisje, "addmission.png");
+    ToolButton8 = makeToolButton(ToolBar1, AppTexts::UsunMisje, "delete.png");
     ToolBar1->addSeparator();
-    ToolButton13 = makeToolButton(ToolBar1, AppTexts::MissionsLua, QStyle::SP_FileIcon);
-    ToolButton18 = makeToolButton(ToolBar1, AppTexts::DescriptionTxt, QStyle::SP_FileDialogInfoView);
+    ToolButton13 = makeToolButton(ToolBar1, AppTexts::MissionsLua, "missions.png");
+    ToolButton18 = makeToolButton(ToolBar1, AppTexts::DescriptionTxt, "description.png");
     ToolBar1->addSeparator();
-    ToolButton9 = makeToolButton(ToolBar1, AppTexts::Ustawienia, QStyle::SP_ComputerIcon);
+    ToolButton9 = makeToolButton(ToolBar1, AppTexts::Ustawienia, "settings.png");
     ToolBar1->addSeparator();
-    ToolButton4 = makeToolButton(ToolBar1, AppTexts::Wyjscie, QStyle::SP_DialogCloseButton);
+    ToolButton4 = makeToolButton(ToolBar1, AppTexts::Wyjscie, "exit.png");
     for (QToolButton *button : {ToolButton1, ToolButton5, ToolButton6, ToolButton8, ToolButton13, ToolButton18,
                                 ToolButton9, ToolButton4})
         button->setFixedSize(90, 90);
@@ -133,9 +134,9 @@ void TForm1::buildCentralArea()
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    MenuItem1 = PopupMenu1->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), AppTexts::ExploreFolder);
+    MenuItem1 = PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/campaigns.png")), AppTexts::ExploreFolder);
     MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
-    MenuItem2 = PopupMenu1->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), AppTexts::RenameFolder);
+    MenuItem2 = PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/rename.png")), AppTexts::RenameFolder);
     MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
     connect(MenuItem1, &QAction::triggered, this, &TForm1::MenuItem1Click);
     connect(MenuItem2, &QAction::triggered, this, &TForm1::MenuItem2Click);
@@ -152,8 +153,8 @@ void TForm1::buildCentralArea()
     ToolBar2->setOrientation(Qt::Vertical);
     ToolBar2->setIconSize(QSize(32, 32));
     ToolBar2->setFixedWidth(35);
-    ToolButton12 = makeToolButton(ToolBar2, AppTexts::Zapisz, QStyle::SP_DialogSaveButton);
-    ToolButton17 = makeToolButton(ToolBar2, AppTexts::Odswiez, QStyle::SP_BrowserReload);
+    ToolButton12 = makeToolButton(ToolBar2, AppTexts::Zapisz, "save.png");
+    ToolButton17 = makeToolButton(ToolBar2, AppTexts::Odswiez, "refresh.png");
     connect(ToolButton12, &QToolButton::clicked, this, &TForm1::ToolButton12Click);
     connect(ToolButton17, &QToolButton::clicked, this, &TForm1::ToolButton17Click);
     rightLayout->addWidget(ToolBar2);
@@ -176,10 +177,10 @@ void TForm1::buildCentralArea()
     PageControl1->addTab(TabSheet1, AppTexts::MissionTab);
     rightLayout->addWidget(PageControl1, 1);
 
-    QAction *undo = ToolBar3->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Cofnij"));
+    QAction *undo = ToolBar3->addAction(QIcon(QStringLiteral(":/icons/undo.png")), QStringLiteral("Cofnij"));
     undo->setObjectName(QStringLiteral("UndoButton"));
     connect(undo, &QAction::triggered, SynEdit1, &CodeEditor::undo);
-    QAction *redo = ToolBar3->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Ponów"));
+    QAction *redo = ToolBar3->addAction(QIcon(QStringLiteral(":/icons/redo.png")), QStringLiteral("Ponów"));
     redo->setObjectName(QStringLiteral("RedoButton"));
     connect(redo, &QAction::triggered, SynEdit1, &CodeEditor::redo);
 

@@ -3,7 +3,7 @@
 #include "common/stockbutton.h"
 
 #include <QPushButton>
-#include <QStyle>
+#include <QIcon>
 
 namespace {
 
@@ -18,7 +18,7 @@ TForm5::TForm5(QWidget *parent)
     setupUi(this);
     setWindowFlags(kFixedDialog);
     setFixedSize(size());
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    BitBtn1->setIcon(QIcon(QStringLiteral(":/icons/addmission.png")));
     makeStockButton(BitBtn2, QDialogButtonBox::Cancel);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);

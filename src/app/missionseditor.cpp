@@ -7,7 +7,7 @@
 #include "common/textfile.h"
 
 #include <QStatusBar>
-#include <QStyle>
+#include <QIcon>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,11 +29,11 @@ TForm3::TForm3(const QString &path, QWidget *parent)
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setIconSize(QSize(48, 48));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    auto addButton = [this](const char *name, const QString &caption, QStyle::StandardPixmap icon) {
+    auto addButton = [this](const char *name, const QString &caption, const char *icon) {
         auto *button = new QToolButton(ToolBar1);
         button->setObjectName(QLatin1String(name));
         button->setText(caption);
-        button->setIcon(style()->standardIcon(icon));
+        button->setIcon(QIcon(QStringLiteral(":/icons/") + QLatin1String(icon)));
         button->setIconSize(ToolBar1->iconSize());
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);
@@ -41,9 +41,9 @@ TForm3::TForm3(const QString &path, QWidget *parent)
         ToolBar1->addWidget(button);
         return button;
     };
-    ToolButton2 = addButton("ToolButton2", QStringLiteral("Zapisz"), QStyle::SP_DialogSaveButton);
+    ToolButton2 = addButton("ToolButton2", QStringLiteral("Zapisz"), "save.png");
     ToolBar1->addSeparator();
-    ToolButton4 = addButton("ToolButton4", AppTexts::Wyjscie.caption, QStyle::SP_DialogCloseButton);
+    ToolButton4 = addButton("ToolButton4", AppTexts::Wyjscie.caption, "exit.png");
     layout->addWidget(ToolBar1);
 
     SynEdit1 = new CodeEditor(this);

@@ -11,7 +11,7 @@
 
 #include <QDateTime>
 #include <QKeyEvent>
-#include <QStyle>
+#include <QIcon>
 
 namespace {
 
@@ -28,10 +28,10 @@ TForm2::TForm2(TForm1 *form1)
     setFixedSize(379, 306);
     setModal(true);
 
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    BitBtn3->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    BitBtn1->setIcon(QIcon(QStringLiteral(":/icons/ok.png")));
+    BitBtn2->setIcon(QIcon(QStringLiteral(":/icons/cancel.png")));
+    BitBtn3->setIcon(QIcon(QStringLiteral(":/icons/addmission.png")));
+    SpeedButton3->setIcon(QIcon(QStringLiteral(":/icons/dice.png")));
 
     LabeledEdit1->installEventFilter(this);
     LabeledEdit2->installEventFilter(this);

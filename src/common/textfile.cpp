@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cstring>
+
 QString FileError::describe(const QString &path, const QString &reason)
 {
     return QStringLiteral("Błąd pliku \"%1\": %2").arg(QDir::toNativeSeparators(path), reason);
@@ -37,8 +39,35 @@ void writeFileBytes(const QString &path, const QByteArray &bytes)
         throw FileError(path, file.errorString());
 }
 
+namespace {
+
+// True when every line already ends with CR LF, the last one included.
+bool hasCrLfLineEnds(const QByteArray &text)
+{
+    if (text.isEmpty())
+        return true;
+    if (!text.endsWith("\r\n"))
+        return false;
+    const char *const begin = text.constData();
+    const char *const end = begin + text.size();
+    // Every LF follows a CR, and there are as many CRs as LFs (so no CR stands alone).
+    qsizetype lineFeeds = 0;
+    for (const char *p = begin; (p = static_cast<const char *>(std::memchr(p, '\n', end - p))); ++p, ++lineFeeds) {
+        if (p == begin || p[-1] != '\r')
+            return false;
+    }
+    qsizetype carriageReturns = 0;
+    for (const char *p = begin; (p = static_cast<const char *>(std::memchr(p, '\r', end - p))); ++p)
+        ++carriageReturns;
+    return carriageReturns == lineFeeds;
+}
+
+} // namespace
+
 QByteArray withCrLfLineEnds(const QByteArray &text)
 {
+    if (hasCrLfLineEnds(text))
+        return text;
     QByteArray out;
     out.reserve(text.size() + text.size() / 16 + 2);
     const char *p = text.constData();

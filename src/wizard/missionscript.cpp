@@ -3,6 +3,7 @@
 #include "common/textfile.h"
 
 #include <array>
+#include <charconv>
 
 namespace {
 
@@ -122,36 +123,37 @@ const std::array<BodyRow, 51> kBody = {{
 
 constexpr int kBriefingRoomRow = 46;
 
-void line(QByteArray &out, const QByteArray &text)
+void appendNumber(QByteArray &out, int n)
 {
-    out += text;
-    out += "\r\n";
-}
-
-QByteArray number(int n)
-{
-    return QByteArray::number(n);
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, n);
+    out.append(digits, result.ptr - digits);
 }
 
 // N, then a Lua comment naming the mission folder it refers to: 3 -- skok do misji "BriefingRoom\M03"
-QByteArray missionReference(int n)
+void appendMissionReference(QByteArray &out, int n)
 {
-    QByteArray folder = number(n);
+    appendNumber(out, n);
+    out.append(" -- skok do misji \"BriefingRoom\\M");
     if (n >= 0 && n <= 9)
-        folder.prepend('0');
-    return number(n) + " -- skok do misji \"BriefingRoom\\M" + folder + '"';
+        out.append('0');
+    appendNumber(out, n);
+    out.append('"');
 }
 
 void writeHeader(QByteArray &out)
 {
     for (const char *text : {"local DIF_LEVEL_EASY = 1", "local DIF_LEVEL_MEDIUM = 2", "local DIF_LEVEL_HARD = 3",
                              "local DIF_LEVEL_INSANE = 4", "", "SectorY =", "{"})
-        line(out, text);
-    for (int row = 1; row <= 16; ++row)
-        line(out, "\tMAP_ROW_" + QByteArray(1, char('A' + row - 1)) + " = " + number(row) + ',');
+        out.append(text).append("\r\n");
+    for (int row = 1; row <= 16; ++row) {
+        out.append("\tMAP_ROW_").append(char('A' + row - 1)).append(" = ");
+        appendNumber(out, row);
+        out.append(",\r\n");
+    }
     for (const char *text : {"}", "", "function LoadMission(MissionID)", "", "\tNewMission = {}",
                              "\tNewMission.ID = MissionID"})
-        line(out, text);
+        out.append(text).append("\r\n");
 }
 
 void writeBody(QByteArray &out, const V &values)
@@ -160,24 +162,34 @@ void writeBody(QByteArray &out, const V &values)
         const BodyRow &row = kBody[size_t(index)];
         if (!row.when(values))
             continue;
-        const QByteArray indent = index == kBriefingRoomRow ? " \t" : "\t";
+        const char *indent = index == kBriefingRoomRow ? " \t" : "\t";
         switch (row.kind) {
         case Value::None:
-            line(out, indent + row.text);
+            out.append(indent).append(row.text);
             break;
         case Value::Number:
-            line(out, indent + row.text + number(values.*row.number));
+            out.append(indent).append(row.text);
+            appendNumber(out, values.*row.number);
             break;
         case Value::MissionReference:
-            line(out, indent + row.text + missionReference(values.*row.number));
+            out.append(indent).append(row.text);
+            appendMissionReference(out, values.*row.number);
             break;
         case Value::PointLines: {
             int n = 0;
-            for (const QString &entry : values.*row.points)
-                line(out, indent + row.text + number(++n) + " = " + entry.toLatin1());
-            break;
+            for (const QString &entry : values.*row.points) {
+                out.append(indent).append(row.text);
+                appendNumber(out, ++n);
+                out.append(" = ");
+                // Entries are the decimal texts of the point lists: ASCII, written as they stand.
+                for (const QChar c : entry)
+                    out.append(char(c.unicode()));
+                out.append("\r\n");
+            }
+            continue;
         }
         }
+        out.append("\r\n");
     }
 }
 
@@ -186,11 +198,10 @@ void writeBody(QByteArray &out, const V &values)
 QByteArray MissionScriptBytes(const MissionWizardValues &values)
 {
     QByteArray out;
-    out.reserve(2048);
+    out.reserve(4096);
     writeHeader(out);
     writeBody(out, values);
-    for (const char *text : {"\tAIM_AddMission (NewMission)", "", "end"})
-        line(out, text);
+    out.append("\tAIM_AddMission (NewMission)\r\n\r\nend\r\n");
     return out;
 }
 

@@ -7,7 +7,6 @@
 
 #include <QIcon>
 #include <QPushButton>
-#include <QStyle>
 #include <QTabBar>
 
 TForm4::TForm4(const QString &missionFolder, QWidget *parent)
@@ -21,8 +20,8 @@ TForm4::TForm4(const QString &missionFolder, QWidget *parent)
 
     makeStockButton(BitBtn1, QDialogButtonBox::Ok);
     makeStockButton(BitBtn2, QDialogButtonBox::Cancel);
-    BitBtn3->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    BitBtn4->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    BitBtn3->setIcon(QIcon(QStringLiteral(":/icons/save.png")));
+    BitBtn4->setIcon(QIcon(QStringLiteral(":/icons/campaigns.png")));
     Image1->setPixmap(QPixmap(QStringLiteral(":/icons/info.png")));
     RichMemo1->viewport()->setCursor(Qt::ArrowCursor);
     // The guide texts fill the fixed-size box at a small size.
