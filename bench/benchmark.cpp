@@ -90,7 +90,10 @@ double cpuMs()
 double idleCpuMs(QWidget &window)
 {
     window.show();
-    settle();
+    // Let the window finish what showing it started before measuring.
+    QEventLoop settling;
+    QTimer::singleShot(1000, &settling, &QEventLoop::quit);
+    settling.exec();
     const double before = cpuMs();
     QEventLoop loop;
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
@@ -142,18 +145,43 @@ int main(int argc, char **argv)
             writeRaw(folder + "/Mission.lua", script);
     }
 
+    {
+        // A modder's usual campaign: a few small missions, the first one open.
+        const QString smallGame = dir.path() + "/small/";
+        for (int n = 0; n < 3; ++n) {
+            const QString folder = smallGame + QStringLiteral("Data/Campaigns/Mala/BriefingRoom/M0%1").arg(n);
+            QDir().mkpath(folder);
+            writeRaw(folder + "/Mission.lua", MissionScriptBytes(fullValues()));
+        }
+        TForm1 idleForm(smallGame);
+        idleForm.Form2->SelectedCampaign = "Mala";
+        idleForm.Form2->ListBox1->addItem("Mala");
+        idleForm.Form2->ListBox1->setCurrentRow(0);
+        idleForm.Form2->BitBtn1Click();
+        std::printf("| idle for 5 s            | CPU, ms |\n|-------------------------|--------:|\n");
+        std::printf("| main window             | %7.2f |\n", idleCpuMs(idleForm));
+        std::fflush(stdout);
+        idleForm.show();
+        std::printf("| campaign chooser        | %7.2f |\n", idleCpuMs(*idleForm.Form2));
+        std::fflush(stdout);
+        TForm4 wizard("M00");
+        wizard.SetStartState();
+        std::printf("| mission wizard          | %7.2f |\n\n", idleCpuMs(wizard));
+        std::fflush(stdout);
+    }
+
     std::printf("| case                   |   ours, ms | baseline, ms |  ratio |\n");
     std::printf("|------------------------|-----------:|-----------:|-------:|\n");
 
     {
         std::unique_ptr<TForm1> form;
         std::unique_ptr<QMainWindow> bare;
-        const double ours = medianMs(7, [&] { form.reset(); }, [&] {
+        const double ours = medianMs(11, [&] { form.reset(); }, [&] {
             form = std::make_unique<TForm1>(game);
             form->show();
             settle();
         });
-        const double base = medianMs(7, [&] { bare.reset(); }, [&] {
+        const double base = medianMs(11, [&] { bare.reset(); }, [&] {
             bare = std::make_unique<QMainWindow>();
             bare->setCentralWidget(new QsciScintilla);
             bare->resize(961, 567);
@@ -171,9 +199,12 @@ int main(int argc, char **argv)
     bareEditor.show();
     auto rawLoad = [&](const QString &path) {
         const QByteArray bytes = readFileBytes(path);
+        // The least a load needs: no undo history for text the user did not type.
+        bareEditor.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
         bareEditor.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
         bareEditor.SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<unsigned long>(bytes.size()),
                                  bytes.constData());
+        bareEditor.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1L);
         settle();
     };
     {
@@ -219,11 +250,11 @@ int main(int argc, char **argv)
         const QByteArray one = MissionScriptBytes(values);
         const QList<QByteArray> lines = one.split('\n');
         qsizetype total = 0;
-        const double ours = medianMs(5, [] {}, [&] {
+        const double ours = medianMs(11, [] {}, [&] {
             for (int i = 0; i < 10000; ++i)
                 total += MissionScriptBytes(values).size();
         });
-        const double base = medianMs(5, [] {}, [&] {
+        const double base = medianMs(11, [] {}, [&] {
             for (int i = 0; i < 10000; ++i) {
                 QByteArray out;
                 for (const QByteArray &line : lines) {
@@ -243,10 +274,10 @@ int main(int argc, char **argv)
         QDir().mkpath(scaffoldGame + "Data/Modules");
         QFile::link(module, scaffoldGame + "Data/Modules/Grimwake");
         int run = 0;
-        const double ours = medianMs(7, [] {}, [&] {
+        const double ours = medianMs(11, [] {}, [&] {
             CreateCampaignScaffold(scaffoldGame, QStringLiteral("K%1").arg(++run), "Nowa", "ab");
         });
-        const double base = medianMs(7, [] {}, [&] {
+        const double base = medianMs(11, [] {}, [&] {
             const QString target = dir.path() + QStringLiteral("/copy%1/").arg(++run);
             QDirIterator it(module, QDir::Files, QDirIterator::Subdirectories);
             while (it.hasNext()) {
@@ -258,15 +289,6 @@ int main(int argc, char **argv)
         });
         row("scaffold", ours, base);
     }
-
-    std::printf("\n| idle for 5 s            | CPU, ms |\n|-------------------------|--------:|\n");
-    std::printf("| main window             | %7.2f |\n", idleCpuMs(form));
-    std::fflush(stdout);
-    std::printf("| campaign chooser        | %7.2f |\n", idleCpuMs(*form.Form2));
-    std::fflush(stdout);
-    TForm4 wizard("M00");
-    wizard.SetStartState();
-    std::printf("| mission wizard          | %7.2f |\n", idleCpuMs(wizard));
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <charconv>
+#include <string>
 
 namespace {
 
@@ -123,7 +124,7 @@ const std::array<BodyRow, 51> kBody = {{
 
 constexpr int kBriefingRoomRow = 46;
 
-void appendNumber(QByteArray &out, int n)
+void appendNumber(std::string &out, int n)
 {
     char digits[16];
     const auto result = std::to_chars(digits, digits + sizeof digits, n);
@@ -131,23 +132,23 @@ void appendNumber(QByteArray &out, int n)
 }
 
 // N, then a Lua comment naming the mission folder it refers to: 3 -- skok do misji "BriefingRoom\M03"
-void appendMissionReference(QByteArray &out, int n)
+void appendMissionReference(std::string &out, int n)
 {
     appendNumber(out, n);
     out.append(" -- skok do misji \"BriefingRoom\\M");
     if (n >= 0 && n <= 9)
-        out.append('0');
+        out.append(1, '0');
     appendNumber(out, n);
-    out.append('"');
+    out.append(1, '"');
 }
 
-void writeHeader(QByteArray &out)
+void writeHeader(std::string &out)
 {
     for (const char *text : {"local DIF_LEVEL_EASY = 1", "local DIF_LEVEL_MEDIUM = 2", "local DIF_LEVEL_HARD = 3",
                              "local DIF_LEVEL_INSANE = 4", "", "SectorY =", "{"})
         out.append(text).append("\r\n");
     for (int row = 1; row <= 16; ++row) {
-        out.append("\tMAP_ROW_").append(char('A' + row - 1)).append(" = ");
+        out.append("\tMAP_ROW_").append(1, char('A' + row - 1)).append(" = ");
         appendNumber(out, row);
         out.append(",\r\n");
     }
@@ -156,7 +157,7 @@ void writeHeader(QByteArray &out)
         out.append(text).append("\r\n");
 }
 
-void writeBody(QByteArray &out, const V &values)
+void writeBody(std::string &out, const V &values)
 {
     for (int index = 0; index < int(kBody.size()); ++index) {
         const BodyRow &row = kBody[size_t(index)];
@@ -183,7 +184,7 @@ void writeBody(QByteArray &out, const V &values)
                 out.append(" = ");
                 // Entries are the decimal texts of the point lists: ASCII, written as they stand.
                 for (const QChar c : entry)
-                    out.append(char(c.unicode()));
+                    out.push_back(char(c.unicode()));
                 out.append("\r\n");
             }
             continue;
@@ -197,12 +198,13 @@ void writeBody(QByteArray &out, const V &values)
 
 QByteArray MissionScriptBytes(const MissionWizardValues &values)
 {
-    QByteArray out;
+    // Built in a standard string: its appends are far cheaper than QByteArray's.
+    std::string out;
     out.reserve(4096);
     writeHeader(out);
     writeBody(out, values);
     out.append("\tAIM_AddMission (NewMission)\r\n\r\nend\r\n");
-    return out;
+    return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 void WriteMissionScript(const MissionWizardValues &values, const QString &path)
