@@ -102,9 +102,12 @@ void TForm1::buildToolBar()
     ToolButton9 = makeToolButton(ToolBar1, AppTexts::Ustawienia, "settings.png");
     ToolBar1->addSeparator();
     ToolButton4 = makeToolButton(ToolBar1, AppTexts::Wyjscie, "exit.png");
+    // 90 x 90, wider only where a caption would otherwise be cut.
     for (QToolButton *button : {ToolButton1, ToolButton5, ToolButton6, ToolButton8, ToolButton13, ToolButton18,
-                                ToolButton9, ToolButton4})
-        button->setFixedSize(90, 90);
+                                ToolButton9, ToolButton4}) {
+        button->setFixedHeight(90);
+        button->setMinimumWidth(90);
+    }
 
     connect(ToolButton1, &QToolButton::clicked, this, &TForm1::ToolButton1Click);
     connect(ToolButton4, &QToolButton::clicked, this, &TForm1::ToolButton4Click);
