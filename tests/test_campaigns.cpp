@@ -4,6 +4,7 @@
 #include "common/fileerror.h"
 #include "common/textfile.h"
 #include "scriptedprompts.h"
+#include "testhelpers.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -30,14 +31,6 @@ const QStringList kFullModule = {
     "Scripts/MakeMapsOnHardDrive.lua",
     "Scripts/Options/vx_Options.lua",
 };
-
-void writeRaw(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // Every file and folder under root, relative, folders with a trailing "/".
 QStringList tree(const QString &root)

@@ -2,22 +2,12 @@
 #include "common/fileerror.h"
 #include "common/folders.h"
 #include "common/textfile.h"
+#include "testhelpers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-void writeRaw(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-} // namespace
 
 class TestFiles : public QObject
 {

@@ -7,32 +7,13 @@
 #include "common/textfile.h"
 #include "scriptedprompts.h"
 #include "wizard/wizarddialog.h"
+#include "testhelpers.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
-
-namespace {
-
-QStringList entries(const QListWidget *list)
-{
-    QStringList names;
-    for (int i = 0; i < list->count(); ++i)
-        names << list->item(i)->text();
-    return names;
-}
-
-void writeRaw(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-} // namespace
 
 // Receives the URLs the program asks the desktop to open.
 class UrlCatcher : public QObject
@@ -56,17 +37,6 @@ private:
     int m_run = 0;
 
     QString briefingRoom() const { return m_game + "Data/Campaigns/C/BriefingRoom/"; }
-
-    void open(TForm1 &form, ScriptedPrompts &prompts)
-    {
-        prompts.dialogs.enqueue([](QDialog &dialog) {
-            auto &chooser = static_cast<TForm2 &>(dialog);
-            chooser.ListBox1->setCurrentRow(0);
-            chooser.BitBtn1->click();
-            return chooser.result();
-        });
-        form.ToolButton1Click();
-    }
 
     static std::function<int(QDialog &)> addNumber(int n)
     {
@@ -122,7 +92,7 @@ private slots:
         QFETCH(int, row);
         ScriptedPrompts prompts;
         TForm1 form(m_game);
-        open(form, prompts);
+        openCampaign(form, prompts, "C");
         QString wizardCaption;
         prompts.dialogs.enqueue(addNumber(number));
         prompts.dialogs.enqueue([&](QDialog &d) {
@@ -149,7 +119,7 @@ private slots:
     {
         ScriptedPrompts prompts;
         TForm1 form(m_game);
-        open(form, prompts);
+        openCampaign(form, prompts, "C");
 
         // Names compare without regard to case, also here where the file system tells case apart.
         QVERIFY(QDir().mkpath(briefingRoom() + "m07"));
@@ -173,7 +143,7 @@ private slots:
     {
         ScriptedPrompts prompts;
         TForm1 form(m_game);
-        open(form, prompts);
+        openCampaign(form, prompts, "C");
         QVERIFY(QDir(briefingRoom()).removeRecursively());
         prompts.dialogs.enqueue(addNumber(3));
         prompts.dialogs.enqueue([](QDialog &) { return int(QDialog::Rejected); });
@@ -186,7 +156,7 @@ private slots:
     {
         ScriptedPrompts prompts;
         TForm1 form(m_game);
-        open(form, prompts);
+        openCampaign(form, prompts, "C");
         prompts.dialogs.enqueue(addNumber(1));
         prompts.dialogs.enqueue([](QDialog &d) {
             auto &w = static_cast<TForm4 &>(d);
@@ -205,7 +175,7 @@ private slots:
     {
         ScriptedPrompts prompts;
         TForm1 form(m_game);
-        open(form, prompts);
+        openCampaign(form, prompts, "C");
         QString prefilled;
 
         form.SelectMission(2);
@@ -252,7 +222,7 @@ private slots:
         QVERIFY(QDir().mkpath(briefingRoom() + "Extra"));
         ScriptedPrompts prompts;
         TForm1 form(m_game);
-        open(form, prompts);
+        openCampaign(form, prompts, "C");
         // A hidden folder is never listed; put one in the list to see the pre-filled text.
         form.ListBox1->addItem(".hidden");
         form.SelectMission(form.ListBox1->count() - 1);
@@ -271,7 +241,7 @@ private slots:
     {
         ScriptedPrompts prompts;
         TForm1 form(m_game);
-        open(form, prompts);
+        openCampaign(form, prompts, "C");
         QTest::keyClicks(form.SynEdit1, "main edit ");
         const QString path = briefingRoom() + "Missions.lua";
 
@@ -331,7 +301,7 @@ private slots:
     {
         ScriptedPrompts prompts;
         TForm1 form(m_game);
-        open(form, prompts);
+        openCampaign(form, prompts, "C");
         form.SelectMission(1);
         prompts.answers.enqueue(Prompts::Answer::No);
         form.ToolButton8Click();
@@ -358,7 +328,7 @@ private slots:
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler("file", &catcher, "open");
         TForm1 form(m_game);
-        open(form, prompts);
+        openCampaign(form, prompts, "C");
         form.SelectMission(1);
         form.MenuItem1->trigger();
         QDesktopServices::unsetUrlHandler("file");

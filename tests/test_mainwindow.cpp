@@ -4,6 +4,7 @@
 #include "campaigns/chooser.h"
 #include "common/textfile.h"
 #include "scriptedprompts.h"
+#include "testhelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,26 +15,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
-
-namespace {
-
-void writeRaw(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QStringList entries(const QListWidget *list)
-{
-    QStringList names;
-    for (int i = 0; i < list->count(); ++i)
-        names << list->item(i)->text();
-    return names;
-}
-
-} // namespace
 
 class TestMainWindow : public QObject
 {
@@ -46,21 +27,6 @@ private:
     QString mission(const QString &camp, const QString &m) const
     {
         return campaign(camp) + "/BriefingRoom/" + m + "/Mission.lua";
-    }
-
-    // Shows the chooser and opens the named campaign from it, as a user would.
-    void openCampaign(TForm1 &form, ScriptedPrompts &prompts, const QString &name)
-    {
-        prompts.dialogs.enqueue([name](QDialog &dialog) {
-            auto &chooser = static_cast<TForm2 &>(dialog);
-            const auto found = chooser.ListBox1->findItems(name, Qt::MatchExactly);
-            if (found.isEmpty())
-                return int(QDialog::Rejected);
-            chooser.ListBox1->setCurrentItem(found.first());
-            chooser.BitBtn1->click();
-            return chooser.result();
-        });
-        form.ToolButton1Click();
     }
 
     void typeInEditor(TForm1 &form, const QString &text)

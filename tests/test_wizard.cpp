@@ -6,6 +6,7 @@
 #include "wizard/missionscript.h"
 #include "wizard/wizarddialog.h"
 #include "wizard/wizardhints.h"
+#include "testhelpers.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -351,17 +352,6 @@ private:
 
     QString mission(const QString &name) const { return m_game + "Data/Campaigns/C/BriefingRoom/" + name + "/Mission.lua"; }
 
-    void open(TForm1 &form, ScriptedPrompts &prompts)
-    {
-        prompts.dialogs.enqueue([](QDialog &dialog) {
-            auto &chooser = static_cast<TForm2 &>(dialog);
-            chooser.ListBox1->setCurrentRow(0);
-            chooser.BitBtn1->click();
-            return chooser.result();
-        });
-        form.ToolButton1Click();
-    }
-
     // A wizard run in which the user picks type 1, sets the payment and confirms.
     static int confirmType1(QDialog &dialog, int money, QString *caption = nullptr)
     {
@@ -389,7 +379,7 @@ private slots:
     {
         ScriptedPrompts prompts;
         TForm1 form(m_game);
-        open(form, prompts);
+        openCampaign(form, prompts, "C");
         QString caption;
         prompts.dialogs.enqueue([&](QDialog &d) { return confirmType1(d, 5000, &caption); });
         form.ToolButton5->setEnabled(true);
@@ -409,7 +399,7 @@ private slots:
     {
         ScriptedPrompts prompts;
         TForm1 form(m_game);
-        open(form, prompts);
+        openCampaign(form, prompts, "C");
         form.SelectMission(1);
         form.ListBox1Click();
 
@@ -436,7 +426,7 @@ private slots:
     {
         ScriptedPrompts prompts;
         TForm1 form(m_game);
-        open(form, prompts);
+        openCampaign(form, prompts, "C");
         prompts.dialogs.enqueue([](QDialog &d) {
             auto &w = static_cast<TForm4 &>(d);
             chooseType(w, 3);
@@ -468,7 +458,7 @@ private slots:
     {
         ScriptedPrompts prompts;
         TForm1 form(m_game);
-        open(form, prompts);
+        openCampaign(form, prompts, "C");
         QVERIFY(QDir().mkpath(mission("M00")));
         prompts.dialogs.enqueue([](QDialog &d) { return confirmType1(d, 1); });
         prompts.answers.enqueue(Prompts::Answer::Yes);

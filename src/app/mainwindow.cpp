@@ -3,6 +3,7 @@
 #include "app/apptexts.h"
 #include "common/gamepaths.h"
 #include "app/codeeditor.h"
+#include "app/toolbuttons.h"
 #include "campaigns/chooser.h"
 #include "common/fileerror.h"
 #include "common/folders.h"
@@ -33,17 +34,7 @@ namespace {
 
 QToolButton *makeToolButton(QToolBar *bar, const AppTexts::ToolButtonText &text, const char *icon)
 {
-    auto *button = new QToolButton(bar);
-    button->setObjectName(QLatin1String(text.name));
-    button->setText(text.caption);
-    button->setToolTip(text.hint);
-    button->setStatusTip(text.hint);
-    button->setIcon(QIcon(QStringLiteral(":/icons/") + QLatin1String(icon)));
-    button->setAutoRaise(true);
-    button->setIconSize(bar->iconSize());
-    button->setToolButtonStyle(bar->toolButtonStyle());
-    bar->addWidget(button);
-    return button;
+    return addToolButton(bar, text.name, text.caption, text.hint, icon);
 }
 
 } // namespace
@@ -102,12 +93,6 @@ void TForm1::buildToolBar()
     ToolButton9 = makeToolButton(ToolBar1, AppTexts::Ustawienia, "settings.png");
     ToolBar1->addSeparator();
     ToolButton4 = makeToolButton(ToolBar1, AppTexts::Wyjscie, "exit.png");
-    // 90 x 90, wider only where a caption would otherwise be cut.
-    for (QToolButton *button : {ToolButton1, ToolButton5, ToolButton6, ToolButton8, ToolButton13, ToolButton18,
-                                ToolButton9, ToolButton4}) {
-        button->setFixedHeight(90);
-        button->setMinimumWidth(90);
-    }
 
     connect(ToolButton1, &QToolButton::clicked, this, &TForm1::ToolButton1Click);
     connect(ToolButton4, &QToolButton::clicked, this, &TForm1::ToolButton4Click);

@@ -2,12 +2,12 @@
 
 #include "app/apptexts.h"
 #include "app/codeeditor.h"
+#include "app/toolbuttons.h"
 #include "common/fileerror.h"
 #include "common/prompts.h"
 #include "common/textfile.h"
 
 #include <QStatusBar>
-#include <QIcon>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,21 +29,9 @@ TForm3::TForm3(const QString &path, QWidget *parent)
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setIconSize(QSize(48, 48));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    auto addButton = [this](const char *name, const QString &caption, const char *icon) {
-        auto *button = new QToolButton(ToolBar1);
-        button->setObjectName(QLatin1String(name));
-        button->setText(caption);
-        button->setIcon(QIcon(QStringLiteral(":/icons/") + QLatin1String(icon)));
-        button->setIconSize(ToolBar1->iconSize());
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setAutoRaise(true);
-        button->setFixedSize(90, 90);
-        ToolBar1->addWidget(button);
-        return button;
-    };
-    ToolButton2 = addButton("ToolButton2", QStringLiteral("Zapisz"), "save.png");
+    ToolButton2 = addToolButton(ToolBar1, "ToolButton2", QStringLiteral("Zapisz"), QString(), "save.png");
     ToolBar1->addSeparator();
-    ToolButton4 = addButton("ToolButton4", AppTexts::Wyjscie.caption, "exit.png");
+    ToolButton4 = addToolButton(ToolBar1, "ToolButton4", AppTexts::Wyjscie.caption, QString(), "exit.png");
     layout->addWidget(ToolBar1);
 
     SynEdit1 = new CodeEditor(this);
