@@ -313,6 +313,9 @@ private slots:
         form.ToolButton8Click();
         QVERIFY(prompts.errors.isEmpty());
         QVERIFY(!QFileInfo::exists(briefingRoom() + "M02"));
+        // In the user's trash (here a data folder that did not exist yet), nowhere else.
+        QVERIFY(QFileInfo(m_dir.path() + "/share/Trash/files/M02/Mission.lua").isFile());
+        QVERIFY(!QFileInfo::exists("files"));
         QCOMPARE(entries(form.ListBox1), QStringList({"M00", "M05.old"}));
         QCOMPARE(form.SelectedMission(), QString("M00"));
 

@@ -13,7 +13,6 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QListWidget>
 #include <QUrl>
 
@@ -117,7 +116,7 @@ void TForm1::ToolButton8Click()
     if (!prompts().ask(AppTexts::DeleteQuestion.arg(entry)))
         return;
     const QString folder = SelectedMissionFolder();
-    if (!QFile::moveToTrash(folder)) {
+    if (!moveToTrash(folder)) {
         prompts().showError(AppTexts::TrashFailed.arg(QDir::toNativeSeparators(folder)));
         return;
     }

@@ -1,6 +1,8 @@
 #include "common/folders.h"
 
 #include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -33,4 +35,14 @@ bool isPlainName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
         && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
+bool moveToTrash(const QString &path)
+{
+#if !defined(Q_OS_WIN) && !defined(Q_OS_DARWIN)
+    // The toolkit puts its trash into the current folder when the user's data
+    // folder is missing (as on a fresh account), so make sure it exists.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+#endif
+    return QFile::moveToTrash(path);
 }

@@ -16,3 +16,6 @@ bool folderExists(const QString &path);
 // A typed name that may become one part of a path: not empty, not "." or "..",
 // and without a path separator.
 bool isPlainName(const QString &name);
+
+// Moves a file or folder to the system's trash; false when it cannot.
+bool moveToTrash(const QString &path);
