@@ -174,6 +174,28 @@ private slots:
         QCOMPARE(chooser.Edit2->text(), QString("a?b:cd"));
     }
 
+    void enterActsOnThePageInFront()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        prompts.dialogs.enqueue([&](QDialog &dialog) {
+            auto &chooser = static_cast<TForm2 &>(dialog);
+            chooser.show();
+            chooser.PageControl1->setCurrentWidget(chooser.TabSheet2);
+            chooser.LabeledEdit1->setText("Nowa");
+            QTest::keyClick(chooser.LabeledEdit1, Qt::Key_Return);
+            chooser.PageControl1->setCurrentWidget(chooser.TabSheet1);
+            const auto found = chooser.ListBox1->findItems("Beta", Qt::MatchExactly);
+            chooser.ListBox1->setCurrentItem(found.first());
+            QTest::keyClick(chooser.ListBox1, Qt::Key_Return);
+            return chooser.result();
+        });
+        form.ToolButton1Click();
+        QVERIFY(QFileInfo(campaign("Nowa") + "/info.ini").isFile());
+        QCOMPARE(form.CampaignDir, campaign("Beta"));
+        QVERIFY(prompts.shown.isEmpty());
+    }
+
     void changeOfMissionAsks()
     {
         ScriptedPrompts prompts;
@@ -365,6 +387,7 @@ private slots:
         QTRY_COMPARE(form.SynEdit1->textBytes(), QByteArray("-- one\nx = 1\n"));
         QTest::keyClick(form.ListBox1, Qt::Key_Up);
         QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- zero\r\n"));
+
         QVERIFY(prompts.shown.isEmpty());
     }
 };

@@ -195,10 +195,15 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             m_mouseDownOnList = true;
         } else if (event->type() == QEvent::MouseButtonRelease) {
             m_mouseDownOnList = false;
-            const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
-            // Run after the list has taken the click, so the selection is final.
-            if (ListBox1->indexAt(pos).isValid())
-                QTimer::singleShot(0, this, &TForm1::ListBox1Click);
+            const bool onEntry = ListBox1->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint()).isValid();
+            // Run once the list has taken the click, so the selection is final. A click on an
+            // entry loads it; a drag that ended beside the entries still loads what it selected,
+            // so the list never shows one mission while the editor holds another.
+            QTimer::singleShot(0, this, [this, onEntry] {
+                const QString entry = SelectedMission();
+                if (onEntry || (!entry.isEmpty() && SelectedMissionFolder() + QLatin1Char('/') != MissionDir))
+                    ListBox1Click();
+            });
         }
     }
     return QMainWindow::eventFilter(watched, event);
@@ -371,7 +376,6 @@ bool TForm1::SaveEditsBeforeLeaving()
 
 void TForm1::ToolButton1Click()
 {
-    Form2->ListBox1->clear();
     Form2->LabeledEdit1->clear();
     Form2->LabeledEdit2->clear();
     Form2->Edit2->clear();

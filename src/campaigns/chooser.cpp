@@ -43,6 +43,13 @@ TForm2::TForm2(TForm1 *form1)
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn3, &QPushButton::clicked, this, &TForm2::SpeedButton1Click);
     connect(SpeedButton3, &QToolButton::clicked, this, &TForm2::SpeedButton3Click);
+    // Enter acts on the page in front: it opens the selected campaign on the first
+    // and creates the campaign on the second.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        const bool creating = PageControl1->currentWidget() == TabSheet2;
+        BitBtn1->setDefault(!creating);
+        BitBtn3->setDefault(creating);
+    });
     UpdateOpenButton();
 }
 
