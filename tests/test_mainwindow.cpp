@@ -388,6 +388,12 @@ private slots:
         QTest::keyClick(form.ListBox1, Qt::Key_Up);
         QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- zero\r\n"));
 
+        // Ctrl+click on the selected entry, or a click below the entries, keeps it selected.
+        const QRect first = form.ListBox1->visualItemRect(form.ListBox1->item(0));
+        QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier, first.center());
+        QCOMPARE(form.SelectedMission(), QString("M00"));
+        QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, first.center() + QPoint(0, 200));
+        QCOMPARE(form.SelectedMission(), QString("M00"));
         QVERIFY(prompts.shown.isEmpty());
     }
 };

@@ -114,6 +114,12 @@ void TForm1::buildCentralArea()
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     ListBox1->viewport()->installEventFilter(this);
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
+        // A click beside the entries or a Ctrl+click never leaves the list without the
+        // mission whose text the editor holds, so a save always has its target.
+        if (ListBox1->selectedItems().isEmpty() && ListBox1->count() > 0)
+            restoreSelectionToLoadedMission();
+    });
     connect(ListBox1, &QListWidget::currentRowChanged, this, [this] {
         // A mouse click is handled when the button is released.
         if (!m_mouseDownOnList)
