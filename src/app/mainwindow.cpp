@@ -1,12 +1,12 @@
 #include "app/mainwindow.h"
 
 #include "app/apptexts.h"
-#include "common/gamepaths.h"
 #include "app/codeeditor.h"
 #include "app/toolbuttons.h"
 #include "campaigns/chooser.h"
 #include "common/fileerror.h"
 #include "common/folders.h"
+#include "common/gamepaths.h"
 #include "common/prompts.h"
 #include "common/textfile.h"
 #include "wizard/wizardlaunch.h"
@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -23,7 +24,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -294,10 +294,12 @@ void TForm1::saveEditorInto(const QString &missionDir)
 
 void TForm1::restoreSelectionToLoadedMission()
 {
-    const QString loaded = MissionDir.isEmpty() ? QString() : QDir(MissionDir).dirName();
-    const auto found = loaded.isEmpty() ? QList<QListWidgetItem *>()
-                                        : ListBox1->findItems(loaded, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    SelectMission(found.isEmpty() ? -1 : ListBox1->row(found.first()));
+    int loaded = -1;
+    for (int row = 0; row < ListBox1->count() && loaded < 0; ++row) {
+        if (missionFolder(ListBox1->item(row)->text()) + QLatin1Char('/') == MissionDir)
+            loaded = row;
+    }
+    SelectMission(loaded);
 }
 
 void TForm1::ListBox1Click()

@@ -1,21 +1,22 @@
 #include "campaigns/chooser.h"
 
 #include "app/apptexts.h"
-#include "common/gamepaths.h"
 #include "app/codeeditor.h"
 #include "app/mainwindow.h"
 #include "campaigns/scaffold.h"
 #include "common/fileerror.h"
 #include "common/folders.h"
+#include "common/gamepaths.h"
 #include "common/prompts.h"
 
 #include <QDateTime>
-#include <QKeyEvent>
 #include <QIcon>
+#include <QKeyEvent>
 
 namespace {
 
 constexpr int kShortNameTypingLimit = 6;
+const QString kNoFolderName = QStringLiteral("Brak nazwy katalogu");
 
 } // namespace
 
@@ -89,10 +90,10 @@ void TForm2::SpeedButton1Click()
     try {
         switch (CreateCampaignScaffold(gameFolder, LabeledEdit1->text(), LabeledEdit2->text(), Edit2->text())) {
         case ScaffoldResult::EmptyFolderName:
-            prompts().inform(QStringLiteral("Brak nazwy katalogu"));
+            prompts().inform(kNoFolderName);
             return;
         case ScaffoldResult::FolderExists:
-            prompts().inform(QStringLiteral("Taki katalog już istnieje."));
+            prompts().inform(AppTexts::FolderExists);
             return;
         case ScaffoldResult::Created:
             break;
