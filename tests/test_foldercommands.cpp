@@ -6,8 +6,8 @@
 #include "campaigns/chooser.h"
 #include "common/textfile.h"
 #include "scriptedprompts.h"
-#include "wizard/wizarddialog.h"
 #include "testhelpers.h"
+#include "wizard/wizarddialog.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -3,10 +3,10 @@
 #include "campaigns/chooser.h"
 #include "common/textfile.h"
 #include "scriptedprompts.h"
+#include "testhelpers.h"
 #include "wizard/missionscript.h"
 #include "wizard/wizarddialog.h"
 #include "wizard/wizardhints.h"
-#include "testhelpers.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 
 #include "common/stockbutton.h"
 
-#include <QPushButton>
 #include <QIcon>
+#include <QPushButton>
 
 namespace {
 
