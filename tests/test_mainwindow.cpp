@@ -1,12 +1,15 @@
 #include "app/apptexts.h"
 #include "app/codeeditor.h"
 #include "app/mainwindow.h"
+#include "app/toolkittexts.h"
 #include "campaigns/chooser.h"
 #include "common/textfile.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QListWidget>
 #include <QStatusBar>
@@ -71,6 +74,15 @@ private slots:
         QVERIFY(form.statusBar()->currentMessage().isEmpty());
         for (QToolButton *b : form.ToolBar1->findChildren<QToolButton *>())
             QVERIFY2(!b->icon().isNull() || b->text().isEmpty(), qPrintable(b->objectName()));
+    }
+
+    void toolkitSpeaksPolish()
+    {
+        QVERIFY(installPolishToolkitTexts(*qApp));
+        const QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+        QCOMPARE(box.button(QDialogButtonBox::Yes)->text(), QString("&Tak"));
+        QCOMPARE(box.button(QDialogButtonBox::No)->text(), QString("&Nie"));
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QString("Anuluj"));
     }
 
     void statusBarShowsHints()
