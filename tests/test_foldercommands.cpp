@@ -266,7 +266,7 @@ private slots:
         QVERIFY(empty);
         QCOMPARE(closedAfterCancel, 0);
         QCOMPARE(closedAfterNo, 1);
-        QCOMPARE(prompts.shown, QStringList({AppTexts::MissionsSaveQuestion, AppTexts::MissionsSaveQuestion}));
+        QCOMPARE(prompts.shown, QStringList({AppTexts::FileSaveQuestion.arg("Missions.lua"), AppTexts::FileSaveQuestion.arg("Missions.lua")}));
         QVERIFY(!QFileInfo::exists(path));
 
         // Save creates the file; the bytes are kept and line ends become CR LF.
@@ -295,6 +295,27 @@ private slots:
         QCOMPARE(form.SynEdit1->textBytes(), QByteArray("main edit -- zero\r\n"));
         QVERIFY(form.SynEdit1->modifiedFlag());
         QVERIFY(prompts.errors.isEmpty());
+    }
+
+    void descriptionAndSettings()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "C");
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &e = static_cast<TForm3 &>(d);
+            QTest::keyClicks(e.SynEdit1, "Opis");
+            prompts.answers.enqueue(Prompts::Answer::Yes);
+            e.ToolButton4->click();
+            return e.result();
+        });
+        form.ToolButton18->click();
+        QCOMPARE(prompts.shown, QStringList({"Nie zapisano zmian w pliku Description.txt? Zapisać zmiany ?"}));
+        QCOMPARE(readFileBytes(m_game + "Data/Campaigns/C/Description.txt"), QByteArray("Opis\r\n"));
+
+        form.ToolButton9->click();
+        QVERIFY(prompts.shown.last().startsWith("Program nie ma ustawień"));
+        QVERIFY(prompts.shown.last().contains(QDir::toNativeSeparators(m_game)));
     }
 
     void deletesToTrash()

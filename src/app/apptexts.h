@@ -8,7 +8,11 @@ namespace AppTexts {
 inline const QString MainCaption = QStringLiteral("Kestrava - Grimwake - Edytor Kampanii v 0.5 - 2018");
 
 inline const QString SaveQuestion = QStringLiteral("Nie zapisano zmian w pliku Mission.lua? Zapisać zmiany ?");
-inline const QString MissionsSaveQuestion = QStringLiteral("Nie zapisano zmian w pliku Missions.lua? Zapisać zmiany ?");
+// %1: the name of the file in the plain text editor.
+inline const QString FileSaveQuestion = QStringLiteral("Nie zapisano zmian w pliku %1? Zapisać zmiany ?");
+inline const QString DescriptionFile = QStringLiteral("Description.txt");
+inline const QString NoSettings = QStringLiteral(
+    "Program nie ma ustawień: pracuje w katalogu gry, w którym się znajduje.\nKatalog gry: %1");
 inline const QString RefreshRefused = QStringLiteral("Nie zapisano zmian w pliku Mission.lua. Zapisz zmiany.");
 inline const QString WizardRefused = QStringLiteral(
     "Nie można uruchomić kreatora. Nie zapisano zmian w otwrtym pliku Mission.lua. Zapisz zmiany.");

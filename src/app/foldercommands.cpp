@@ -1,5 +1,5 @@
-// The main window's commands on mission folders: add, rename, delete,
-// explore, and the campaign's Missions.lua.
+// The main window's commands on mission folders and campaign files: add,
+// rename, delete, explore, Missions.lua and Description.txt.
 #include "app/apptexts.h"
 #include "app/codeeditor.h"
 #include "app/mainwindow.h"
@@ -94,14 +94,33 @@ void TForm1::MenuItem2Click()
     ToolButton17Click();
 }
 
-void TForm1::ToolButton13Click()
+namespace {
+
+void editTextFile(const QString &path, QWidget *parent)
 {
     try {
-        TForm3 editor(CampaignDir + GamePaths::BriefingRoom + GamePaths::MissionsFile, this);
+        TForm3 editor(path, parent);
         prompts().runModal(editor);
     } catch (const FileError &error) {
         prompts().showError(error.message());
     }
+}
+
+} // namespace
+
+void TForm1::ToolButton13Click()
+{
+    editTextFile(CampaignDir + GamePaths::BriefingRoom + GamePaths::MissionsFile, this);
+}
+
+void TForm1::ToolButton18Click()
+{
+    editTextFile(CampaignDir + QLatin1Char('/') + AppTexts::DescriptionFile, this);
+}
+
+void TForm1::ToolButton9Click()
+{
+    prompts().inform(AppTexts::NoSettings.arg(QDir::toNativeSeparators(m_gameFolder)));
 }
 
 void TForm1::ToolButton8Click()

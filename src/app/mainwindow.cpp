@@ -100,6 +100,8 @@ void TForm1::buildToolBar()
     connect(ToolButton6, &QToolButton::clicked, this, &TForm1::ToolButton6Click);
     connect(ToolButton8, &QToolButton::clicked, this, &TForm1::ToolButton8Click);
     connect(ToolButton13, &QToolButton::clicked, this, &TForm1::ToolButton13Click);
+    connect(ToolButton18, &QToolButton::clicked, this, &TForm1::ToolButton18Click);
+    connect(ToolButton9, &QToolButton::clicked, this, &TForm1::ToolButton9Click);
 }
 
 void TForm1::buildCentralArea()

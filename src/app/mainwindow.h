@@ -79,6 +79,8 @@ public:
     void ToolButton6Click();
     void ToolButton8Click();
     void ToolButton13Click();
+    void ToolButton18Click();
+    void ToolButton9Click();
     void MenuItem1Click();
     void MenuItem2Click();
     void ListBox1Click();

@@ -7,6 +7,7 @@
 #include "common/prompts.h"
 #include "common/textfile.h"
 
+#include <QFileInfo>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -77,7 +78,7 @@ void TForm3::ToolButton4Click()
 void TForm3::reject()
 {
     if (SynEdit1->modifiedFlag()) {
-        switch (prompts().askYesNoCancel(AppTexts::MissionsSaveQuestion)) {
+        switch (prompts().askYesNoCancel(AppTexts::FileSaveQuestion.arg(QFileInfo(m_path).fileName()))) {
         case Prompts::Answer::Yes:
             if (!save())
                 return;

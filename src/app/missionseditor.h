@@ -7,13 +7,13 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 
-// The editor of a campaign's BriefingRoom/Missions.lua.
+// The plain text editor of a campaign's BriefingRoom/Missions.lua (and of its Description.txt).
 class TForm3 : public QDialog
 {
     Q_OBJECT
 
 public:
-    // path: the Missions.lua to edit; a missing file starts an empty editor.
+    // path: the file to edit; a missing file starts an empty editor.
     // Throws FileError when an existing file cannot be read.
     explicit TForm3(const QString &path, QWidget *parent = nullptr);
 
