@@ -32,15 +32,15 @@ TForm4::TForm4(const QString &missionFolder, QWidget *parent)
     connectPointList(ListBox3, SpinEdit14, SpeedButton12, SpeedButton13, SpeedButton14, 10);
     for (QToolButton *button : {SpeedButton33, SpeedButton34})
         button->setIcon(QIcon(QStringLiteral(":/icons/blankpage.png")));
-    // Every other small button is a "?" button; one handler tells them apart by name.
     // The four dialogue pages share a narrow strip; a slightly smaller tab font keeps every caption whole.
     QFont tabFont = PageControl2->tabBar()->font();
     tabFont.setPointSizeF(tabFont.pointSizeF() * 0.9);
     PageControl2->tabBar()->setFont(tabFont);
 
+    // Every other small button is a "?" button; one handler tells them apart by name.
     const QIcon question(QStringLiteral(":/icons/question.png"));
     for (QToolButton *button : findChildren<QToolButton *>()) {
-        if (button->icon().isNull()) {
+        if (button->objectName().startsWith(QLatin1String("SpeedButton")) && button->icon().isNull()) {
             button->setIcon(question);
             connect(button, &QToolButton::clicked, this, &TForm4::SpeedButton17Click);
         }
