@@ -7,6 +7,8 @@
 #include <Qsci/qscicommandset.h>
 
 #include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
 #include <QShortcut>
 
 namespace {
@@ -30,6 +32,24 @@ QString fixedFamily()
             return QLatin1String(name);
     }
     return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+}
+
+QImage bookmarkImage(int n)
+{
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(0, 0, 128));
+    painter.setBrush(QColor(70, 110, 200));
+    painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    QFont font = painter.font();
+    font.setPixelSize(12);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(image.rect(), Qt::AlignCenter, QString::number(n));
+    return image;
 }
 
 } // namespace
@@ -78,10 +98,6 @@ void CodeEditor::setUpGutter()
     setMarginType(kBookmarkMargin, SymbolMargin);
     setMarginWidth(kBookmarkMargin, 24);
     setMarginMarkerMask(kBookmarkMargin, kBookmarkMask);
-    for (int n = 0; n < 10; ++n) {
-        markerDefine(char('0' + n), n);
-        setMarkerForegroundColor(QColor(0, 0, 128), n);
-    }
 
     setMarginType(kNumberMargin, NumberMargin);
     setMarginMarkerMask(kNumberMargin, 0);
@@ -231,6 +247,11 @@ void CodeEditor::markSaved()
 
 void CodeEditor::toggleBookmark(int n)
 {
+    // Drawn on first use: a bookmark shows its digit, as Ctrl+digit jumps to it.
+    if (!(m_bookmarkDrawn & (1u << n))) {
+        markerDefine(bookmarkImage(n), n);
+        m_bookmarkDrawn |= 1u << n;
+    }
     int line = 0, index = 0;
     getCursorPosition(&line, &index);
     const bool here = markersAtLine(line) & (1u << n);

@@ -61,4 +61,5 @@ private:
     bool m_loading = false;
     bool m_modified = false;
     int m_numberDigits = 0;
+    unsigned m_bookmarkDrawn = 0;
 };
