@@ -106,6 +106,19 @@ private slots:
         int line = -1, index = -1;
         editor.getCursorPosition(&line, &index);
         QCOMPARE(line, 2);
+        // The bookmark is drawn in the gutter beside its line.
+        editor.resize(300, 120);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const int lineTop = int(editor.SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL,
+                                                     editor.SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, 2UL)));
+        const QImage gutter = editor.grab(QRect(0, lineTop, 24, editor.textHeight(2))).toImage();
+        int blue = 0;
+        for (int y = 0; y < gutter.height(); ++y)
+            for (int x = 0; x < gutter.width(); ++x)
+                blue += qBlue(gutter.pixel(x, y)) > 150 && qRed(gutter.pixel(x, y)) < 120;
+        QVERIFY2(blue > 20, "no bookmark drawn");
+
         editor.toggleBookmark(3);
         QCOMPARE(editor.markerFindNext(0, 1 << 3), -1);
 
