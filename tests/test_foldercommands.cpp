@@ -133,7 +133,22 @@ private slots:
         QCOMPARE(prompts.shown.last(), AppTexts::AddRefused);
         QVERIFY(prompts.dialogs.isEmpty());
 
+        // A file where the new folder must go: no folder, no wizard, and the list stays on
+        // the mission in the editor, so its edits can still be saved.
         form.SynEdit1->setModifiedFlag(false);
+        writeRaw(briefingRoom() + "M03", "a file");
+        prompts.dialogs.enqueue(addNumber(3));
+        bool wizardOpened = false;
+        prompts.dialogs.enqueue([&](QDialog &) {
+            wizardOpened = true;
+            return int(QDialog::Rejected);
+        });
+        form.ToolButton6Click();
+        QVERIFY(QFileInfo(briefingRoom() + "M03").isFile());
+        QCOMPARE(form.SelectedMission(), QString("M00"));
+        QVERIFY(!wizardOpened);
+        prompts.dialogs.clear();
+
         prompts.dialogs.enqueue([](QDialog &) { return int(QDialog::Rejected); });
         form.ToolButton6Click();
         QCOMPARE(QDir(briefingRoom()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 4);

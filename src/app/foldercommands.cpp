@@ -57,8 +57,11 @@ void TForm1::ToolButton6Click()
     createFolderPath(briefingRoom + name);
     FillFolderList(briefingRoom, ListBox1);
     const int row = rowOfName(ListBox1, name);
-    if (row < 0)
+    if (row < 0) {
+        // The folder could not be made: the list goes back to the mission in the editor.
+        restoreSelectionToLoadedMission();
         return;
+    }
     SelectMission(row);
     ListBox1Click();
     ToolButton5Click();

@@ -63,6 +63,9 @@ public:
     // Selects a row of the mission list as the program does: without running
     // ListBox1Click (the caller runs it where it should).
     void SelectMission(int row);
+    // Selects the entry of the mission whose text the editor holds (MissionDir),
+    // or none when the list does not have it.
+    void restoreSelectionToLoadedMission();
     // The text of the selected mission entry, or an empty text.
     QString SelectedMission() const;
     // The folder of the selected mission, without a trailing "/".
@@ -98,7 +101,6 @@ private:
     void buildCentralArea();
     void LoadSelectedMission();
     void saveEditorInto(const QString &missionDir);
-    void restoreSelectionToLoadedMission();
     QString missionFolder(const QString &entry) const;
 
     QString m_gameFolder;
