@@ -81,6 +81,7 @@ private slots:
         CodeEditor editor;
         editor.show();
         editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
         editor.setFocus();
         editor.loadBytes("one\r\ntwo\r\nthree\r\n");
         editor.setCursorPosition(1, 0);
@@ -92,6 +93,20 @@ private slots:
         QCOMPARE(editor.textBytes(), QByteArray("one\r\nthree\r\n"));
         // Enter inserts CR LF.
         QTest::keyClick(&editor, Qt::Key_Return);
+        QCOMPARE(editor.textBytes(), QByteArray("one\r\n\r\nthree\r\n"));
+
+        // Ctrl+Shift+digit sets a bookmark, Ctrl+digit jumps to it; Ctrl+Shift+I / U indent.
+        editor.setIndentationsUseTabs(true);
+        editor.setCursorPosition(2, 0);
+        QTest::keyClick(&editor, Qt::Key_5, Qt::ControlModifier | Qt::ShiftModifier);
+        editor.setCursorPosition(0, 0);
+        QTest::keyClick(&editor, Qt::Key_5, Qt::ControlModifier);
+        int line = -1, index = -1;
+        editor.getCursorPosition(&line, &index);
+        QCOMPARE(line, 2);
+        QTest::keyClick(&editor, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(editor.textBytes(), QByteArray("one\r\n\r\n\tthree\r\n"));
+        QTest::keyClick(&editor, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(editor.textBytes(), QByteArray("one\r\n\r\nthree\r\n"));
     }
 
