@@ -73,9 +73,9 @@ CodeEditor::CodeEditor(QWidget *parent)
     setUtf8(true);
     setEolMode(EolWindows);
     setFont(m_font);
-    setMarginsFont(m_font);
     SendScintilla(SCI_SETFONTQUALITY, SC_EFF_QUALITY_NON_ANTIALIASED);
     setBraceMatching(SloppyBraceMatch);
+    applyMarginStyle();
     setUpGutter();
     setUpKeys();
     applyBraceStyle();
@@ -88,9 +88,16 @@ CodeEditor::CodeEditor(QWidget *parent)
 void CodeEditor::enableKeywordHighlighting()
 {
     setLexer(new LuaKeywordLexer(m_font, this));
+    // A lexer brings its own styles: the ones the gutter and the braces use are set again.
     applyBraceStyle();
+    applyMarginStyle();
+}
+
+void CodeEditor::applyMarginStyle()
+{
     setMarginsFont(m_font);
-    setUpGutter();
+    setMarginsBackgroundColor(palette().color(QPalette::Button));
+    setMarginsForegroundColor(palette().color(QPalette::ButtonText));
 }
 
 void CodeEditor::setUpGutter()
@@ -101,8 +108,6 @@ void CodeEditor::setUpGutter()
 
     setMarginType(kNumberMargin, NumberMargin);
     setMarginMarkerMask(kNumberMargin, 0);
-    setMarginsBackgroundColor(palette().color(QPalette::Button));
-    setMarginsForegroundColor(palette().color(QPalette::ButtonText));
 
     setMarginType(kChangeMargin, SymbolMarginColor);
     setMarginWidth(kChangeMargin, 4);

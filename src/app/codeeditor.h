@@ -48,6 +48,7 @@ public:
 
 private:
     void setUpGutter();
+    void applyMarginStyle();
     void setUpKeys();
     void applyBraceStyle();
     void updateLineNumberWidth();
