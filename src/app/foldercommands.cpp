@@ -147,8 +147,7 @@ void TForm1::ToolButton8Click()
 
 void TForm1::MenuItem1Click()
 {
-    const QString entry = SelectedMission();
-    if (entry.isEmpty())
+    if (SelectedMission().isEmpty())
         return;
     const QString folder = SelectedMissionFolder();
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))

@@ -12,7 +12,6 @@
 #include "wizard/wizardlaunch.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -209,7 +208,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             // so the list never shows one mission while the editor holds another.
             QTimer::singleShot(0, this, [this, onEntry] {
                 const QString entry = SelectedMission();
-                if (onEntry || (!entry.isEmpty() && SelectedMissionFolder() + QLatin1Char('/') != MissionDir))
+                if (onEntry || (!entry.isEmpty() && !holdsMission(entry)))
                     ListBox1Click();
             });
         }
@@ -272,6 +271,11 @@ QString TForm1::missionFolder(const QString &entry) const
     return CampaignDir + GamePaths::BriefingRoom + entry;
 }
 
+bool TForm1::holdsMission(const QString &entry) const
+{
+    return missionFolder(entry) + QLatin1Char('/') == MissionDir;
+}
+
 QString TForm1::SelectedMissionFolder() const
 {
     return missionFolder(SelectedMission());
@@ -298,7 +302,7 @@ void TForm1::restoreSelectionToLoadedMission()
 {
     int loaded = -1;
     for (int row = 0; row < ListBox1->count() && loaded < 0; ++row) {
-        if (missionFolder(ListBox1->item(row)->text()) + QLatin1Char('/') == MissionDir)
+        if (holdsMission(ListBox1->item(row)->text()))
             loaded = row;
     }
     SelectMission(loaded);

@@ -102,6 +102,8 @@ private:
     void LoadSelectedMission();
     void saveEditorInto(const QString &missionDir);
     QString missionFolder(const QString &entry) const;
+    // True when the editor holds the text of this entry's mission.
+    bool holdsMission(const QString &entry) const;
 
     QString m_gameFolder;
     bool m_mouseDownOnList = false;

@@ -97,8 +97,9 @@ ScaffoldResult CreateCampaignScaffold(const QString &gameFolder, const QString &
     const QString module = gameFolder + GamePaths::ModuleFolder;
 
     createFolderPath(campaign + GamePaths::BriefingRoom);
-    createFolderPath(campaign + GamePaths::BriefingRoom + QStringLiteral("M00"));
-    WriteEmptyMission(campaign + GamePaths::BriefingRoom + QStringLiteral("M00/") + GamePaths::MissionFile);
+    const QString firstMission = campaign + GamePaths::BriefingRoom + MissionFolderName(0);
+    createFolderPath(firstMission);
+    WriteEmptyMission(firstMission + QLatin1Char('/') + GamePaths::MissionFile);
 
     for (const TemplateCopy &copy : kCopiesBeforeDifficulty)
         copyTemplate(module, campaign, QLatin1String(copy.from), QLatin1String(copy.to));

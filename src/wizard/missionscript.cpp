@@ -20,6 +20,7 @@ struct BodyRow
     int V::*number;
     bool (*when)(const V &);
     const QStringList V::*points = nullptr;
+    const char *indent = "\t";
 };
 
 bool always(const V &) { return true; }
@@ -67,7 +68,7 @@ bool briefingImages(const V &v) { return v.SpinEdit16 > 0; }
 bool imageX(const V &v) { return v.SpinEdit17 >= 0 && v.SpinEdit18 >= 0 && v.SpinEdit17 > 0; }
 bool imageY(const V &v) { return v.SpinEdit17 >= 0 && v.SpinEdit18 >= 0 && v.SpinEdit18 > 0; }
 
-// B1 to B51, in the order they are written. B47 has its own indent.
+// B1 to B51, in the order they are written.
 const std::array<BodyRow, 51> kBody = {{
     {"NewMission.Typ = ", Value::Number, &V::ComboBox1, always},
     {"NewMission.Value1 = ", Value::Number, &V::SpinEdit1, typeHasValue1},
@@ -115,14 +116,12 @@ const std::array<BodyRow, 51> kBody = {{
     {"NewMission.EndScreenWinID = ", Value::Number, &V::EndScreenWinID, endScreenWin},
     {"NewMission.CarpQuoteNum = ", Value::Number, &V::CarpQuoteNum, carpQuote},
     {"NewMission.CarpNumQuotes = ", Value::Number, &V::CarpNumQuotes, carpQuote},
-    {"-- Briefing Room", Value::None, nullptr, always},
+    {"-- Briefing Room", Value::None, nullptr, always, nullptr, " \t"},
     {"NewMission.BRMaxPages = ", Value::Number, &V::SpinEdit15, briefingPages},
     {"NewMission.BRMaxImages = ", Value::Number, &V::SpinEdit16, briefingImages},
     {"NewMission.BRImagePositionX = ", Value::Number, &V::SpinEdit17, imageX},
     {"NewMission.BRImagePositionY = ", Value::Number, &V::SpinEdit18, imageY},
 }};
-
-constexpr int kBriefingRoomRow = 46;
 
 void appendNumber(std::string &out, int n)
 {
@@ -159,27 +158,25 @@ void writeHeader(std::string &out)
 
 void writeBody(std::string &out, const V &values)
 {
-    for (int index = 0; index < int(kBody.size()); ++index) {
-        const BodyRow &row = kBody[size_t(index)];
+    for (const BodyRow &row : kBody) {
         if (!row.when(values))
             continue;
-        const char *indent = index == kBriefingRoomRow ? " \t" : "\t";
         switch (row.kind) {
         case Value::None:
-            out.append(indent).append(row.text);
+            out.append(row.indent).append(row.text);
             break;
         case Value::Number:
-            out.append(indent).append(row.text);
+            out.append(row.indent).append(row.text);
             appendNumber(out, values.*row.number);
             break;
         case Value::MissionReference:
-            out.append(indent).append(row.text);
+            out.append(row.indent).append(row.text);
             appendMissionReference(out, values.*row.number);
             break;
         case Value::PointLines: {
             int n = 0;
             for (const QString &entry : values.*row.points) {
-                out.append(indent).append(row.text);
+                out.append(row.indent).append(row.text);
                 appendNumber(out, ++n);
                 out.append(" = ");
                 // Entries are the decimal texts of the point lists: ASCII, written as they stand.

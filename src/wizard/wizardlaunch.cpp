@@ -28,7 +28,7 @@ void LaunchMissionWizard(TForm1 &form1)
     if (prompts().runModal(wizard) != QDialog::Accepted)
         return;
 
-    const QString path = form1.CampaignDir + GamePaths::BriefingRoom + folder + QLatin1Char('/') + GamePaths::MissionFile;
+    const QString path = form1.SelectedMissionFolder() + QLatin1Char('/') + GamePaths::MissionFile;
     if (fileExists(path)
         && !prompts().ask(QStringLiteral("W katalogu \"%1\" znajduje się już plik \"Mission.lua\". Czy zastąpić go?")
                               .arg(folder)))
