@@ -227,6 +227,15 @@ private slots:
                  QStringList({"BriefingRoom"}));
         QCOMPARE(prompts.shown.size(), 1);
 
+        // A folder that another program has removed is not renamed, and the list is not refreshed.
+        QVERIFY(QDir(briefingRoom() + "M05").removeRecursively());
+        form.SelectMission(1);
+        prompts.dialogs.enqueue(renameTo("M07"));
+        form.MenuItem2Click();
+        QCOMPARE(entries(form.ListBox1), QStringList({"M00", "M05", "M09"}));
+        QCOMPARE(form.SelectedMission(), QString("M05"));
+        QVERIFY(!QFileInfo::exists(briefingRoom() + "M07"));
+
         QTest::keyClicks(form.SynEdit1, "x");
         form.MenuItem2Click();
         QCOMPARE(prompts.shown.last(), AppTexts::RenameRefused);

@@ -63,7 +63,7 @@ private slots:
             QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
         for (QWidget *w : std::initializer_list<QWidget *>{form.ToolButton5, form.ToolButton6, form.ToolButton8,
                                                            form.ToolButton13, form.ToolButton18, form.ToolBar2,
-                                                           form.ListBox1, form.SynEdit1})
+                                                           form.ToolBar3, form.ListBox1, form.SynEdit1})
             QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
         QVERIFY(!form.ToolButton12->isEnabled());
         QVERIFY(!form.ToolButton17->isEnabled());
@@ -112,7 +112,7 @@ private slots:
         form.Timer1Timer();
         for (QWidget *w : std::initializer_list<QWidget *>{form.ToolButton5, form.ToolButton6, form.ToolButton8,
                                                            form.ToolButton13, form.ToolButton18, form.ToolButton12,
-                                                           form.ToolButton17, form.ListBox1, form.SynEdit1})
+                                                           form.ToolButton17, form.ToolBar3, form.ListBox1, form.SynEdit1})
             QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
         QVERIFY(prompts.shown.isEmpty());
     }
@@ -333,6 +333,15 @@ private slots:
         QCOMPARE(form.MissionDir, campaign("Alpha") + "/BriefingRoom/M02/");
         QVERIFY(QFileInfo(mission("Alpha", "M02")).isDir());
         QCOMPARE(readFileBytes(mission("Alpha", "M01")), QByteArray("-- one\nx = 1\n"));
+
+        // Yes to the question on closing, and the save fails: the window stays open with the edits.
+        form.show();
+        prompts.answers.enqueue(Prompts::Answer::Yes);
+        QVERIFY(!form.close());
+        QVERIFY(form.isVisible());
+        QCOMPARE(prompts.errors.size(), 3);
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("precious"));
+        QVERIFY(form.SynEdit1->modifiedFlag());
     }
 
     void closingAsksAboutUnsavedEdits()
