@@ -68,6 +68,17 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(FileError, readFileBytes(missing));
     }
 
+    void largeScriptStillReads()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Mission.lua"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(80 * 1000 * 1000));
+        file.close();
+        QCOMPARE(readFileBytes(path).size(), 80 * 1000 * 1000);
+    }
+
     void listsFoldersOnly()
     {
         QTemporaryDir dir;

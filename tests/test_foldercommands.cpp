@@ -321,6 +321,42 @@ private slots:
         QVERIFY(prompts.errors.isEmpty());
     }
 
+    void missionsLuaChangedOrNotAFile()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "C");
+        const QString path = briefingRoom() + "Missions.lua";
+        writeRaw(path, "-- index\r\n");
+        const QString question = AppTexts::ChangedOutsideQuestion.arg("Missions.lua");
+
+        // Changed by another program while open: No writes nothing and keeps the edits.
+        bool keptEdits = false;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &e = static_cast<TForm3 &>(d);
+            QTest::keyClicks(e.SynEdit1, "mine ");
+            writeRaw(path, "-- other program\r\n");
+            prompts.answers.enqueue(Prompts::Answer::No);
+            e.ToolButton2->click();
+            keptEdits = e.SynEdit1->modifiedFlag();
+            prompts.answers.enqueue(Prompts::Answer::Yes);
+            e.ToolButton2->click();
+            return int(QDialog::Rejected);
+        });
+        form.ToolButton13Click();
+        QVERIFY(keptEdits);
+        QCOMPARE(prompts.shown, QStringList({question, question}));
+        QCOMPARE(readFileBytes(path), QByteArray("mine -- index\r\n"));
+
+        // A folder in its place is reported and no editor opens.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path));
+        form.ToolButton13Click();
+        QCOMPARE(prompts.errors.size(), 1);
+        QVERIFY(prompts.errors.first().contains("nie jest zwykły plik"));
+        QVERIFY(prompts.dialogs.isEmpty());
+    }
+
     void descriptionAndSettings()
     {
         ScriptedPrompts prompts;
