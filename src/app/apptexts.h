@@ -53,4 +53,9 @@ inline const QString MissionTab = QStringLiteral("Mission.lua");
 inline const QString ExploreFolder = QStringLiteral("Eksploruj katalog");
 inline const QString RenameFolder = QStringLiteral("Zmień nazwę");
 
+// The live syntax check. %1: Lua's message; in the status bar %1 is the line.
+inline const QString SyntaxErrorNote = QStringLiteral("Błąd składni: %1");
+inline const QString SyntaxErrorStatus = QStringLiteral("Błąd składni w linii %1: %2");
+inline const QString SavedWithSyntaxError = QStringLiteral("Zapisano z błędem składni w linii %1");
+
 } // namespace AppTexts

@@ -2,6 +2,7 @@
 
 #include "app/apptexts.h"
 #include "app/codeeditor.h"
+#include "app/syntaxcheck.h"
 #include "app/toolbuttons.h"
 #include "campaigns/chooser.h"
 #include "common/fileerror.h"
@@ -49,6 +50,7 @@ TForm1::TForm1(const QString &gameFolder, QWidget *parent)
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->setFixedHeight(23);
     statusBar()->setSizeGripEnabled(true);
+    new LiveSyntaxCheck(SynEdit1, statusBar());
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
