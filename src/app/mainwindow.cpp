@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/apptexts.h"
+#include "app/campaignview.h"
 #include "app/codeeditor.h"
 #include "app/syntaxcheck.h"
 #include "app/toolbuttons.h"
@@ -90,6 +91,7 @@ void TForm1::buildToolBar()
     ToolBar1->addSeparator();
     ToolButton13 = makeToolButton(ToolBar1, AppTexts::MissionsLua, "missions.png");
     ToolButton18 = makeToolButton(ToolBar1, AppTexts::DescriptionTxt, "description.png");
+    ToolButton19 = makeToolButton(ToolBar1, AppTexts::Sprawdz, "check.png");
     ToolBar1->addSeparator();
     ToolButton9 = makeToolButton(ToolBar1, AppTexts::Ustawienia, "settings.png");
     ToolBar1->addSeparator();
@@ -102,6 +104,7 @@ void TForm1::buildToolBar()
     connect(ToolButton8, &QToolButton::clicked, this, &TForm1::ToolButton8Click);
     connect(ToolButton13, &QToolButton::clicked, this, &TForm1::ToolButton13Click);
     connect(ToolButton18, &QToolButton::clicked, this, &TForm1::ToolButton18Click);
+    connect(ToolButton19, &QToolButton::clicked, this, &TForm1::ToolButton19Click);
     connect(ToolButton9, &QToolButton::clicked, this, &TForm1::ToolButton9Click);
 }
 
@@ -229,7 +232,7 @@ void TForm1::ShowHintInStatusBar(const QString &hint)
 void TForm1::SetCampaignControlsEnabled(bool enabled)
 {
     for (QWidget *control : std::initializer_list<QWidget *>{
-             ToolButton5, ToolButton6, ToolButton8, ToolButton13, ToolButton18, ToolBar2, ToolBar3, ListBox1, SynEdit1})
+             ToolButton5, ToolButton6, ToolButton8, ToolButton13, ToolButton18, ToolButton19, ToolBar2, ToolBar3, ListBox1, SynEdit1})
         control->setEnabled(enabled);
     SynEdit1->clearText();
     PageControl1->setCurrentWidget(TabSheet1);
@@ -404,6 +407,11 @@ void TForm1::ToolButton1Click()
 void TForm1::ToolButton5Click()
 {
     LaunchMissionWizard(*this);
+}
+
+void TForm1::ToolButton19Click()
+{
+    ShowCampaignCheck(*this);
 }
 
 void TForm1::ToolButton4Click()

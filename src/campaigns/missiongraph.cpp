@@ -124,8 +124,8 @@ Built build(Dot &dot, const MissionGraph &graph, bool withLabels)
     dot.setNodes("fontname", "Helvetica");
     dot.setNodes("fontsize", "10");
     dot.setNodes("style", "rounded,filled");
-    dot.setEdges("fontname", "Helvetica");
-    dot.setEdges("fontsize", "9");
+    dot.setEdges("fontname", "Liberation Sans");
+    dot.setEdges("fontsize", "10");
     Built built;
     for (int i = 0; i < graph.nodes.size(); ++i) {
         const MissionGraph::Node &node = graph.nodes[i];
@@ -134,7 +134,7 @@ Built build(Dot &dot, const MissionGraph &graph, bool withLabels)
         Dot::set(n, "height", inches(node.size.height()));
         Dot::set(n, "label", withLabels ? node.label.join(QLatin1Char('\n')).toUtf8() : QByteArray());
         Dot::set(n, "fillcolor", !node.exists ? "#ffffff" : node.reachable ? "#e8f0fc" : "#e6e6e6");
-        Dot::set(n, "color", node.marked || !node.exists ? "#c00000" : "#404040");
+        Dot::set(n, "color", node.marked || !node.exists ? "#c00000" : node.first ? "#007828" : "#404040");
         Dot::set(n, "penwidth", node.marked || node.first ? "2" : "1");
         if (!node.exists)
             Dot::set(n, "style", "rounded,dashed");
