@@ -134,6 +134,16 @@ private slots:
         form.ToolButton2Click();
         QTRY_COMPARE(check->statusText(), QStringLiteral("Zapisano z błędem składni w linii 3"));
     }
+
+    void descriptionNotChecked()
+    {
+        ScriptedPrompts prompts;
+        const QString path = m_dir.filePath("Description.txt");
+        writeRaw(path, "Opis kampanii = = ...\r\n");
+        TForm3 form(path);
+        QVERIFY(!checkOf(form.SynEdit1));
+        QCOMPARE(form.SynEdit1->markerFindNext(0, 1 << CodeEditor::SyntaxErrorMarker), -1);
+    }
 };
 
 QTEST_MAIN(TestSyntaxCheck)

@@ -3,7 +3,6 @@
 #include "app/apptexts.h"
 #include "app/codeeditor.h"
 #include "app/mainwindow.h"
-#include "campaigns/missiongraph.h"
 #include "common/fileerror.h"
 #include "common/gamepaths.h"
 #include "common/prompts.h"
@@ -29,8 +28,9 @@ CampaignView::CampaignView(TForm1 &form)
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setSizes({700, 300});
     connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] {
-        m_report = m_watcher.result();
-        showReport();
+        const auto &[report, graph] = m_watcher.result();
+        m_report = report;
+        showReport(graph);
     });
     connect(ActionRecheck, &QAction::triggered, this, &CampaignView::check);
     connect(ActionFit, &QAction::triggered, GraphView, &MissionGraphView::zoomToFit);
@@ -60,13 +60,18 @@ void CampaignView::check()
     if (m_form.MissionDir.startsWith(prefix))
         edited = m_form.MissionDir.mid(prefix.size()).chopped(1);
     const QByteArray text = edited.isEmpty() ? QByteArray() : m_form.SynEdit1->textBytes();
-    m_watcher.setFuture(QtConcurrent::run(
-        [folder = m_briefingRoom, edited, text] { return checkCampaign(folder, edited, text); }));
+    m_watcher.setFuture(QtConcurrent::run([folder = m_briefingRoom, edited, text] {
+        CampaignReport report = checkCampaign(folder, edited, text);
+        MissionGraph graph = missionGraph(report);
+        MissionGraphView::sizeNodes(graph);
+        layOutMissionGraph(graph);
+        return std::make_pair(std::move(report), std::move(graph));
+    }));
 }
 
-void CampaignView::showReport()
+void CampaignView::showReport(const MissionGraph &graph)
 {
-    GraphView->showGraph(missionGraph(m_report));
+    GraphView->drawGraph(graph);
     FindingsList->clear();
     for (const CampaignFinding &finding : std::as_const(m_report.findings)) {
         auto *item = new QListWidgetItem(AppTexts::FindingEntry.arg(finding.mission, finding.text), FindingsList);

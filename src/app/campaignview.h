@@ -1,6 +1,7 @@
 #pragma once
 
 #include "campaigns/campaigncheck.h"
+#include "campaigns/missiongraph.h"
 #include "ui_campaignview.h"
 
 #include <QFutureWatcher>
@@ -18,8 +19,9 @@ class CampaignView : public QMainWindow, public Ui::CampaignView
 public:
     explicit CampaignView(TForm1 &form);
 
-    // Checks the main window's open campaign on a worker thread, the mission in
-    // its editor as the editor holds it; checked() follows. Saves and asks nothing.
+    // Checks the main window's open campaign and lays its graph out on a worker
+    // thread, the mission in its editor as the editor holds it; checked()
+    // follows. Saves and asks nothing.
     void check();
     // True from check() until its result is shown.
     bool checking() const { return m_checking; }
@@ -37,7 +39,7 @@ signals:
     void checked();
 
 private:
-    void showReport();
+    void showReport(const MissionGraph &graph);
     void FindingsListDoubleClick(QListWidgetItem *item);
     void GraphViewMissionActivated(const QString &name);
     void ActionExportPngTriggered();
@@ -46,7 +48,7 @@ private:
 
     TForm1 &m_form;
     QString m_briefingRoom;
-    QFutureWatcher<CampaignReport> m_watcher;
+    QFutureWatcher<std::pair<CampaignReport, MissionGraph>> m_watcher;
     CampaignReport m_report;
     bool m_checking = false;
 };

@@ -88,7 +88,7 @@ MissionGraphView::MissionGraphView(QWidget *parent)
     setBackgroundBrush(Qt::white);
 }
 
-void MissionGraphView::showGraph(MissionGraph graph)
+void MissionGraphView::sizeNodes(MissionGraph &graph)
 {
     const QFontMetricsF names(nameFont());
     const QFontMetricsF captions(captionFont());
@@ -98,9 +98,11 @@ void MissionGraphView::showGraph(MissionGraph graph)
         const double width = std::max(names.horizontalAdvance(node.name), captions.horizontalAdvance(caption));
         node.size = QSizeF(std::max(70.0, width + 2 * kPadding), names.height() + captions.height() + kPadding * 1.5);
     }
-    layOutMissionGraph(graph);
-    m_graph = graph;
+}
 
+void MissionGraphView::drawGraph(const MissionGraph &graph)
+{
+    m_graph = graph;
     scene()->clear();
     for (const MissionGraph::Arrow &arrow : std::as_const(m_graph.arrows))
         addArrow(arrow);
@@ -175,7 +177,7 @@ void MissionGraphView::addArrow(const MissionGraph::Arrow &arrow)
 
     QGraphicsSimpleTextItem *label = addText(nullptr, nextMissionField(arrow.which), labelFont(), color);
     scene()->addItem(label);
-    label->setPos(arrow.labelCenter - label->boundingRect().center());
+    label->setPos(arrow.labelAt + QPointF(3, -label->boundingRect().height() / 2));
 }
 
 void MissionGraphView::zoomToFit()

@@ -14,8 +14,11 @@ class MissionGraphView : public QGraphicsView
 public:
     explicit MissionGraphView(QWidget *parent = nullptr);
 
-    // Sizes the nodes to their labels, lays the graph out and draws it.
-    void showGraph(MissionGraph graph);
+    // Gives the nodes the labels and sizes the view draws them in, ready for the
+    // layout. Safe on a worker thread.
+    static void sizeNodes(MissionGraph &graph);
+    // Draws a graph that is laid out.
+    void drawGraph(const MissionGraph &graph);
     const MissionGraph &graph() const { return m_graph; }
 
     void zoomToFit();

@@ -112,8 +112,8 @@ struct Built
     QList<Agedge_t *> edges;
 };
 
-// The graph in Graphviz's terms. Node labels only for its own drawing (SVG): the
-// view draws them itself in the sizes it gives; arrow labels always, so it makes room.
+// The graph in Graphviz's terms. Labels only for its own drawing (SVG): the view
+// draws them itself.
 Built build(Dot &dot, const MissionGraph &graph, bool withLabels)
 {
     dot.setGraph("rankdir", "TB");
@@ -143,7 +143,9 @@ Built build(Dot &dot, const MissionGraph &graph, bool withLabels)
     for (int i = 0; i < graph.arrows.size(); ++i) {
         const MissionGraph::Arrow &arrow = graph.arrows[i];
         Agedge_t *e = dot.edge(built.nodes[arrow.from], built.nodes[arrow.to], "e" + QByteArray::number(i));
-        Dot::set(e, "label", nextMissionField(arrow.which).toUtf8());
+        // An external label does not take part in the layout (a label does, at many times the cost).
+        if (withLabels)
+            Dot::set(e, "xlabel", nextMissionField(arrow.which).toUtf8());
         Dot::set(e, "color", arrowColor(arrow));
         Dot::set(e, "fontcolor", arrowColor(arrow));
         if (arrow.broken)
@@ -151,6 +153,20 @@ Built build(Dot &dot, const MissionGraph &graph, bool withLabels)
         built.edges.append(e);
     }
     return built;
+}
+
+// The point halfway along a spline: the middle segment's middle, or the point
+// where two segments meet.
+QPointF middleOf(const QList<QPointF> &path)
+{
+    const int segments = int(path.size() - 1) / 3;
+    if (segments == 0)
+        return path.value(0);
+    const int s = segments / 2;
+    if (segments % 2 == 0)
+        return path[3 * s];
+    const QPointF &p0 = path[3 * s], &p1 = path[3 * s + 1], &p2 = path[3 * s + 2], &p3 = path[3 * s + 3];
+    return (p0 + 3 * p1 + 3 * p2 + p3) / 8;
 }
 
 } // namespace
@@ -219,8 +235,7 @@ void layOutMissionGraph(MissionGraph &graph)
                 arrow.path.append(flip(curve.list[p]));
             arrow.tip = curve.eflag ? flip(curve.ep) : arrow.path.last();
         }
-        if (const textlabel_t *label = ED_label(built.edges[i]))
-            arrow.labelCenter = flip(label->pos);
+        arrow.labelAt = middleOf(arrow.path);
     }
 }
 

@@ -35,7 +35,7 @@ struct MissionGraph
         bool broken = false;   // it names a folder that does not exist
         QList<QPointF> path;   // a cubic Bézier spline: a start point, then three points per segment
         QPointF tip;           // where the arrowhead points
-        QPointF labelCenter;
+        QPointF labelAt;       // halfway along the path, where its label starts
     };
 
     QList<Node> nodes;
