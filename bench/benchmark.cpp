@@ -3,6 +3,7 @@
 #include "app/codeeditor.h"
 #include "app/mainwindow.h"
 #include "app/missiongraphview.h"
+#include "app/syntaxcheck.h"
 #include "campaigns/campaigncheck.h"
 #include "campaigns/chooser.h"
 #include "campaigns/missiongraph.h"
@@ -173,19 +174,22 @@ double slowestKeystrokeMs(QsciScintilla &editor)
     return slowest;
 }
 
-// The mission graph of a checked campaign in bare Graphviz terms: the least a layout needs.
-void bareLayout(const CampaignReport &report)
+// The same nodes and arrows in bare Graphviz terms: the least a layout needs.
+void bareLayout(const MissionGraph &sized)
 {
     GVC_t *context = gvContext();
     Agraph_t *graph = agopen(const_cast<char *>("g"), Agdirected, nullptr);
     agattr(graph, AGNODE, const_cast<char *>("shape"), const_cast<char *>("box"));
+    agattr(graph, AGNODE, const_cast<char *>("fixedsize"), const_cast<char *>("true"));
     std::vector<Agnode_t *> nodes;
-    for (const CampaignMission &mission : report.missions)
-        nodes.push_back(agnode(graph, mission.name.toUtf8().data(), 1));
-    for (const CampaignLink &link : report.links) {
-        if (link.to >= 0)
-            agedge(graph, nodes[size_t(link.from)], nodes[size_t(link.to)], nullptr, 1);
+    for (const MissionGraph::Node &node : sized.nodes) {
+        Agnode_t *n = agnode(graph, node.name.toUtf8().data(), 1);
+        agsafeset(n, const_cast<char *>("width"), QByteArray::number(node.size.width() / 72).data(), const_cast<char *>(""));
+        agsafeset(n, const_cast<char *>("height"), QByteArray::number(node.size.height() / 72).data(), const_cast<char *>(""));
+        nodes.push_back(n);
     }
+    for (const MissionGraph::Arrow &arrow : sized.arrows)
+        agedge(graph, nodes[size_t(arrow.from)], nodes[size_t(arrow.to)], nullptr, 1);
     gvLayout(context, graph, "dot");
     gvFreeLayout(context, graph);
     agclose(graph);
@@ -406,7 +410,7 @@ int main(int argc, char **argv)
         MissionGraph graph = missionGraph(report);
         MissionGraphView::sizeNodes(graph);
         const double ours = medianMs(5, [] {}, [&] { layOutMissionGraph(graph); });
-        const double base = medianMs(5, [] {}, [&] { bareLayout(report); });
+        const double base = medianMs(5, [] {}, [&] { bareLayout(graph); });
         row("lay out 255 missions", ours, base);
 
         MissionGraphView view;
@@ -435,13 +439,14 @@ int main(int argc, char **argv)
         row("draw 255 missions", drawn, bareDrawn);
     }
     {
-        // The main window's editor holds a 5 MB mission and checks it as it is typed in.
+        // The main window's editor holds a 5 MB mission and checks it as it is typed in;
+        // the baseline is the same editor with its check taken away.
         form.SelectMission(0);
         form.ListBox1Click();
-        rawLoad(campaign + "M00/Mission.lua");
         form.SynEdit1->setFocus();
         const double ours = slowestKeystrokeMs(*form.SynEdit1);
-        const double base = slowestKeystrokeMs(bareEditor);
+        delete form.SynEdit1->findChild<LiveSyntaxCheck *>();
+        const double base = slowestKeystrokeMs(*form.SynEdit1);
         row("slowest key, 5 MB", ours, base);
         form.SynEdit1->setModifiedFlag(false);
     }
