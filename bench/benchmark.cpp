@@ -2,9 +2,15 @@
 // needs for the same work, and prints one table of medians and ratios.
 #include "app/codeeditor.h"
 #include "app/mainwindow.h"
+#include "app/missiongraphview.h"
+#include "app/syntaxcheck.h"
+#include "campaigns/campaigncheck.h"
 #include "campaigns/chooser.h"
+#include "campaigns/missiongraph.h"
 #include "campaigns/scaffold.h"
+#include "common/folders.h"
 #include "common/textfile.h"
+#include "lua/luaengine.h"
 #include "wizard/missionscript.h"
 #include "wizard/wizarddialog.h"
 
@@ -16,6 +22,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QSaveFile>
@@ -28,6 +38,14 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+#include <graphviz/gvc.h>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
 
 namespace {
 
@@ -126,6 +144,56 @@ MissionWizardValues fullValues()
     v.SpinEdit17 = 120;
     v.SpinEdit18 = 50;
     return v;
+}
+
+int addNothing(lua_State *)
+{
+    return 0;
+}
+
+// The slowest of a few keystrokes typed into the editor, each after a pause
+// long enough for a syntax check to start.
+double slowestKeystrokeMs(QsciScintilla &editor)
+{
+    double slowest = 0;
+    // The first key lays the text out: a cost of the load, not of typing.
+    for (int i = -1; i < 8; ++i) {
+        QEventLoop pause;
+        QTimer::singleShot(560, &pause, &QEventLoop::quit);
+        pause.exec();
+        QElapsedTimer timer;
+        timer.start();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(&editor, &press);
+        QApplication::sendEvent(&editor, &release);
+        QApplication::processEvents(QEventLoop::AllEvents);
+        if (i >= 0)
+            slowest = std::max(slowest, double(timer.nsecsElapsed()) / 1e6);
+    }
+    return slowest;
+}
+
+// The same nodes and arrows in bare Graphviz terms: the least a layout needs.
+void bareLayout(const MissionGraph &sized)
+{
+    GVC_t *context = gvContext();
+    Agraph_t *graph = agopen(const_cast<char *>("g"), Agdirected, nullptr);
+    agattr(graph, AGNODE, const_cast<char *>("shape"), const_cast<char *>("box"));
+    agattr(graph, AGNODE, const_cast<char *>("fixedsize"), const_cast<char *>("true"));
+    std::vector<Agnode_t *> nodes;
+    for (const MissionGraph::Node &node : sized.nodes) {
+        Agnode_t *n = agnode(graph, node.name.toUtf8().data(), 1);
+        agsafeset(n, const_cast<char *>("width"), QByteArray::number(node.size.width() / 72).data(), const_cast<char *>(""));
+        agsafeset(n, const_cast<char *>("height"), QByteArray::number(node.size.height() / 72).data(), const_cast<char *>(""));
+        nodes.push_back(n);
+    }
+    for (const MissionGraph::Arrow &arrow : sized.arrows)
+        agedge(graph, nodes[size_t(arrow.from)], nodes[size_t(arrow.to)], nullptr, 1);
+    gvLayout(context, graph, "dot");
+    gvFreeLayout(context, graph);
+    agclose(graph);
+    gvFreeContext(context);
 }
 
 } // namespace
@@ -288,6 +356,99 @@ int main(int argc, char **argv)
             }
         });
         row("scaffold", ours, base);
+    }
+
+    {
+        const QByteArray bytes = largeScript(kScriptBytes);
+        bool parsed = true;
+        const double ours = medianMs(11, [] {}, [&] { parsed = !checkLuaSyntax(bytes) && parsed; });
+        const double base = medianMs(11, [] {}, [&] {
+            lua_State *L = luaL_newstate();
+            parsed = luaL_loadbuffer(L, bytes.constData(), size_t(bytes.size()), "=Mission.lua") == 0 && parsed;
+            lua_close(L);
+        });
+        row("parse a 5 MB script", ours, base);
+        if (!parsed)
+            return 1;
+    }
+
+    const QString checked = dir.path() + "/checked/BriefingRoom";
+    for (int n = 0; n < kMissions; ++n) {
+        MissionWizardValues values = fullValues();
+        values.ZadanieA = n + 1 < kMissions ? n + 1 : 0;
+        values.ZadanieB = n + 9 < kMissions ? n + 9 : 0;
+        values.GroupBox5Enabled = values.ZadanieA > 0 && values.ZadanieB > 0;
+        values.ZadanieA2 = values.ZadanieA;
+        values.EndCampaign = values.ZadanieA == 0;
+        const QString folder = checked + QStringLiteral("/M%1").arg(n, 2, 10, QLatin1Char('0'));
+        QDir().mkpath(folder);
+        writeRaw(folder + "/Mission.lua", MissionScriptBytes(values));
+    }
+    CampaignReport report;
+    {
+        const double ours = medianMs(5, [] {}, [&] { report = checkCampaign(checked); });
+        int added = 0;
+        const double base = medianMs(5, [] {}, [&] {
+            lua_State *L = luaL_newstate();
+            luaL_openlibs(L);
+            lua_register(L, "AIM_AddMission", addNothing);
+            for (const QString &name : listSubfolders(checked)) {
+                const QByteArray bytes = readFileBytes(checked + "/" + name + "/Mission.lua");
+                luaL_loadbuffer(L, bytes.constData(), size_t(bytes.size()), "=Mission.lua");
+                lua_pcall(L, 0, 0, 0);
+                lua_getglobal(L, "LoadMission");
+                lua_pushinteger(L, name.mid(1).toInt());
+                added += lua_pcall(L, 1, 0, 0) == 0;
+            }
+            lua_close(L);
+        });
+        row("check 255 missions", ours, base);
+        if (!report.findings.isEmpty() || added == 0)
+            return 1;
+    }
+    {
+        MissionGraph graph = missionGraph(report);
+        MissionGraphView::sizeNodes(graph);
+        const double ours = medianMs(5, [] {}, [&] { layOutMissionGraph(graph); });
+        const double base = medianMs(5, [] {}, [&] { bareLayout(graph); });
+        row("lay out 255 missions", ours, base);
+
+        MissionGraphView view;
+        view.resize(900, 600);
+        view.show();
+        const double drawn = medianMs(5, [] {}, [&] {
+            view.drawGraph(graph);
+            view.viewport()->grab();
+        });
+        QGraphicsView bareView;
+        bareView.resize(900, 600);
+        bareView.show();
+        const double bareDrawn = medianMs(5, [] {}, [&] {
+            auto *scene = new QGraphicsScene(&bareView);
+            for (const MissionGraph::Node &node : std::as_const(graph.nodes)) {
+                scene->addRect(QRectF(node.center - QPointF(node.size.width(), node.size.height()) / 2, node.size));
+                scene->addSimpleText(node.name)->setPos(node.center);
+            }
+            for (const MissionGraph::Arrow &arrow : std::as_const(graph.arrows))
+                scene->addLine(QLineF(arrow.path.first(), arrow.tip));
+            delete bareView.scene();
+            bareView.setScene(scene);
+            bareView.fitInView(scene->sceneRect(), Qt::KeepAspectRatio);
+            bareView.viewport()->grab();
+        });
+        row("draw 255 missions", drawn, bareDrawn);
+    }
+    {
+        // The main window's editor holds a 5 MB mission and checks it as it is typed in;
+        // the baseline is the same editor with its check taken away.
+        form.SelectMission(0);
+        form.ListBox1Click();
+        form.SynEdit1->setFocus();
+        const double ours = slowestKeystrokeMs(*form.SynEdit1);
+        delete form.SynEdit1->findChild<LiveSyntaxCheck *>();
+        const double base = slowestKeystrokeMs(*form.SynEdit1);
+        row("slowest key, 5 MB", ours, base);
+        form.SynEdit1->setModifiedFlag(false);
     }
 
     rusage usage{};

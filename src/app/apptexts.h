@@ -47,6 +47,8 @@ inline const ToolButtonText UsunMisje{"ToolButton8", QStringLiteral("Usuń misje
 inline const ToolButtonText MissionsLua{"ToolButton13", QStringLiteral("Missions.lua"), QStringLiteral("Edytuj plik Missions.lua")};
 inline const ToolButtonText DescriptionTxt{"ToolButton18", QStringLiteral("Description.txt"),
                                            QStringLiteral("Edytuj plik Description.txt")};
+inline const ToolButtonText Sprawdz{"ToolButton19", QStringLiteral("Sprawdź"),
+                                    QStringLiteral("Sprawdź skrypty i powiązania misji kampanii")};
 inline const ToolButtonText Ustawienia{"ToolButton9", QStringLiteral("Ustawienia"), QStringLiteral("Ustawienia programu")};
 inline const ToolButtonText Wyjscie{"ToolButton4", QStringLiteral("Wyjscie"), QStringLiteral("Wyjście z programu")};
 inline const ToolButtonText Zapisz{"ToolButton12", QString(), QStringLiteral("Zapisz zmiany w pliku")};
@@ -55,5 +57,24 @@ inline const ToolButtonText Odswiez{"ToolButton17", QString(), QStringLiteral("O
 inline const QString MissionTab = QStringLiteral("Mission.lua");
 inline const QString ExploreFolder = QStringLiteral("Eksploruj katalog");
 inline const QString RenameFolder = QStringLiteral("Zmień nazwę");
+
+// The live syntax check. %1: Lua's message; in the status bar %1 is the line.
+inline const QString SyntaxErrorNote = QStringLiteral("Błąd składni: %1");
+inline const QString SyntaxErrorStatus = QStringLiteral("Błąd składni w linii %1: %2");
+inline const QString SavedWithSyntaxError = QStringLiteral("Zapisano z błędem składni w linii %1");
+
+// The campaign view. %1 in the caption: the campaign's folder name.
+inline const QString CampaignViewCaption = QStringLiteral("Sprawdzenie kampanii %1");
+inline const QString Checking = QStringLiteral("Sprawdzanie skryptów kampanii...");
+inline const QString CheckSummary = QStringLiteral("Misje: %1, powiązania: %2, uwagi: %3");
+inline const QString NoFindings = QStringLiteral("Nie znaleziono błędów.");
+// %1: the mission, %2: the finding.
+inline const QString FindingEntry = QStringLiteral("%1: %2");
+inline const QString MissingFolderNode = QStringLiteral("brak katalogu");
+inline const QString UnknownTypeNode = QStringLiteral("typ nieznany");
+inline const QString ExportPngCaption = QStringLiteral("Zapisz graf misji jako PNG");
+inline const QString ExportSvgCaption = QStringLiteral("Zapisz graf misji jako SVG");
+inline const QString PngFilter = QStringLiteral("Obraz PNG (*.png)");
+inline const QString SvgFilter = QStringLiteral("Rysunek SVG (*.svg)");
 
 } // namespace AppTexts

@@ -19,6 +19,7 @@ constexpr int kChangeMargin = 2;
 constexpr int kSeparatorMargin = 3;
 constexpr int kFoldMargin = 4;
 constexpr int kBookmarkMask = (1 << 10) - 1;
+constexpr int kSymbolMask = kBookmarkMask | (1 << CodeEditor::SyntaxErrorMarker);
 constexpr int kChangeMask = (1 << CodeEditor::ChangedMarker) | (1 << CodeEditor::SavedMarker);
 
 const QColor kChangedColor(252, 233, 0);
@@ -104,7 +105,7 @@ void CodeEditor::setUpGutter()
 {
     setMarginType(kBookmarkMargin, SymbolMargin);
     setMarginWidth(kBookmarkMargin, 24);
-    setMarginMarkerMask(kBookmarkMargin, kBookmarkMask);
+    setMarginMarkerMask(kBookmarkMargin, kSymbolMask);
 
     setMarginType(kNumberMargin, NumberMargin);
     setMarginMarkerMask(kNumberMargin, 0);
@@ -248,6 +249,7 @@ void CodeEditor::markSaved()
         if (!(markersAtLine(line) & (1u << SavedMarker)))
             markerAdd(line, SavedMarker);
     }
+    emit saved();
 }
 
 void CodeEditor::toggleBookmark(int n)

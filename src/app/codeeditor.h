@@ -44,7 +44,11 @@ public:
 
     static QFont editorFont(const QWidget *forDpi);
 
-    enum Marker { ChangedMarker = 10, SavedMarker = 11 };
+    enum Marker { ChangedMarker = 10, SavedMarker = 11, SyntaxErrorMarker = 12 };
+
+signals:
+    // The text has been written to its file.
+    void saved();
 
 private:
     void setUpGutter();

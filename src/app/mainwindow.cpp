@@ -1,7 +1,9 @@
 #include "app/mainwindow.h"
 
 #include "app/apptexts.h"
+#include "app/campaignview.h"
 #include "app/codeeditor.h"
+#include "app/syntaxcheck.h"
 #include "app/toolbuttons.h"
 #include "campaigns/chooser.h"
 #include "common/fileerror.h"
@@ -51,6 +53,7 @@ TForm1::TForm1(const QString &gameFolder, QWidget *parent)
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->setFixedHeight(23);
     statusBar()->setSizeGripEnabled(true);
+    new LiveSyntaxCheck(SynEdit1, statusBar());
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -93,6 +96,7 @@ void TForm1::buildToolBar()
     ToolBar1->addSeparator();
     ToolButton13 = makeToolButton(ToolBar1, AppTexts::MissionsLua, "missions.png");
     ToolButton18 = makeToolButton(ToolBar1, AppTexts::DescriptionTxt, "description.png");
+    ToolButton19 = makeToolButton(ToolBar1, AppTexts::Sprawdz, "check.png");
     ToolBar1->addSeparator();
     ToolButton9 = makeToolButton(ToolBar1, AppTexts::Ustawienia, "settings.png");
     ToolBar1->addSeparator();
@@ -105,6 +109,7 @@ void TForm1::buildToolBar()
     connect(ToolButton8, &QToolButton::clicked, this, &TForm1::ToolButton8Click);
     connect(ToolButton13, &QToolButton::clicked, this, &TForm1::ToolButton13Click);
     connect(ToolButton18, &QToolButton::clicked, this, &TForm1::ToolButton18Click);
+    connect(ToolButton19, &QToolButton::clicked, this, &TForm1::ToolButton19Click);
     connect(ToolButton9, &QToolButton::clicked, this, &TForm1::ToolButton9Click);
 }
 
@@ -241,7 +246,7 @@ void TForm1::ShowHintInStatusBar(const QString &hint)
 void TForm1::SetCampaignControlsEnabled(bool enabled)
 {
     for (QWidget *control : std::initializer_list<QWidget *>{
-             ToolButton5, ToolButton6, ToolButton8, ToolButton13, ToolButton18, ToolBar2, ToolBar3, ListBox1, SynEdit1})
+             ToolButton5, ToolButton6, ToolButton8, ToolButton13, ToolButton18, ToolButton19, ToolBar2, ToolBar3, ListBox1, SynEdit1})
         control->setEnabled(enabled);
     SynEdit1->clearText();
     PageControl1->setCurrentWidget(TabSheet1);
@@ -482,6 +487,11 @@ void TForm1::ToolButton1Click()
 void TForm1::ToolButton5Click()
 {
     LaunchMissionWizard(*this);
+}
+
+void TForm1::ToolButton19Click()
+{
+    ShowCampaignCheck(*this);
 }
 
 void TForm1::ToolButton4Click()

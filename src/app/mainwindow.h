@@ -41,6 +41,7 @@ public:
     QToolButton *ToolButton8;
     QToolButton *ToolButton13;
     QToolButton *ToolButton18;
+    QToolButton *ToolButton19;
     QToolButton *ToolButton9;
     QToolButton *ToolButton4;
     QListWidget *ListBox1;
@@ -86,6 +87,7 @@ public:
     void ToolButton8Click();
     void ToolButton13Click();
     void ToolButton18Click();
+    void ToolButton19Click();
     void ToolButton9Click();
     void MenuItem1Click();
     void MenuItem2Click();

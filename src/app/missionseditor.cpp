@@ -2,6 +2,7 @@
 
 #include "app/apptexts.h"
 #include "app/codeeditor.h"
+#include "app/syntaxcheck.h"
 #include "app/toolbuttons.h"
 #include "common/fileerror.h"
 #include "common/prompts.h"
@@ -43,6 +44,9 @@ TForm3::TForm3(const QString &path, QWidget *parent)
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setFixedHeight(23);
     layout->addWidget(StatusBar1);
+    // Description.txt opens here too: only a Lua script is checked.
+    if (path.endsWith(QLatin1String(".lua"), Qt::CaseInsensitive))
+        new LiveSyntaxCheck(SynEdit1, StatusBar1);
 
     connect(ToolButton2, &QToolButton::clicked, this, &TForm3::ToolButton2Click);
     connect(ToolButton4, &QToolButton::clicked, this, &TForm3::ToolButton4Click);

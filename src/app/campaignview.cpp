@@ -1,0 +1,191 @@
+#include "app/campaignview.h"
+
+#include "app/apptexts.h"
+#include "app/codeeditor.h"
+#include "app/mainwindow.h"
+#include "common/fileerror.h"
+#include "common/gamepaths.h"
+#include "common/prompts.h"
+#include "common/textfile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QtConcurrent>
+
+namespace {
+
+constexpr int kMissionRole = Qt::UserRole;
+constexpr int kLineRole = Qt::UserRole + 1;
+
+} // namespace
+
+CampaignView::CampaignView(TForm1 &form)
+    : QMainWindow(&form, Qt::Window), m_form(form)
+{
+    setupUi(this);
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setSizes({700, 300});
+    connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] {
+        const auto &[report, graph] = m_watcher.result();
+        m_report = report;
+        showReport(graph);
+    });
+    connect(ActionRecheck, &QAction::triggered, this, &CampaignView::check);
+    connect(ActionFit, &QAction::triggered, GraphView, &MissionGraphView::zoomToFit);
+    connect(ActionZoomIn, &QAction::triggered, this, [this] { GraphView->zoomBy(1.25); });
+    connect(ActionZoomOut, &QAction::triggered, this, [this] { GraphView->zoomBy(0.8); });
+    connect(ActionExportPng, &QAction::triggered, this, &CampaignView::ActionExportPngTriggered);
+    connect(ActionExportSvg, &QAction::triggered, this, &CampaignView::ActionExportSvgTriggered);
+    connect(GraphView, &MissionGraphView::missionActivated, this, &CampaignView::GraphViewMissionActivated);
+    connect(FindingsList, &QListWidget::itemDoubleClicked, this, &CampaignView::FindingsListDoubleClick);
+    connect(FindingsList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
+        if (item)
+            GraphView->showMission(item->data(kMissionRole).toString());
+    });
+}
+
+void CampaignView::check()
+{
+    m_briefingRoom = m_form.CampaignDir + GamePaths::BriefingRoom;
+    m_briefingRoom.chop(1);
+    setWindowTitle(AppTexts::CampaignViewCaption.arg(QDir(m_form.CampaignDir).dirName()));
+    StatusBar1->showMessage(AppTexts::Checking);
+    ActionRecheck->setEnabled(false);
+    m_checking = true;
+
+    QString edited;
+    const QString prefix = m_briefingRoom + QLatin1Char('/');
+    if (m_form.MissionDir.startsWith(prefix))
+        edited = m_form.MissionDir.mid(prefix.size()).chopped(1);
+    const QByteArray text = edited.isEmpty() ? QByteArray() : m_form.SynEdit1->textBytes();
+    m_watcher.setFuture(QtConcurrent::run([folder = m_briefingRoom, edited, text] {
+        CampaignReport report = checkCampaign(folder, edited, text);
+        MissionGraph graph = missionGraph(report);
+        MissionGraphView::sizeNodes(graph);
+        layOutMissionGraph(graph);
+        return std::make_pair(std::move(report), std::move(graph));
+    }));
+}
+
+void CampaignView::showReport(const MissionGraph &graph)
+{
+    GraphView->drawGraph(graph);
+    FindingsList->clear();
+    for (const CampaignFinding &finding : std::as_const(m_report.findings)) {
+        auto *item = new QListWidgetItem(AppTexts::FindingEntry.arg(finding.mission, finding.text), FindingsList);
+        item->setData(kMissionRole, finding.mission);
+        item->setData(kLineRole, finding.line);
+    }
+    if (m_report.findings.isEmpty())
+        FindingsList->addItem(AppTexts::NoFindings);
+    StatusBar1->showMessage(AppTexts::CheckSummary.arg(m_report.missions.size())
+                                .arg(m_report.links.size())
+                                .arg(m_report.findings.size()));
+    ActionRecheck->setEnabled(true);
+    m_checking = false;
+    emit checked();
+}
+
+void CampaignView::openMission(const QString &name, int line)
+{
+    const QList<QListWidgetItem *> entries = m_form.ListBox1->findItems(name, Qt::MatchFixedString);
+    if (entries.isEmpty())
+        return;
+    const QString entry = entries.first()->text();
+    const QString folder = m_form.CampaignDir + GamePaths::BriefingRoom + entry + QLatin1Char('/');
+    // The mission in the editor is not loaded again: that would drop its edits.
+    if (m_form.MissionDir != folder) {
+        m_form.SelectMission(m_form.ListBox1->row(entries.first()));
+        m_form.ListBox1Click();
+        if (m_form.MissionDir != folder)
+            return;
+    }
+    if (line > 0) {
+        m_form.SynEdit1->setCursorPosition(line - 1, 0);
+        m_form.SynEdit1->ensureLineVisible(line - 1);
+    }
+    m_form.raise();
+    m_form.activateWindow();
+    m_form.SynEdit1->setFocus();
+}
+
+void CampaignView::FindingsListDoubleClick(QListWidgetItem *item)
+{
+    const QString mission = item->data(kMissionRole).toString();
+    if (!mission.isEmpty())
+        openMission(mission, item->data(kLineRole).toInt());
+}
+
+void CampaignView::GraphViewMissionActivated(const QString &name)
+{
+    int line = 0;
+    for (const CampaignFinding &finding : std::as_const(m_report.findings)) {
+        if (finding.mission == name && finding.line > 0) {
+            line = finding.line;
+            break;
+        }
+    }
+    openMission(name, line);
+}
+
+void CampaignView::exportPng(const QString &path)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    GraphView->image().save(&buffer, "PNG");
+    writeFileBytes(path, bytes);
+}
+
+void CampaignView::exportSvg(const QString &path)
+{
+    writeFileBytes(path, missionGraphSvg(GraphView->graph()));
+}
+
+QString CampaignView::askExportPath(const QString &caption, const QString &filter, const QString &suffix)
+{
+    QFileDialog dialog(this, caption, QDir(m_form.CampaignDir).dirName() + QLatin1Char('.') + suffix, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(suffix);
+    if (prompts().runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+void CampaignView::ActionExportPngTriggered()
+{
+    const QString path = askExportPath(AppTexts::ExportPngCaption, AppTexts::PngFilter, QStringLiteral("png"));
+    if (path.isEmpty())
+        return;
+    try {
+        exportPng(path);
+    } catch (const FileError &error) {
+        prompts().showError(error.message());
+    }
+}
+
+void CampaignView::ActionExportSvgTriggered()
+{
+    const QString path = askExportPath(AppTexts::ExportSvgCaption, AppTexts::SvgFilter, QStringLiteral("svg"));
+    if (path.isEmpty())
+        return;
+    try {
+        exportSvg(path);
+    } catch (const FileError &error) {
+        prompts().showError(error.message());
+    }
+}
+
+CampaignView &ShowCampaignCheck(TForm1 &form)
+{
+    auto *view = form.findChild<CampaignView *>();
+    if (!view)
+        view = new CampaignView(form);
+    view->show();
+    view->raise();
+    view->activateWindow();
+    view->check();
+    return *view;
+}

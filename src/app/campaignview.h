@@ -1,0 +1,57 @@
+#pragma once
+
+#include "campaigns/campaigncheck.h"
+#include "campaigns/missiongraph.h"
+#include "ui_campaignview.h"
+
+#include <QFutureWatcher>
+#include <QMainWindow>
+
+class TForm1;
+
+// The campaign view: the mission graph of the open campaign beside the
+// findings of its check. A window of its own beside the main window; a
+// double-click on a mission or a finding takes the main window there.
+class CampaignView : public QMainWindow, public Ui::CampaignView
+{
+    Q_OBJECT
+
+public:
+    explicit CampaignView(TForm1 &form);
+
+    // Checks the main window's open campaign and lays its graph out on a worker
+    // thread, the mission in its editor as the editor holds it; checked()
+    // follows. Saves and asks nothing.
+    void check();
+    // True from check() until its result is shown.
+    bool checking() const { return m_checking; }
+    const CampaignReport &report() const { return m_report; }
+
+    // Selects the mission in the main window as a click on its list entry does
+    // (with the question about unsaved edits) and puts the caret on the line (from 1).
+    void openMission(const QString &name, int line);
+
+    // Throw FileError when the file cannot be written; a failed write leaves no file changed.
+    void exportPng(const QString &path);
+    void exportSvg(const QString &path);
+
+signals:
+    void checked();
+
+private:
+    void showReport(const MissionGraph &graph);
+    void FindingsListDoubleClick(QListWidgetItem *item);
+    void GraphViewMissionActivated(const QString &name);
+    void ActionExportPngTriggered();
+    void ActionExportSvgTriggered();
+    QString askExportPath(const QString &caption, const QString &filter, const QString &suffix);
+
+    TForm1 &m_form;
+    QString m_briefingRoom;
+    QFutureWatcher<std::pair<CampaignReport, MissionGraph>> m_watcher;
+    CampaignReport m_report;
+    bool m_checking = false;
+};
+
+// Opens (or brings up) the campaign view of the main window and starts a check.
+CampaignView &ShowCampaignCheck(TForm1 &form);

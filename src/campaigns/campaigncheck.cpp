@@ -1,0 +1,189 @@
+#include "campaigns/campaigncheck.h"
+
+#include "app/missionfiles.h"
+#include "campaigns/checktexts.h"
+#include "common/fileerror.h"
+#include "common/folders.h"
+#include "common/gamepaths.h"
+#include "common/textfile.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+int missionNumber(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[Mm](\\d{1,9})$"));
+    const QRegularExpressionMatch match = pattern.match(name);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// The line (from 1) where the script sets the field, as "Field =" at a word's start; 0 when none does.
+int lineSetting(const QByteArray &script, const QString &field)
+{
+    const QRegularExpression pattern(QStringLiteral("\\b%1\\s*=[^=]").arg(field));
+    int line = 1;
+    for (const QByteArray &text : script.split('\n')) {
+        if (pattern.match(QString::fromLatin1(text)).hasMatch())
+            return line;
+        ++line;
+    }
+    return 0;
+}
+
+CampaignFinding scriptFinding(const QString &mission, const LuaError &error)
+{
+    using K = LuaError::Kind;
+    switch (error.kind) {
+    case K::Syntax:
+        return {CampaignFinding::Kind::SyntaxError, mission, error.line,
+                CheckTexts::SyntaxError.arg(error.line).arg(error.message)};
+    case K::Precompiled:
+    case K::TooLarge:
+        return {CampaignFinding::Kind::SyntaxError, mission, error.line, CheckTexts::NotLoaded.arg(error.message)};
+    case K::MemoryLimit:
+    case K::InstructionLimit:
+    case K::TimeLimit:
+        return {CampaignFinding::Kind::RuntimeError, mission, error.line, CheckTexts::Stopped.arg(error.message)};
+    case K::Runtime:
+        break;
+    }
+    return {CampaignFinding::Kind::RuntimeError, mission, error.line,
+            error.line > 0 ? CheckTexts::RuntimeError.arg(error.line).arg(error.message)
+                           : CheckTexts::RuntimeErrorNoLine.arg(error.message)};
+}
+
+// Runs one mission and notes what is wrong with its script; its links are added to the report.
+void checkMission(CampaignReport &report, int index, const QByteArray &script, QList<CampaignFinding> &findings)
+{
+    CampaignMission &mission = report.missions[index];
+    const MissionRun run = runMissionScript(script, std::max(0, mission.number));
+    if (run.error)
+        findings.append(scriptFinding(mission.name, *run.error));
+    else if (!run.hasLoadMission)
+        findings.append({CampaignFinding::Kind::NoLoadMission, mission.name, 0, CheckTexts::NoLoadMission});
+    else if (run.missions.isEmpty())
+        findings.append({CampaignFinding::Kind::NotAdded, mission.name, 0, CheckTexts::NotAdded});
+    if (run.missions.isEmpty())
+        return;
+    mission.fields = run.missions.first();
+    for (int which = 1; which <= 3; ++which) {
+        const QVariant value = mission.fields.value(nextMissionField(which));
+        if (value.typeId() != QMetaType::Double)
+            continue;
+        CampaignLink link;
+        link.from = index;
+        link.which = which;
+        const double number = value.toDouble();
+        link.number = std::isfinite(number) && std::abs(number) < 1e9 ? int(number) : -1;
+        link.target = link.number >= 0 && double(link.number) == number ? MissionFolderName(link.number)
+                                                                        : QString::number(number);
+        link.line = lineSetting(script, nextMissionField(which));
+        report.links.append(link);
+    }
+}
+
+void resolveLinks(CampaignReport &report, QHash<QString, QList<CampaignFinding>> &findings)
+{
+    QHash<QString, int> byName;
+    for (int i = 0; i < report.missions.size(); ++i)
+        byName.insert(report.missions[i].name.toLower(), i);
+    for (CampaignLink &link : report.links) {
+        link.to = byName.value(link.target.toLower(), -1);
+        if (link.to >= 0) {
+            link.target = report.missions[link.to].name;
+            continue;
+        }
+        const QString &from = report.missions[link.from].name;
+        findings[from].append({CampaignFinding::Kind::MissingNext, from, link.line,
+                               CheckTexts::MissingNext.arg(nextMissionField(link.which))
+                                   .arg(link.number)
+                                   .arg(link.target)});
+    }
+}
+
+int firstMission(const CampaignReport &report)
+{
+    int first = -1;
+    for (int i = 0; i < report.missions.size(); ++i) {
+        const int number = report.missions[i].number;
+        if (number >= 0 && (first < 0 || number < report.missions[first].number))
+            first = i;
+    }
+    return first < 0 && !report.missions.isEmpty() ? 0 : first;
+}
+
+void findUnreachable(CampaignReport &report, QHash<QString, QList<CampaignFinding>> &findings)
+{
+    if (report.first < 0)
+        return;
+    QList<bool> reached(report.missions.size(), false);
+    QList<int> queue{report.first};
+    reached[report.first] = true;
+    while (!queue.isEmpty()) {
+        const int at = queue.takeFirst();
+        for (const CampaignLink &link : std::as_const(report.links)) {
+            if (link.from == at && link.to >= 0 && !reached[link.to]) {
+                reached[link.to] = true;
+                queue.append(link.to);
+            }
+        }
+    }
+    const QString &first = report.missions[report.first].name;
+    for (int i = 0; i < report.missions.size(); ++i) {
+        if (!reached[i]) {
+            const QString &name = report.missions[i].name;
+            findings[name].append({CampaignFinding::Kind::Unreachable, name, 0, CheckTexts::Unreachable.arg(first)});
+        }
+    }
+}
+
+} // namespace
+
+bool CampaignReport::hasFindings(const QString &mission) const
+{
+    return std::any_of(findings.cbegin(), findings.cend(),
+                       [&](const CampaignFinding &finding) { return finding.mission == mission; });
+}
+
+QString nextMissionField(int which)
+{
+    return which == 1 ? QStringLiteral("NextMission") : QStringLiteral("NextMission%1").arg(which);
+}
+
+CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedMission, const QByteArray &editedText)
+{
+    CampaignReport report;
+    QHash<QString, QList<CampaignFinding>> findings;
+    for (const QString &name : listSubfolders(briefingRoom)) {
+        CampaignMission mission;
+        mission.name = name;
+        mission.number = missionNumber(name);
+        report.missions.append(mission);
+    }
+    for (int i = 0; i < report.missions.size(); ++i) {
+        CampaignMission &mission = report.missions[i];
+        QList<CampaignFinding> &found = findings[mission.name];
+        const QString path = briefingRoom + QLatin1Char('/') + mission.name + QLatin1Char('/') + GamePaths::MissionFile;
+        const bool edited = !editedMission.isEmpty() && mission.name == editedMission;
+        mission.hasScript = edited || fileExists(path);
+        if (!mission.hasScript) {
+            found.append({CampaignFinding::Kind::NoScript, mission.name, 0, CheckTexts::NoScript});
+            continue;
+        }
+        try {
+            checkMission(report, i, edited ? editedText : readFileBytes(path), found);
+        } catch (const FileError &error) {
+            found.append({CampaignFinding::Kind::NoScript, mission.name, 0, CheckTexts::Unreadable.arg(error.reason())});
+        }
+    }
+    resolveLinks(report, findings);
+    report.first = firstMission(report);
+    findUnreachable(report, findings);
+    for (const CampaignMission &mission : std::as_const(report.missions))
+        report.findings.append(findings.value(mission.name));
+    return report;
+}

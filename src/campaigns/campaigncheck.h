@@ -1,0 +1,56 @@
+#pragma once
+
+#include "lua/luaengine.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// What the campaign check found wrong with one mission.
+struct CampaignFinding
+{
+    enum class Kind { SyntaxError, RuntimeError, NoLoadMission, NotAdded, MissingNext, NoScript, Unreachable };
+
+    Kind kind;
+    QString mission; // the mission folder's name
+    int line = 0;    // the script's line (from 1), 0 when it concerns no line
+    QString text;
+};
+
+struct CampaignMission
+{
+    QString name;        // the mission folder's name, e.g. "M03"
+    int number = -1;     // the number in the name, -1 when the name is not "M" and digits
+    bool hasScript = false;
+    LuaTable fields;     // the table the first AIM_AddMission call got
+};
+
+// A NextMission, NextMission2 or NextMission3 of a mission.
+struct CampaignLink
+{
+    int from = 0;      // index into missions
+    int which = 1;     // 1, 2 or 3
+    int number = 0;    // the value the script gives
+    QString target;    // the folder it names, as the list spells it when it exists
+    int to = -1;       // index into missions, -1 when no such folder exists
+    int line = 0;      // the line that sets it, 0 when not found
+};
+
+struct CampaignReport
+{
+    QList<CampaignMission> missions; // in the mission list's order
+    QList<CampaignLink> links;
+    QList<CampaignFinding> findings; // by mission, in the mission list's order
+    int first = -1;                  // M00, or the mission with the lowest number
+
+    bool hasFindings(const QString &mission) const;
+};
+
+// The field name a link comes from: NextMission, NextMission2 or NextMission3.
+QString nextMissionField(int which);
+
+// Runs every mission of a campaign's BriefingRoom folder in the sandbox and
+// checks the links between them. The mission named editedMission is run from
+// editedText (the editor's text) instead of its file. Reads, never writes.
+CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedMission = QString(),
+                             const QByteArray &editedText = QByteArray());

@@ -1,0 +1,488 @@
+#include "lua/luaengine.h"
+
+#include "lua/luatexts.h"
+
+#include <QStringDecoder>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+// Lua raises errors with longjmp: no function below that Lua may leave that way
+// holds an object with a destructor while it calls Lua.
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kChunkName[] = "=Mission.lua";
+constexpr char kMessagePrefix[] = "Mission.lua:";
+constexpr int kHookEvery = 1000;
+constexpr int kMaxCaptureDepth = 32;
+constexpr int kMaxCapturedValues = 100000;
+
+enum class Refusal { None, Memory, Instructions, Time };
+
+// The state's own bookkeeping, reached from Lua through the allocator's user data.
+struct Sandbox
+{
+    LuaLimits limits;
+    size_t used = 0;
+    long executed = 0;
+    bool timed = false;
+    Clock::time_point deadline;
+    Refusal refusal = Refusal::None;
+    int errorLine = 0;
+    MissionRun *run = nullptr;
+};
+
+// A unique address: the error object of a limit the hook enforces.
+char limitSentinel;
+
+Sandbox *sandboxOf(lua_State *L)
+{
+    void *data = nullptr;
+    lua_getallocf(L, &data);
+    return static_cast<Sandbox *>(data);
+}
+
+bool pastDeadline(Sandbox *box)
+{
+    return box->timed && Clock::now() > box->deadline;
+}
+
+void *allocate(void *data, void *block, size_t oldSize, size_t newSize)
+{
+    auto *box = static_cast<Sandbox *>(data);
+    if (newSize == 0) {
+        std::free(block);
+        box->used -= oldSize;
+        return nullptr;
+    }
+    if (newSize > oldSize) {
+        if (box->used - oldSize + newSize > box->limits.memoryBytes) {
+            box->refusal = Refusal::Memory;
+            return nullptr;
+        }
+        // Copying long strings costs time but few instructions: the clock stops it here.
+        if (pastDeadline(box)) {
+            box->refusal = Refusal::Time;
+            return nullptr;
+        }
+    }
+    void *moved = std::realloc(block, newSize);
+    if (moved)
+        box->used = box->used - oldSize + newSize;
+    return moved;
+}
+
+void countHook(lua_State *L, lua_Debug *)
+{
+    Sandbox *box = sandboxOf(L);
+    box->executed += kHookEvery;
+    if (box->executed > box->limits.instructions)
+        box->refusal = Refusal::Instructions;
+    else if (pastDeadline(box))
+        box->refusal = Refusal::Time;
+    else
+        return;
+    // From now on every instruction fails, so a pcall in the script cannot carry on.
+    lua_sethook(L, countHook, LUA_MASKCOUNT, 1);
+    lua_pushlightuserdata(L, &limitSentinel);
+    lua_error(L);
+}
+
+// Notes the line of the innermost function of the script where an error was raised.
+int errorHandler(lua_State *L)
+{
+    lua_Debug ar;
+    for (int level = 0; lua_getstack(L, level, &ar); ++level) {
+        lua_getinfo(L, "Sl", &ar);
+        if (ar.currentline > 0 && std::strcmp(ar.source, kChunkName) == 0) {
+            sandboxOf(L)->errorLine = ar.currentline;
+            break;
+        }
+    }
+    return 1;
+}
+
+bool isPrecompiled(const char *bytes, size_t size)
+{
+    // Lua's loader takes any chunk that starts with the signature's first byte as binary.
+    return size > 0 && bytes[0] == LUA_SIGNATURE[0];
+}
+
+int refusePrecompiled(lua_State *L)
+{
+    lua_pushnil(L);
+    lua_pushstring(L, LuaTexts::Precompiled);
+    return 2;
+}
+
+// Leaves the loaded function, or nil and the message, as Lua's own loadstring does.
+int loadChecked(lua_State *L, const char *bytes, size_t size, const char *chunkName)
+{
+    if (isPrecompiled(bytes, size))
+        return refusePrecompiled(L);
+    if (luaL_loadbuffer(L, bytes, size, chunkName) == 0)
+        return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+int safeLoadstring(lua_State *L)
+{
+    size_t size = 0;
+    const char *bytes = luaL_checklstring(L, 1, &size);
+    const char *chunkName = luaL_optstring(L, 2, bytes);
+    return loadChecked(L, bytes, size, chunkName);
+}
+
+int safeLoad(lua_State *L)
+{
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    const char *chunkName = luaL_optstring(L, 2, "=(load)");
+    lua_settop(L, 2);
+    luaL_Buffer buffer;
+    luaL_buffinit(L, &buffer);
+    for (;;) {
+        lua_pushvalue(L, 1);
+        lua_call(L, 0, 1);
+        if (lua_isnil(L, -1) || (lua_isstring(L, -1) && lua_objlen(L, -1) == 0)) {
+            lua_pop(L, 1);
+            break;
+        }
+        if (!lua_isstring(L, -1))
+            return luaL_error(L, "reader function must return a string");
+        luaL_addvalue(&buffer);
+    }
+    luaL_pushresult(&buffer);
+    size_t size = 0;
+    const char *bytes = lua_tolstring(L, -1, &size);
+    return loadChecked(L, bytes, size, chunkName);
+}
+
+// string.rep with its result bounded: an empty string repeated without end would
+// otherwise loop inside the library where no hook reaches.
+int safeRep(lua_State *L)
+{
+    size_t size = 0;
+    luaL_checklstring(L, 1, &size);
+    const lua_Integer count = luaL_checkinteger(L, 2);
+    if (count <= 0 || size == 0) {
+        lua_pushliteral(L, "");
+        return 1;
+    }
+    if (size_t(count) > sandboxOf(L)->limits.memoryBytes / size)
+        return luaL_error(L, "%s", LuaTexts::RepTooLong);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+void openLibrary(lua_State *L, lua_CFunction open, const char *name)
+{
+    lua_pushcfunction(L, open);
+    lua_pushstring(L, name);
+    lua_call(L, 1, 0);
+}
+
+void setField(lua_State *L, int table, const char *name, lua_CFunction function)
+{
+    if (function)
+        lua_pushcfunction(L, function);
+    else
+        lua_pushnil(L);
+    lua_setfield(L, table, name);
+}
+
+// Only libraries that cannot reach outside are opened at all (io, os, debug and
+// package never are), and of those the functions that could are taken out.
+void openSandbox(lua_State *L)
+{
+    openLibrary(L, luaopen_base, "");
+    openLibrary(L, luaopen_table, LUA_TABLIBNAME);
+    openLibrary(L, luaopen_string, LUA_STRLIBNAME);
+    openLibrary(L, luaopen_math, LUA_MATHLIBNAME);
+
+    for (const char *name : {"dofile", "loadfile", "print", "collectgarbage", "gcinfo", "newproxy"})
+        setField(L, LUA_GLOBALSINDEX, name, nullptr);
+    setField(L, LUA_GLOBALSINDEX, "loadstring", safeLoadstring);
+    setField(L, LUA_GLOBALSINDEX, "load", safeLoad);
+
+    lua_getglobal(L, LUA_STRLIBNAME);
+    const int string = lua_gettop(L);
+    // The pattern functions can run for minutes on one call where no hook reaches.
+    for (const char *name : {"dump", "find", "match", "gmatch", "gsub"})
+        setField(L, string, name, nullptr);
+    lua_getfield(L, string, "rep");
+    lua_pushcclosure(L, safeRep, 1);
+    lua_setfield(L, string, "rep");
+    lua_pop(L, 1);
+}
+
+QString messageText(const char *bytes, size_t size)
+{
+    const QByteArray raw(bytes, qsizetype(size));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(raw);
+    if (!decoder.hasError())
+        return text;
+    // Not UTF-8 (a CP1250 letter near an error): such bytes are shown as Lua writes escapes.
+    text.clear();
+    for (const char c : raw) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80)
+            text += QLatin1Char(c);
+        else
+            text += QStringLiteral("\\%1").arg(byte);
+    }
+    return text;
+}
+
+// Lua's "Mission.lua:12: message" as line 12 and the message.
+LuaError errorFromMessage(LuaError::Kind kind, const char *bytes, size_t size, int fallbackLine)
+{
+    LuaError error{kind, fallbackLine, QString()};
+    const size_t prefix = sizeof kMessagePrefix - 1;
+    if (size > prefix && std::memcmp(bytes, kMessagePrefix, prefix) == 0) {
+        size_t at = prefix;
+        int line = 0;
+        while (at < size && bytes[at] >= '0' && bytes[at] <= '9' && line < 100000000)
+            line = line * 10 + (bytes[at++] - '0');
+        if (at > prefix && at + 1 < size && bytes[at] == ':' && bytes[at + 1] == ' ') {
+            error.line = line;
+            bytes += at + 2;
+            size -= at + 2;
+        }
+    }
+    error.message = messageText(bytes, size);
+    return error;
+}
+
+LuaError limitError(const Sandbox &box)
+{
+    switch (box.refusal) {
+    case Refusal::Instructions:
+        return {LuaError::Kind::InstructionLimit, box.errorLine, LuaTexts::InstructionLimit.arg(box.limits.instructions)};
+    case Refusal::Time:
+        return {LuaError::Kind::TimeLimit, box.errorLine, LuaTexts::TimeLimit.arg(box.limits.seconds)};
+    case Refusal::Memory:
+    case Refusal::None:
+        break;
+    }
+    return {LuaError::Kind::MemoryLimit, box.errorLine, LuaTexts::MemoryLimit.arg(box.limits.memoryBytes >> 20)};
+}
+
+std::optional<LuaError> refuseBeforeLoading(const QByteArray &script, const LuaLimits &limits)
+{
+    if (script.size() > limits.maxScriptBytes)
+        return LuaError{LuaError::Kind::TooLarge, 0,
+                        LuaTexts::TooLarge.arg(script.size() >> 20).arg(limits.maxScriptBytes >> 20)};
+    if (isPrecompiled(script.constData(), size_t(script.size())))
+        return LuaError{LuaError::Kind::Precompiled, 1, QString::fromUtf8(LuaTexts::Precompiled)};
+    return std::nullopt;
+}
+
+// The error of a failed load or call, from the error object on the stack's top.
+LuaError errorOnTop(lua_State *L, int status, LuaError::Kind kind)
+{
+    const Sandbox &box = *sandboxOf(L);
+    if (status == LUA_ERRMEM || lua_touserdata(L, -1) == &limitSentinel)
+        return limitError(box);
+    if (lua_type(L, -1) == LUA_TSTRING) {
+        size_t size = 0;
+        const char *bytes = lua_tolstring(L, -1, &size);
+        return errorFromMessage(kind, bytes, size, box.errorLine);
+    }
+    return {kind, box.errorLine, QStringLiteral("(error object is a %1 value)").arg(QLatin1String(luaL_typename(L, -1)))};
+}
+
+struct StateCloser
+{
+    void operator()(lua_State *L) const { lua_close(L); }
+};
+
+// Converts the table at index into plain values; false when it is nested too
+// deep (a table that holds itself) or holds too much.
+bool captureTable(lua_State *L, int index, int depth, int &budget, LuaTable &out);
+
+bool captureValue(lua_State *L, int index, int depth, int &budget, QVariant &out)
+{
+    switch (lua_type(L, index)) {
+    case LUA_TBOOLEAN:
+        out = bool(lua_toboolean(L, index));
+        return true;
+    case LUA_TNUMBER:
+        out = double(lua_tonumber(L, index));
+        return true;
+    case LUA_TSTRING: {
+        size_t size = 0;
+        const char *bytes = lua_tolstring(L, index, &size);
+        out = QByteArray(bytes, qsizetype(size));
+        return true;
+    }
+    case LUA_TTABLE: {
+        LuaTable table;
+        if (!captureTable(L, index, depth + 1, budget, table))
+            return false;
+        out = table;
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+bool captureTable(lua_State *L, int index, int depth, int &budget, LuaTable &out)
+{
+    if (depth > kMaxCaptureDepth)
+        return false;
+    index = index < 0 ? lua_gettop(L) + index + 1 : index;
+    // Only reads: lua_next and the to-functions on strings and numbers allocate nothing.
+    lua_pushnil(L);
+    while (lua_next(L, index)) {
+        if (--budget < 0) {
+            lua_pop(L, 2);
+            return false;
+        }
+        QString key;
+        if (lua_type(L, -2) == LUA_TSTRING) {
+            size_t size = 0;
+            const char *bytes = lua_tolstring(L, -2, &size);
+            key = QString::fromUtf8(bytes, qsizetype(size));
+        } else if (lua_type(L, -2) == LUA_TNUMBER) {
+            key = QString::number(double(lua_tonumber(L, -2)), 'g', 17);
+        }
+        QVariant value;
+        if (!captureValue(L, -1, depth, budget, value)) {
+            lua_pop(L, 2);
+            return false;
+        }
+        if (!key.isEmpty() && value.isValid())
+            out.insert(key, value);
+        lua_pop(L, 1);
+    }
+    return true;
+}
+
+bool captureInto(lua_State *L, MissionRun &run)
+{
+    int budget = kMaxCapturedValues;
+    LuaTable table;
+    if (!captureTable(L, 1, 0, budget, table))
+        return false;
+    lua_Debug ar;
+    int line = 0;
+    if (lua_getstack(L, 1, &ar) && lua_getinfo(L, "l", &ar))
+        line = ar.currentline;
+    run.missions.append(table);
+    run.missionLines.append(line);
+    return true;
+}
+
+// The game's AIM_AddMission, replaced by one that keeps what it is given.
+int captureMission(lua_State *L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    // Room for the nested traversal, made before any C++ object exists.
+    luaL_checkstack(L, 2 * kMaxCaptureDepth + 8, "AIM_AddMission");
+    if (!captureInto(L, *sandboxOf(L)->run))
+        return luaL_error(L, "%s", LuaTexts::TableTooDeep);
+    return 0;
+}
+
+struct Mission
+{
+    const QByteArray *script;
+    int number;
+    std::optional<LuaError> *error;
+};
+
+void noteFailure(lua_State *L, int status, Mission &mission)
+{
+    *mission.error = errorOnTop(L, status, LuaError::Kind::Runtime);
+}
+
+// Runs in protected mode, so running out of memory anywhere ends here and never aborts.
+int driveMission(lua_State *L)
+{
+    auto &mission = *static_cast<Mission *>(lua_touserdata(L, 1));
+    Sandbox &box = *sandboxOf(L);
+    openSandbox(L);
+    lua_pushcfunction(L, errorHandler);
+    const int handler = lua_gettop(L);
+
+    int status = luaL_loadbuffer(L, mission.script->constData(), size_t(mission.script->size()), kChunkName);
+    if (status != 0) {
+        *mission.error = errorOnTop(L, status, LuaError::Kind::Syntax);
+        return 0;
+    }
+    box.timed = true;
+    box.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(box.limits.seconds));
+    lua_sethook(L, countHook, LUA_MASKCOUNT, kHookEvery);
+    status = lua_pcall(L, 0, 0, handler);
+    if (status != 0) {
+        noteFailure(L, status, mission);
+        return 0;
+    }
+    lua_getglobal(L, "LoadMission");
+    if (!lua_isfunction(L, -1))
+        return 0;
+    box.run->hasLoadMission = true;
+    lua_pushcfunction(L, captureMission);
+    lua_setglobal(L, "AIM_AddMission");
+    lua_pushinteger(L, mission.number);
+    status = lua_pcall(L, 1, 0, handler);
+    if (status != 0)
+        noteFailure(L, status, mission);
+    return 0;
+}
+
+} // namespace
+
+std::optional<LuaError> checkLuaSyntax(const QByteArray &script, const LuaLimits &limits)
+{
+    if (auto refused = refuseBeforeLoading(script, limits))
+        return refused;
+    Sandbox box;
+    box.limits = limits;
+    const std::unique_ptr<lua_State, StateCloser> state(lua_newstate(allocate, &box));
+    if (!state)
+        return limitError(box);
+    lua_State *L = state.get();
+    const int status = luaL_loadbuffer(L, script.constData(), size_t(script.size()), kChunkName);
+    if (status == 0)
+        return std::nullopt;
+    return errorOnTop(L, status, LuaError::Kind::Syntax);
+}
+
+MissionRun runMissionScript(const QByteArray &script, int missionNumber, const LuaLimits &limits)
+{
+    MissionRun run;
+    if ((run.error = refuseBeforeLoading(script, limits)))
+        return run;
+    Sandbox box;
+    box.limits = limits;
+    box.run = &run;
+    const std::unique_ptr<lua_State, StateCloser> state(lua_newstate(allocate, &box));
+    if (!state) {
+        run.error = limitError(box);
+        return run;
+    }
+    Mission mission{&script, missionNumber, &run.error};
+    if (lua_cpcall(state.get(), driveMission, &mission) != 0)
+        run.error = limitError(box);
+    return run;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// The game's language inside the editor: Lua 5.1 behind this one interface, so
+// nothing else includes Lua's headers.
+
+// Why a script did not load or run.
+struct LuaError
+{
+    enum class Kind {
+        Syntax,           // the parser refused it
+        Runtime,          // it raised an error while running
+        Precompiled,      // a binary chunk: never loaded
+        TooLarge,         // larger than LuaLimits::maxScriptBytes: never loaded
+        MemoryLimit,      // it wanted more than LuaLimits::memoryBytes
+        InstructionLimit, // it ran more than LuaLimits::instructions
+        TimeLimit,        // it ran longer than LuaLimits::seconds
+    };
+
+    Kind kind = Kind::Syntax;
+    int line = 0;    // the script's line (from 1), 0 when none is known
+    QString message; // Lua's own message without the "chunk:line:" in front, or ours
+};
+
+struct LuaLimits
+{
+    qsizetype maxScriptBytes = 16 * 1024 * 1024;
+    size_t memoryBytes = 64 * 1024 * 1024;
+    long instructions = 10'000'000;
+    // A backstop for work that costs time but few instructions (copying long strings).
+    double seconds = 5.0;
+};
+
+// Parses the script without running it.
+std::optional<LuaError> checkLuaSyntax(const QByteArray &script, const LuaLimits &limits = {});
+
+// A captured Lua value as plain Qt data: a number is a double, a string is a
+// QByteArray (the script's bytes, in whatever encoding), a boolean is a bool,
+// and a table is a QVariantMap whose keys are the string keys as UTF-8 text and
+// the number keys as their decimal text ("1", "2.5"). Functions and other
+// values that only live in Lua are left out.
+using LuaTable = QVariantMap;
+
+// What running a mission script gave.
+struct MissionRun
+{
+    std::optional<LuaError> error;
+    bool hasLoadMission = false;
+    // The table of every AIM_AddMission call, in call order, with the line of the call.
+    QList<LuaTable> missions;
+    QList<int> missionLines;
+};
+
+// Runs the script in a fresh sandbox (only base, string, table, math and
+// coroutine functions that cannot reach outside; no files, no processes, no
+// binary chunks; capped memory, instructions and time), then calls
+// LoadMission(missionNumber) with AIM_AddMission capturing the table it gets.
+MissionRun runMissionScript(const QByteArray &script, int missionNumber, const LuaLimits &limits = {});

@@ -1,0 +1,211 @@
+#include "campaigns/campaigncheck.h"
+#include "campaigns/missiongraph.h"
+#include "common/textfile.h"
+#include "testhelpers.h"
+#include "wizard/missionscript.h"
+#include "wizard/missiontypes.h"
+#include "wizard/wizarddialog.h"
+
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A wizard-written mission of this type that leads to next and next2 (0: none).
+QByteArray wizardMission(int type, int next, int next2 = 0)
+{
+    MissionWizardValues values;
+    values.ComboBox1 = type;
+    values.CheckBox3 = true;
+    values.ZadanieA2 = next;
+    values.ZadanieB3 = next2;
+    values.EndCampaign = next == 0 && next2 == 0;
+    return MissionScriptBytes(values);
+}
+
+QStringList findingTexts(const CampaignReport &report)
+{
+    QStringList texts;
+    for (const CampaignFinding &finding : report.findings)
+        texts << finding.mission + ":" + QString::number(finding.line) + ": " + finding.text;
+    return texts;
+}
+
+} // namespace
+
+class TestCampaignCheck : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    int m_fixture = 0;
+
+    // A fresh BriefingRoom folder with these missions (a null script: a folder without Mission.lua).
+    QString briefingRoom(const QList<QPair<QString, QByteArray>> &missions)
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("c%1/BriefingRoom").arg(++m_fixture));
+        QDir().mkpath(folder);
+        for (const auto &[name, script] : missions) {
+            QDir().mkpath(folder + "/" + name);
+            if (!script.isNull())
+                writeRaw(folder + "/" + name + "/Mission.lua", script);
+        }
+        return folder;
+    }
+
+private slots:
+    void branchBrokenLinkAndUnreachable()
+    {
+        const QString folder = briefingRoom({{"M00", wizardMission(1, 1, 2)},
+                                             {"M01", wizardMission(2, 3)},
+                                             {"M02", wizardMission(10, 3, 7)},
+                                             {"M03", wizardMission(6, 0)},
+                                             {"M05", wizardMission(3, 3)}});
+        const CampaignReport report = checkCampaign(folder);
+        QCOMPARE(report.missions.size(), 5);
+        QCOMPARE(report.first, 0);
+        QCOMPARE(report.missions[2].fields.value("Typ").toInt(), 10);
+        QCOMPARE(report.links.size(), 6);
+        const CampaignLink &broken = report.links[4];
+        QCOMPARE(broken.from, 2);
+        QCOMPARE(broken.which, 2);
+        QCOMPARE(broken.to, -1);
+        QCOMPARE(broken.target, QStringLiteral("M07"));
+        const int brokenLine = wizardMission(10, 3, 7).left(wizardMission(10, 3, 7).indexOf("NextMission2")).count('\n') + 1;
+        QCOMPARE(findingTexts(report),
+                 (QStringList{QStringLiteral("M02:%1: NextMission2 = 7: nie ma katalogu misji M07").arg(brokenLine),
+                              QStringLiteral("M05:0: Żadna ścieżka od misji M00 nie prowadzi do tej misji")}));
+        QCOMPARE(report.findings[0].kind, CampaignFinding::Kind::MissingNext);
+        QCOMPARE(report.findings[1].kind, CampaignFinding::Kind::Unreachable);
+    }
+
+    void scriptFindings_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("text");
+        using K = CampaignFinding::Kind;
+        QTest::newRow("syntax") << QByteArray("function LoadMission(id)\r\n  x = = 1\r\nend\r\n") << int(K::SyntaxError)
+                                << 2 << QStringLiteral("Błąd składni w linii 2: unexpected symbol near '='");
+        QTest::newRow("runtime") << QByteArray("function LoadMission(id)\r\n  NewMission.Typ = 1\r\nend\r\n")
+                                 << int(K::RuntimeError) << 2
+                                 << QStringLiteral("Błąd wykonania w linii 2: attempt to index global 'NewMission' (a nil value)");
+        QTest::newRow("no LoadMission") << QByteArray("-- Ten plik Mission.lua jest pusty.\r\n") << int(K::NoLoadMission)
+                                        << 0 << QStringLiteral("Skrypt nie ma funkcji LoadMission");
+        QTest::newRow("never added") << QByteArray("function LoadMission(id)\r\n  NewMission = {}\r\nend\r\n")
+                                     << int(K::NotAdded) << 0 << QStringLiteral("LoadMission nie wywołuje AIM_AddMission");
+        QTest::newRow("no script") << QByteArray() << int(K::NoScript) << 0 << QStringLiteral("Brak pliku Mission.lua");
+        QTest::newRow("endless loop") << QByteArray("function LoadMission(id)\r\n  while true do end\r\nend\r\n")
+                                      << int(K::RuntimeError) << 2
+                                      << QStringLiteral("Skrypt przerwany: skrypt przekroczył limit 10000000 instrukcji (pętla bez końca?)");
+        QTest::newRow("os.execute") << QByteArray("function LoadMission(id)\r\n  os.execute('x')\r\nend\r\n")
+                                    << int(K::RuntimeError) << 2
+                                    << QStringLiteral("Błąd wykonania w linii 2: attempt to index global 'os' (a nil value)");
+        QTest::newRow("bytecode") << QByteArray("\x1bLuaQ\0", 6) << int(K::SyntaxError) << 1
+                                  << QStringLiteral("Skrypt nie został wczytany: skrypt jest skompilowany (kod binarny Lua), a nie tekstem");
+    }
+
+    // The mission with the fault is M01; M00 leads to it, so nothing else is found.
+    void scriptFindings()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(int, kind);
+        QFETCH(int, line);
+        QFETCH(QString, text);
+        const QString folder = briefingRoom({{"M00", wizardMission(1, 1)}, {"M01", script}});
+        const CampaignReport report = checkCampaign(folder);
+        QCOMPARE(report.findings.size(), 1);
+        const CampaignFinding &finding = report.findings.first();
+        QCOMPARE(finding.mission, QStringLiteral("M01"));
+        QCOMPARE(int(finding.kind), kind);
+        QCOMPARE(finding.line, line);
+        QCOMPARE(finding.text, text);
+    }
+
+    // The mission in the editor is checked as the editor holds it; no file is written.
+    void editedTextChecked()
+    {
+        const QString folder = briefingRoom({{"M00", wizardMission(1, 1)}, {"M01", wizardMission(2, 0)}});
+        const QByteArray onDisk = readFileBytes(folder + "/M01/Mission.lua");
+        const CampaignReport report = checkCampaign(folder, "M01", "function LoadMission(\r\n");
+        QCOMPARE(report.findings.size(), 1);
+        QCOMPARE(report.findings.first().kind, CampaignFinding::Kind::SyntaxError);
+        QCOMPARE(report.findings.first().line, 2);
+        QCOMPARE(readFileBytes(folder + "/M01/Mission.lua"), onDisk);
+        QVERIFY(checkCampaign(folder).findings.isEmpty());
+    }
+
+    // Without M00 the lowest number starts the campaign; a link names its folder in any case.
+    void firstMissionAndFolderCase()
+    {
+        const QString folder = briefingRoom({{"m03", wizardMission(1, 0)}, {"M02", wizardMission(1, 3)}, {"Extra", wizardMission(1, 0)}});
+        const CampaignReport report = checkCampaign(folder);
+        QCOMPARE(report.missions[report.first].name, QStringLiteral("M02"));
+        QCOMPARE(report.links.size(), 1);
+        QCOMPARE(report.links.first().target, QStringLiteral("m03"));
+        QCOMPARE(findingTexts(report), QStringList{QStringLiteral("Extra:0: Żadna ścieżka od misji M02 nie prowadzi do tej misji")});
+    }
+
+    void graphLaidOut()
+    {
+        const QString folder = briefingRoom({{"M00", wizardMission(1, 1, 2)},
+                                             {"M01", wizardMission(2, 3)},
+                                             {"M02", wizardMission(10, 3, 7)},
+                                             {"M03", wizardMission(6, 0)},
+                                             {"M05", wizardMission(3, 3)}});
+        MissionGraph graph = missionGraph(checkCampaign(folder));
+        QCOMPARE(graph.nodes.size(), 6);
+        QCOMPARE(graph.nodes.last().name, QStringLiteral("M07"));
+        QVERIFY(!graph.nodes.last().exists);
+        QVERIFY(graph.nodes[2].marked);
+        QVERIFY(!graph.nodes[4].reachable);
+        QVERIFY(graph.nodes[0].first);
+        QCOMPARE(graph.nodes[2].type, 10);
+        QCOMPARE(graph.arrows.size(), 6);
+        QVERIFY(graph.arrows[4].broken);
+        QCOMPARE(graph.arrows[4].to, 5);
+
+        for (MissionGraph::Node &node : graph.nodes) {
+            node.size = QSizeF(120, 40);
+            node.label = QStringList{node.name};
+        }
+        layOutMissionGraph(graph);
+        QVERIFY(graph.bounds.width() > 120);
+        for (int i = 0; i < graph.nodes.size(); ++i) {
+            const QRectF box(graph.nodes[i].center - QPointF(60, 20), QSizeF(120, 40));
+            QVERIFY(graph.bounds.contains(box));
+            for (int j = 0; j < i; ++j)
+                QVERIFY(!box.intersects(QRectF(graph.nodes[j].center - QPointF(60, 20), QSizeF(120, 40))));
+        }
+        // M00 leads down to its successors.
+        QVERIFY(graph.nodes[1].center.y() > graph.nodes[0].center.y());
+        for (const MissionGraph::Arrow &arrow : graph.arrows) {
+            QVERIFY(arrow.path.size() >= 4);
+            const QRectF target(graph.nodes[arrow.to].center - QPointF(62, 22), QSizeF(124, 44));
+            QVERIFY(target.contains(arrow.tip));
+        }
+
+        const QByteArray svg = missionGraphSvg(graph);
+        QVERIFY(svg.startsWith("<?xml"));
+        QVERIFY(svg.contains("<svg"));
+        QVERIFY(svg.contains(">M07<"));
+        QVERIFY(svg.contains(">NextMission2<"));
+    }
+
+    void typeCaptionsAreTheWizards()
+    {
+        QTemporaryDir dir;
+        TForm4 wizard(dir.path() + "/");
+        QCOMPARE(wizard.ComboBox1->count(), int(MissionTypeCaptions.size()) + 1);
+        for (int type = 1; type < wizard.ComboBox1->count(); ++type)
+            QCOMPARE(MissionTypeCaption(type), wizard.ComboBox1->itemText(type));
+        QVERIFY(MissionTypeCaption(0).isEmpty());
+        QVERIFY(MissionTypeCaption(13).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestCampaignCheck)
+#include "test_campaigncheck.moc"
