@@ -115,6 +115,23 @@ private slots:
         QCOMPARE(wizardCaption, "Kreator Zadania dla \"" + folder + "\"");
     }
 
+    void addTakesTheLastNumberForOneTypedPastIt()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "C");
+        prompts.dialogs.enqueue([](QDialog &dialog) {
+            auto &d = static_cast<TForm5 &>(dialog);
+            d.SpinEdit1->selectAll();
+            QTest::keyClicks(d.SpinEdit1, "300");
+            d.BitBtn1->click();
+            return d.result();
+        });
+        form.ToolButton6Click();
+        QVERIFY(QFileInfo(briefingRoom() + "M254").isDir());
+        QCOMPARE(form.SelectedMission(), QString("M254"));
+    }
+
     void addRefusals()
     {
         ScriptedPrompts prompts;

@@ -1,5 +1,6 @@
 #include "app/missiondialogs.h"
 
+#include "common/spinedit.h"
 #include "common/stockbutton.h"
 
 #include <QIcon>
@@ -23,6 +24,12 @@ TForm5::TForm5(QWidget *parent)
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     BitBtn1->setFocus();
+}
+
+void TForm5::accept()
+{
+    settleSpinEdits(this);
+    QDialog::accept();
 }
 
 TFormNowyKatalog::TFormNowyKatalog(QWidget *parent)
