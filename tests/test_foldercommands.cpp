@@ -232,8 +232,18 @@ private slots:
         QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- zero\r\n"));
         QCOMPARE(readFileBytes(briefingRoom() + "M09/Mission.lua"), QByteArray("-- two\r\n"));
 
-        // A name with a separator, or "..", moves nothing.
-        for (const char *bad : {"../M09", "..\\x", "..", "."}) {
+        // A name that differs only in case from a mission's is taken; the mission's own included.
+        for (const char *taken : {"m05", "m09"}) {
+            form.SelectMission(2);
+            prompts.dialogs.enqueue(renameTo(QString::fromLatin1(taken)));
+            form.MenuItem2Click();
+            QCOMPARE(prompts.shown.last(), AppTexts::FolderExists);
+            QCOMPARE(entries(form.ListBox1), QStringList({"M00", "M05", "M09"}));
+        }
+        prompts.shown.clear();
+
+        // A name with a separator, "..", or one that would hide the mission moves nothing.
+        for (const char *bad : {"../M09", "..\\x", "..", ".", ".M09", ".hidden"}) {
             form.SelectMission(2);
             prompts.dialogs.enqueue(renameTo(QString::fromLatin1(bad)));
             form.MenuItem2Click();
@@ -242,7 +252,7 @@ private slots:
         QVERIFY(QFileInfo(briefingRoom() + "M09/Mission.lua").isFile());
         QCOMPARE(QDir(m_game + "Data/Campaigns/C").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList({"BriefingRoom"}));
-        QCOMPARE(prompts.shown.size(), 1);
+        QVERIFY(prompts.shown.isEmpty());
 
         QTest::keyClicks(form.SynEdit1, "x");
         form.MenuItem2Click();

@@ -86,9 +86,11 @@ void TForm1::MenuItem2Click()
     if (!folderExists(oldFolder))
         return;
     const QString newName = dialog.Edit1->text();
-    // A typed name never moves the mission out of BriefingRoom: such a rename fails.
-    if (isPlainName(newName)) {
-        if (folderExists(briefingRoom + newName)) {
+    // A typed name never moves the mission out of BriefingRoom, nor hides it from the list (a name
+    // starting with "." is hidden): such a rename fails.
+    if (isPlainName(newName) && !newName.startsWith(QLatin1Char('.'))) {
+        // On the game's platform m01 is the folder M01, also where the file system tells them apart.
+        if (folderExists(briefingRoom + newName) || listSubfolders(briefingRoom).contains(newName, Qt::CaseInsensitive)) {
             prompts().inform(AppTexts::FolderExists);
             return;
         }
