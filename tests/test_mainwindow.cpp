@@ -99,6 +99,34 @@ private slots:
         QCOMPARE(form.ToolButton5->toolTip(), QString("Utwórz plik zadania Mission.lua przy pomocy kreatora zadań."));
     }
 
+    void hintLeavesAfterTheChooser_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("editor") << "SynEdit1";
+        QTest::newRow("mission list") << "ListBox1";
+    }
+
+    void hintLeavesAfterTheChooser()
+    {
+        QFETCH(QString, control);
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        form.show();
+        // After the chooser closes, the toolkit enters "Kampanie" again, where the mouse was when the
+        // chooser opened, and then the control really under the mouse, without leaving "Kampanie".
+        openCampaign(form, prompts, "Alpha");
+        QEvent enterButton(QEvent::Enter);
+        QApplication::sendEvent(form.ToolButton1, &enterButton);
+        QCOMPARE(form.statusBar()->currentMessage(), QString("Wczytaj wybraną kampanię"));
+        auto *target = form.findChild<QAbstractScrollArea *>(control);
+        QVERIFY(target);
+        for (QWidget *w : {static_cast<QWidget *>(target), target->viewport()}) {
+            QEvent enter(QEvent::Enter);
+            QApplication::sendEvent(w, &enter);
+        }
+        QCOMPARE(form.statusBar()->currentMessage(), QString());
+    }
+
     void opensCampaignWithMissions()
     {
         ScriptedPrompts prompts;

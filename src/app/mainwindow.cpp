@@ -12,6 +12,7 @@
 #include "wizard/wizardlaunch.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -36,6 +37,32 @@ QToolButton *makeToolButton(QToolBar *bar, const AppTexts::ToolButtonText &text,
     return addToolButton(bar, text.name, text.caption, text.hint, icon);
 }
 
+// The status bar shows the hint of the control under the mouse, so entering one without a hint
+// empties it. The toolkit only reports leaving a control with a hint; after a dialog closes it
+// may enter again the control that was under the mouse when the dialog opened, and never leave it.
+class HintFollower final : public QObject
+{
+public:
+    explicit HintFollower(TForm1 *window)
+        : QObject(window), m_window(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Enter && watched->isWidgetType()) {
+            const auto *widget = static_cast<const QWidget *>(watched);
+            if (widget->statusTip().isEmpty() && widget->window() == m_window)
+                m_window->ShowHintInStatusBar(QString());
+        }
+        return false;
+    }
+
+private:
+    TForm1 *m_window;
+};
+
 } // namespace
 
 TForm1::TForm1(const QString &gameFolder, QWidget *parent)
@@ -49,6 +76,7 @@ TForm1::TForm1(const QString &gameFolder, QWidget *parent)
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->setFixedHeight(23);
     statusBar()->setSizeGripEnabled(true);
+    new HintFollower(this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
