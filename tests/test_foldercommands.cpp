@@ -289,12 +289,14 @@ private slots:
 
         // No file: empty editor; leaving with edits and answering No writes nothing.
         bool empty = false;
+        QString caption;
         int closedAfterCancel = -1, closedAfterNo = -1;
         prompts.dialogs.enqueue([&](QDialog &d) {
             auto &e = static_cast<TForm3 &>(d);
             int closed = 0;
             connect(&e, &QDialog::rejected, [&closed] { ++closed; });
             empty = e.SynEdit1->textBytes().isEmpty();
+            caption = e.windowTitle();
             QTest::keyClicks(e.SynEdit1, "lost");
             prompts.answers.enqueue(Prompts::Answer::Cancel);
             e.ToolButton4->click();
@@ -306,6 +308,7 @@ private slots:
         });
         form.ToolButton13Click();
         QVERIFY(empty);
+        QCOMPARE(caption, QString("Edytor"));
         QCOMPARE(closedAfterCancel, 0);
         QCOMPARE(closedAfterNo, 1);
         QCOMPARE(prompts.shown, QStringList({AppTexts::FileSaveQuestion.arg("Missions.lua"), AppTexts::FileSaveQuestion.arg("Missions.lua")}));
@@ -344,14 +347,17 @@ private slots:
         ScriptedPrompts prompts;
         TForm1 form(m_game);
         openCampaign(form, prompts, "C");
+        QString caption;
         prompts.dialogs.enqueue([&](QDialog &d) {
             auto &e = static_cast<TForm3 &>(d);
+            caption = e.windowTitle();
             QTest::keyClicks(e.SynEdit1, "Opis");
             prompts.answers.enqueue(Prompts::Answer::Yes);
             e.ToolButton4->click();
             return e.result();
         });
         form.ToolButton18->click();
+        QCOMPARE(caption, QString("Edytor - Description.txt"));
         QCOMPARE(prompts.shown, QStringList({"Nie zapisano zmian w pliku Description.txt? Zapisać zmiany ?"}));
         QCOMPARE(readFileBytes(m_game + "Data/Campaigns/C/Description.txt"), QByteArray("Opis\r\n"));
 

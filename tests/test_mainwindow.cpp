@@ -74,6 +74,9 @@ private slots:
         QVERIFY(form.statusBar()->currentMessage().isEmpty());
         for (QToolButton *b : form.ToolBar1->findChildren<QToolButton *>())
             QVERIFY2(!b->icon().isNull() || b->text().isEmpty(), qPrintable(b->objectName()));
+        // The icon-only buttons are named by their hints for screen readers.
+        QCOMPARE(form.ToolButton12->accessibleName(), QString("Zapisz zmiany w pliku"));
+        QCOMPARE(form.ToolButton17->accessibleName(), QString("Odśwież listę misji"));
     }
 
     void toolkitSpeaksPolish()

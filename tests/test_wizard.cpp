@@ -179,6 +179,24 @@ private slots:
         QVERIFY(!w.BitBtn1->isEnabled());
     }
 
+    void iconOnlyButtonsHaveNames()
+    {
+        TForm4 w("M01");
+        const QString expected[][2] = {
+            {"SpeedButton17", "Pomoc"},
+            {"SpeedButton5", "Pomoc"},
+            {"SpeedButton51", "Pomoc"},
+            {"SpeedButton2", "Dodaj punkt"},
+            {"SpeedButton9", "Usuń zaznaczony punkt"},
+            {"SpeedButton14", "Wyczyść listę"},
+        };
+        for (const auto &[name, accessible] : expected)
+            QCOMPARE(w.findChild<QToolButton *>(name)->accessibleName(), accessible);
+        // Every other small button but the two blank pages, which do nothing, explains a field.
+        for (const QToolButton *b : w.findChildren<QToolButton *>(QRegularExpression("^SpeedButton(?!33$|34$)")))
+            QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName()));
+    }
+
     void choosingTheChosenTypeAgainKeepsTheFields()
     {
         TForm4 w("M01");

@@ -11,6 +11,9 @@ inline const QString SaveQuestion = QStringLiteral("Nie zapisano zmian w pliku M
 // %1: the name of the file in the plain text editor.
 inline const QString FileSaveQuestion = QStringLiteral("Nie zapisano zmian w pliku %1? Zapisać zmiany ?");
 inline const QString DescriptionFile = QStringLiteral("Description.txt");
+// Captions of the plain text editor: of Missions.lua, and of Description.txt, which names its file.
+inline const QString EditorCaption = QStringLiteral("Edytor");
+inline const QString DescriptionEditorCaption = QStringLiteral("Edytor - Description.txt");
 inline const QString NoSettings = QStringLiteral(
     "Program nie ma ustawień: pracuje w katalogu gry, w którym się znajduje.\nKatalog gry: %1");
 inline const QString RefreshRefused = QStringLiteral("Nie zapisano zmian w pliku Mission.lua. Zapisz zmiany.");

@@ -101,10 +101,11 @@ void TForm1::MenuItem2Click()
 
 namespace {
 
-void editTextFile(const QString &path, QWidget *parent)
+void editTextFile(const QString &path, const QString &caption, QWidget *parent)
 {
     try {
         TForm3 editor(path, parent);
+        editor.setWindowTitle(caption);
         prompts().runModal(editor);
     } catch (const FileError &error) {
         prompts().showError(error.message());
@@ -115,12 +116,12 @@ void editTextFile(const QString &path, QWidget *parent)
 
 void TForm1::ToolButton13Click()
 {
-    editTextFile(CampaignDir + GamePaths::BriefingRoom + GamePaths::MissionsFile, this);
+    editTextFile(CampaignDir + GamePaths::BriefingRoom + GamePaths::MissionsFile, AppTexts::EditorCaption, this);
 }
 
 void TForm1::ToolButton18Click()
 {
-    editTextFile(CampaignDir + QLatin1Char('/') + AppTexts::DescriptionFile, this);
+    editTextFile(CampaignDir + QLatin1Char('/') + AppTexts::DescriptionFile, AppTexts::DescriptionEditorCaption, this);
 }
 
 void TForm1::ToolButton9Click()

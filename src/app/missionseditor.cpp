@@ -17,7 +17,7 @@ TForm3::TForm3(const QString &path, QWidget *parent)
     : QDialog(parent), m_path(path)
 {
     setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("Edytor"));
+    setWindowTitle(AppTexts::EditorCaption);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
     resize(610, 356);

@@ -14,6 +14,9 @@ QToolButton *addToolButton(QToolBar *bar, const char *name, const QString &capti
         button->setToolTip(hint);
         button->setStatusTip(hint);
     }
+    // An icon alone names nothing for screen readers and UI automation.
+    if (caption.isEmpty())
+        button->setAccessibleName(hint);
     button->setIcon(QIcon(QStringLiteral(":/icons/") + QLatin1String(icon)));
     button->setIconSize(bar->iconSize());
     button->setToolButtonStyle(bar->toolButtonStyle());

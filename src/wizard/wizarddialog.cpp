@@ -43,6 +43,7 @@ TForm4::TForm4(const QString &missionFolder, QWidget *parent)
     for (QToolButton *button : findChildren<QToolButton *>()) {
         if (button->objectName().startsWith(QLatin1String("SpeedButton")) && button->icon().isNull()) {
             button->setIcon(question);
+            button->setAccessibleName(HelpButtonName);
             connect(button, &QToolButton::clicked, this, &TForm4::SpeedButton17Click);
         }
     }
@@ -79,6 +80,9 @@ void TForm4::connectPointList(QListWidget *list, QSpinBox *number, QToolButton *
     add->setIcon(QIcon(QStringLiteral(":/icons/plus.png")));
     remove->setIcon(QIcon(QStringLiteral(":/icons/minus.png")));
     clear->setIcon(QIcon(QStringLiteral(":/icons/broom.png")));
+    add->setAccessibleName(AddPointName);
+    remove->setAccessibleName(RemovePointName);
+    clear->setAccessibleName(ClearPointsName);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(add, &QToolButton::clicked, this, [list, number, most] { AddPoint(list, number, most); });
     connect(remove, &QToolButton::clicked, this, [list] { RemovePoint(list); });
