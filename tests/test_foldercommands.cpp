@@ -115,6 +115,17 @@ private slots:
         QCOMPARE(wizardCaption, "Kreator Zadania dla \"" + folder + "\"");
     }
 
+    void newMissionDialogShowsWholeWords()
+    {
+        TForm5 dialog;
+        QCOMPARE(dialog.Label2->text(),
+                 QString("Dodaj nową misję, a następnie w nowym oknie \nutwórz dla niej zadanie."));
+        const QFontMetrics metrics(dialog.Label2->font());
+        for (const QString &line : dialog.Label2->text().split('\n'))
+            QVERIFY2(metrics.horizontalAdvance(line.trimmed()) <= dialog.Label2->contentsRect().width(), qPrintable(line));
+        QVERIFY(dialog.Label2->geometry().right() < dialog.width());
+    }
+
     void addTakesTheLastNumberForOneTypedPastIt()
     {
         ScriptedPrompts prompts;

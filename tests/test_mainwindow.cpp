@@ -1,6 +1,7 @@
 #include "app/apptexts.h"
 #include "app/codeeditor.h"
 #include "app/mainwindow.h"
+#include "app/missionseditor.h"
 #include "app/toolkittexts.h"
 #include "campaigns/chooser.h"
 #include "common/textfile.h"
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QFile>
 #include <QListWidget>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -77,6 +79,27 @@ private slots:
         // The icon-only buttons are named by their hints for screen readers.
         QCOMPARE(form.ToolButton12->accessibleName(), QString("Zapisz zmiany w pliku"));
         QCOMPARE(form.ToolButton17->accessibleName(), QString("Odśwież listę misji"));
+    }
+
+    void iconSizes()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        form.show();
+        // The 35-pixel bar draws its icons at 32 x 32: the toolkit shrinks an icon to the button it is in.
+        for (const QToolButton *b : {form.ToolButton12, form.ToolButton17}) {
+            QCOMPARE(b->iconSize(), QSize(32, 32));
+            const int frame = b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+            QVERIFY2(b->width() - 2 * frame >= 32, qPrintable(b->objectName()));
+        }
+        QCOMPARE(form.ToolBar2->width(), 35);
+        QCOMPARE(form.PopupMenu1->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, form.PopupMenu1), 32);
+
+        // In the Missions.lua editor "Zapisz" has an icon as large as "Wyjscie".
+        TForm3 editor(m_game + "none.lua");
+        QCOMPARE(editor.ToolButton2->iconSize(), QSize(48, 48));
+        QCOMPARE(editor.ToolButton2->icon().actualSize(QSize(48, 48)), QSize(48, 48));
+        QCOMPARE(editor.ToolButton4->icon().actualSize(QSize(48, 48)), QSize(48, 48));
     }
 
     void toolkitSpeaksPolish()

@@ -157,6 +157,7 @@ void TForm1::buildCentralArea()
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    setMenuIconSize(PopupMenu1, 32);
     MenuItem1 = PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/campaigns.png")), AppTexts::ExploreFolder);
     MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
     MenuItem2 = PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/rename.png")), AppTexts::RenameFolder);
@@ -176,6 +177,7 @@ void TForm1::buildCentralArea()
     ToolBar2->setOrientation(Qt::Vertical);
     ToolBar2->setIconSize(QSize(32, 32));
     ToolBar2->setFixedWidth(35);
+    fitIconsToBar(ToolBar2);
     ToolButton12 = makeToolButton(ToolBar2, AppTexts::Zapisz, "save.png");
     ToolButton17 = makeToolButton(ToolBar2, AppTexts::Odswiez, "refresh.png");
     connect(ToolButton12, &QToolButton::clicked, this, &TForm1::ToolButton12Click);

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QMenu;
 class QToolBar;
 class QToolButton;
 
@@ -12,3 +13,11 @@ class QToolButton;
 // where its caption would otherwise be cut.
 QToolButton *addToolButton(QToolBar *bar, const char *name, const QString &caption, const QString &hint,
                            const char *icon);
+
+// Lets a bar barely wider than its icons draw them whole: the bar drops its
+// frame and margins, so its buttons fill its width (the toolkit shrinks an icon
+// to the button it is drawn in).
+void fitIconsToBar(QToolBar *bar);
+
+// Draws a menu's icons at the given size instead of the small icon size.
+void setMenuIconSize(QMenu *menu, int size);
