@@ -1,6 +1,6 @@
-#include "app/missionfiles.h"
 #include "common/fileerror.h"
 #include "common/folders.h"
+#include "common/missionfiles.h"
 #include "common/textfile.h"
 #include "testhelpers.h"
 

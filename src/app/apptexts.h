@@ -19,6 +19,10 @@ inline const QString NoSettings = QStringLiteral(
 inline const QString RefreshRefused = QStringLiteral("Nie zapisano zmian w pliku Mission.lua. Zapisz zmiany.");
 inline const QString WizardRefused = QStringLiteral(
     "Nie można uruchomić kreatora. Nie zapisano zmian w otwrtym pliku Mission.lua. Zapisz zmiany.");
+// %1: the mission's folder name.
+inline const QString WizardCaption = QStringLiteral("Kreator Zadania dla \"%1\"");
+inline const QString ReplaceScriptQuestion = QStringLiteral(
+    "W katalogu \"%1\" znajduje się już plik \"Mission.lua\". Czy zastąpić go?");
 inline const QString AddRefused = QStringLiteral(
     "Nie można dodać nowej misji. Nie zapisano zmian w otwrtym pliku Mission.lua. Zapisz zmiany.");
 inline const QString RenameRefused = QStringLiteral(

@@ -4,11 +4,11 @@
 #include "app/codeeditor.h"
 #include "app/mainwindow.h"
 #include "app/missiondialogs.h"
-#include "app/missionfiles.h"
 #include "app/missionseditor.h"
 #include "common/fileerror.h"
 #include "common/folders.h"
 #include "common/gamepaths.h"
+#include "common/missionfiles.h"
 #include "common/prompts.h"
 
 #include <QDesktopServices>

@@ -3,13 +3,12 @@
 #include "app/apptexts.h"
 #include "app/codeeditor.h"
 #include "app/toolbuttons.h"
-#include "campaigns/chooser.h"
 #include "common/fileerror.h"
+#include "common/folderlist.h"
 #include "common/folders.h"
 #include "common/gamepaths.h"
 #include "common/prompts.h"
 #include "common/textfile.h"
-#include "wizard/wizardlaunch.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -89,7 +88,7 @@ TForm1::TForm1(const QString &gameFolder, QWidget *parent)
         move(screen->availableGeometry().center() - rect().center());
 
     CampaignsRoot = GamePaths::CampaignsRoot;
-    Form2 = new TForm2(this);
+    Form2 = new TForm2(*this, this);
     SetCampaignControlsEnabled(false);
     PageControl1->setFocus();
 }
@@ -274,11 +273,7 @@ void TForm1::Timer1Timer()
 
 void TForm1::FillFolderList(const QString &folder, QListWidget *list)
 {
-    const QSignalBlocker blocker(list);
-    list->setUpdatesEnabled(false);
-    list->clear();
-    list->addItems(listSubfolders(folder));
-    list->setUpdatesEnabled(true);
+    fillFolderList(folder, list);
 }
 
 void TForm1::SelectMission(int row)
@@ -418,6 +413,19 @@ bool TForm1::SaveEditsBeforeLeaving()
     return true;
 }
 
+void TForm1::OpenCampaign(const QString &name)
+{
+    SynEdit1->setModifiedFlag(false);
+    CampaignDir = m_gameFolder + CampaignsRoot + name;
+    createFolderPath(CampaignDir + GamePaths::BriefingRoom);
+    FillFolderList(CampaignDir + GamePaths::BriefingRoom, ListBox1);
+    SetCampaignControlsEnabled(true);
+    if (ListBox1->count() > 0) {
+        SelectMission(0);
+        ListBox1Click();
+    }
+}
+
 void TForm1::ToolButton1Click()
 {
     Form2->LabeledEdit1->clear();
@@ -427,11 +435,6 @@ void TForm1::ToolButton1Click()
     Form2->UpdateOpenButton();
     Form2->PageControl1->setCurrentWidget(Form2->TabSheet1);
     prompts().runModal(*Form2);
-}
-
-void TForm1::ToolButton5Click()
-{
-    LaunchMissionWizard(*this);
 }
 
 void TForm1::ToolButton4Click()
