@@ -75,7 +75,7 @@ TForm1::TForm1(const QString &gameFolder, QWidget *parent)
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->setFixedHeight(23);
     statusBar()->setSizeGripEnabled(true);
-    new HintFollower(this);
+    m_hintFollower = new HintFollower(this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -93,7 +93,11 @@ TForm1::TForm1(const QString &gameFolder, QWidget *parent)
     PageControl1->setFocus();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // Widgets hidden while the window is taken apart make the toolkit enter others.
+    delete m_hintFollower;
+}
 
 void TForm1::buildToolBar()
 {

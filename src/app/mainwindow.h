@@ -112,4 +112,6 @@ private:
 
     QString m_gameFolder;
     bool m_mouseDownOnList = false;
+    // Watches the whole application; it goes first when the window is destroyed.
+    QObject *m_hintFollower = nullptr;
 };
