@@ -13,6 +13,7 @@
 #include "lua/luaengine.h"
 #include "wizard/missionscript.h"
 #include "wizard/wizarddialog.h"
+#include "windowtimer.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <graphviz/gvc.h>
@@ -71,6 +73,72 @@ double medianMs(int runs, const std::function<void()> &setup, const std::functio
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// The medians of ours and of the baseline, run in turns, so that both meet the process's memory in
+// the same state (at 5 MB the editor component's allocations cost what the allocator's state makes them).
+std::pair<double, double> medianInTurns(int runs, const std::function<void()> &setup, const std::function<void()> &ours,
+                                        const std::function<void()> &baseline)
+{
+    std::vector<double> oursMs;
+    std::vector<double> baselineMs;
+    for (int i = 0; i < runs; ++i) {
+        oursMs.push_back(medianMs(1, setup, ours));
+        baselineMs.push_back(medianMs(1, [] {}, baseline));
+    }
+    std::sort(oursMs.begin(), oursMs.end());
+    std::sort(baselineMs.begin(), baselineMs.end());
+    return {oursMs[oursMs.size() / 2], baselineMs[baselineMs.size() / 2]};
+}
+
+// The median of several runs of a measurement that times itself; -1 when any run could not measure.
+double medianOf(int runs, const std::function<double()> &measure)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const double ms = measure();
+        if (ms < 0)
+            return -1;
+        times.push_back(ms);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// Milliseconds from typing a letter in the middle of the editor's text until the editor has painted it.
+double keystrokeMs(QsciScintilla &editor)
+{
+    PaintCounter paints(editor.viewport());
+    const int middle = editor.lines() / 2;
+    editor.setCursorPosition(middle, 10);
+    editor.ensureCursorVisible();
+    return medianMs(11, [] { settle(); }, [&] {
+        const int before = paints.count;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(&editor, &press);
+        QApplication::sendEvent(&editor, &release);
+        QElapsedTimer waited;
+        waited.start();
+        while (paints.count == before && waited.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents);
+    });
 }
 
 void row(const char *name, double ours, double baseline)
@@ -258,6 +326,20 @@ int main(int argc, char **argv)
         });
         row("start-up", ours, base);
     }
+    {
+        // The whole process, from starting it until its window is drawn, on the X server of DISPLAY.
+        const QString processGame = dir.path() + "/process/";
+        QDir().mkpath(processGame + "Data/Campaigns");
+        const QString editor = processGame + "grimwake-editor";
+        QFile::copy(QStringLiteral(GRIMWAKE_EDITOR), editor);
+        WindowTimer timer;
+        const double ours = medianOf(11, [&] { return timer.msUntilFirstWindowDrawn(editor); });
+        const double base = medianOf(11, [&] { return timer.msUntilFirstWindowDrawn(QStringLiteral(GRIMWAKE_BARE_WINDOW)); });
+        if (ours < 0 || base < 0)
+            std::printf("| start-up, whole process | needs an X server with Damage (scripts/bench runs one) |\n");
+        else
+            row("start-up, process", ours, base);
+    }
 
     TForm1 form(game);
     form.show();
@@ -266,13 +348,15 @@ int main(int argc, char **argv)
     bareEditor.setUtf8(true);
     bareEditor.show();
     auto rawLoad = [&](const QString &path) {
-        const QByteArray bytes = readFileBytes(path);
-        // The least a load needs: no undo history for text the user did not type.
+        // The least a load needs, in the editor's order: the old text goes first, no undo history
+        // for text the user did not type, and the text shown from its start.
         bareEditor.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
         bareEditor.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+        const QByteArray bytes = readFileBytes(path);
         bareEditor.SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<unsigned long>(bytes.size()),
                                  bytes.constData());
         bareEditor.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1L);
+        bareEditor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0L);
         settle();
     };
     {
@@ -294,13 +378,24 @@ int main(int argc, char **argv)
     }
     {
         int next = 1;
-        const double ours = medianMs(5, [&] { next = 1 - next; }, [&] {
-            form.SelectMission(next);
-            form.ListBox1Click();
-            settle();
-        });
-        const double base = medianMs(5, [] {}, [&] { rawLoad(campaign + "M01/Mission.lua"); });
+        const auto [ours, base] = medianInTurns(
+            7, [&] { next = 1 - next; },
+            [&] {
+                form.SelectMission(next);
+                form.ListBox1Click();
+                settle();
+            },
+            [&] { rawLoad(campaign + QStringLiteral("M0%1/Mission.lua").arg(next)); });
         row("change mission", ours, base);
+    }
+    {
+        // Both editors hold the same 5 MB script at the same size; ours with its highlighter,
+        // change bar and folding, the baseline without a lexer.
+        bareEditor.resize(form.SynEdit1->size());
+        settle();
+        const double ours = keystrokeMs(*form.SynEdit1);
+        const double base = keystrokeMs(bareEditor);
+        row("type in a 5 MB script", ours, base);
     }
     {
         const double ours = medianMs(5, [&] { form.SynEdit1->setModifiedFlag(true); }, [&] { form.ToolButton12Click(); });

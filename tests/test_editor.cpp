@@ -57,6 +57,28 @@ private slots:
         QCOMPARE(editor.textBytes(), QByteArray("third\r\n"));
     }
 
+    void lineNumberColumn_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("extraDigits");
+        QTest::newRow("empty") << 1 << 0;
+        QTest::newRow("99 lines") << 99 << 0;
+        QTest::newRow("100 lines") << 100 << 1;
+        QTest::newRow("10000 lines") << 10000 << 3;
+    }
+
+    void lineNumberColumn()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, extraDigits);
+        CodeEditor editor;
+        editor.loadBytes(QByteArray(lines - 1, '\n'));
+        QCOMPARE(editor.lines(), lines);
+        // 17 pixels for two digits, each further digit a character wider, so every number stays whole.
+        const int digit = QFontMetrics(CodeEditor::editorFont(&editor)).horizontalAdvance(QLatin1Char('0'));
+        QCOMPARE(int(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 1L)), 17 + extraDigits * digit);
+    }
+
     void changeBarFollowsEditsAndSaves()
     {
         CodeEditor editor;

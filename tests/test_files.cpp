@@ -1,6 +1,6 @@
-#include "app/missionfiles.h"
 #include "common/fileerror.h"
 #include "common/folders.h"
+#include "common/missionfiles.h"
 #include "common/textfile.h"
 #include "testhelpers.h"
 
@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestFiles : public QObject
 {
@@ -77,6 +81,38 @@ private slots:
         QVERIFY(file.resize(80 * 1000 * 1000));
         file.close();
         QCOMPARE(readFileBytes(path).size(), 80 * 1000 * 1000);
+    }
+
+    void readOnlyFileIsNamedOnce()
+    {
+        // The toolkit refuses to replace a file it may not write, with a reason that names the
+        // file itself; the report still shows its path once. Root may write any file, so as root
+        // the file lies on a file system mounted read-only.
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("ro"));
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray mountPoint = QFile::encodeName(folder);
+        const bool root = geteuid() == 0;
+        if (root && mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("running as root without the right to mount a file system");
+        const auto unmount = qScopeGuard([&] {
+            if (root)
+                umount2(mountPoint.constData(), MNT_DETACH);
+        });
+        const QString path = folder + QStringLiteral("/Mission.lua");
+        writeRaw(path, "before\r\n");
+        if (root)
+            QCOMPARE(mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        else
+            QCOMPARE(chmod(QFile::encodeName(path).constData(), 0444), 0);
+
+        try {
+            writeFileBytes(path, "after\r\n");
+            QFAIL("a read-only file was replaced");
+        } catch (const FileError &error) {
+            QCOMPARE(error.message().count(QDir::toNativeSeparators(path)), 1);
+        }
+        QCOMPARE(readFileBytes(path), QByteArray("before\r\n"));
     }
 
     void listsFoldersOnly()

@@ -115,6 +115,34 @@ private slots:
         QCOMPARE(wizardCaption, "Kreator Zadania dla \"" + folder + "\"");
     }
 
+    void newMissionDialogShowsWholeWords()
+    {
+        TForm5 dialog;
+        QCOMPARE(dialog.Label2->text(),
+                 QString("Dodaj nową misję, a następnie w nowym oknie \nutwórz dla niej zadanie."));
+        const QFontMetrics metrics(dialog.Label2->font());
+        for (const QString &line : dialog.Label2->text().split('\n'))
+            QVERIFY2(metrics.horizontalAdvance(line.trimmed()) <= dialog.Label2->contentsRect().width(), qPrintable(line));
+        QVERIFY(dialog.Label2->geometry().right() < dialog.width());
+    }
+
+    void addTakesTheLastNumberForOneTypedPastIt()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "C");
+        prompts.dialogs.enqueue([](QDialog &dialog) {
+            auto &d = static_cast<TForm5 &>(dialog);
+            d.SpinEdit1->selectAll();
+            QTest::keyClicks(d.SpinEdit1, "300");
+            d.BitBtn1->click();
+            return d.result();
+        });
+        form.ToolButton6Click();
+        QVERIFY(QFileInfo(briefingRoom() + "M254").isDir());
+        QCOMPARE(form.SelectedMission(), QString("M254"));
+    }
+
     void addRefusals()
     {
         ScriptedPrompts prompts;
@@ -215,8 +243,18 @@ private slots:
         QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- zero\r\n"));
         QCOMPARE(readFileBytes(briefingRoom() + "M09/Mission.lua"), QByteArray("-- two\r\n"));
 
-        // A name with a separator, or "..", moves nothing.
-        for (const char *bad : {"../M09", "..\\x", "..", "."}) {
+        // A name that differs only in case from a mission's is taken; the mission's own included.
+        for (const char *taken : {"m05", "m09"}) {
+            form.SelectMission(2);
+            prompts.dialogs.enqueue(renameTo(QString::fromLatin1(taken)));
+            form.MenuItem2Click();
+            QCOMPARE(prompts.shown.last(), AppTexts::FolderExists);
+            QCOMPARE(entries(form.ListBox1), QStringList({"M00", "M05", "M09"}));
+        }
+        prompts.shown.clear();
+
+        // A name with a separator, "..", or one that would hide the mission moves nothing.
+        for (const char *bad : {"../M09", "..\\x", "..", ".", ".M09", ".hidden"}) {
             form.SelectMission(2);
             prompts.dialogs.enqueue(renameTo(QString::fromLatin1(bad)));
             form.MenuItem2Click();
@@ -225,7 +263,7 @@ private slots:
         QVERIFY(QFileInfo(briefingRoom() + "M09/Mission.lua").isFile());
         QCOMPARE(QDir(m_game + "Data/Campaigns/C").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList({"BriefingRoom"}));
-        QCOMPARE(prompts.shown.size(), 1);
+        QVERIFY(prompts.shown.isEmpty());
 
         // A folder that another program has removed is not renamed, and the list is not refreshed.
         QVERIFY(QDir(briefingRoom() + "M05").removeRecursively());
@@ -271,12 +309,14 @@ private slots:
 
         // No file: empty editor; leaving with edits and answering No writes nothing.
         bool empty = false;
+        QString caption;
         int closedAfterCancel = -1, closedAfterNo = -1;
         prompts.dialogs.enqueue([&](QDialog &d) {
             auto &e = static_cast<TForm3 &>(d);
             int closed = 0;
             connect(&e, &QDialog::rejected, [&closed] { ++closed; });
             empty = e.SynEdit1->textBytes().isEmpty();
+            caption = e.windowTitle();
             QTest::keyClicks(e.SynEdit1, "lost");
             prompts.answers.enqueue(Prompts::Answer::Cancel);
             e.ToolButton4->click();
@@ -288,6 +328,7 @@ private slots:
         });
         form.ToolButton13Click();
         QVERIFY(empty);
+        QCOMPARE(caption, QString("Edytor"));
         QCOMPARE(closedAfterCancel, 0);
         QCOMPARE(closedAfterNo, 1);
         QCOMPARE(prompts.shown, QStringList({AppTexts::FileSaveQuestion.arg("Missions.lua"), AppTexts::FileSaveQuestion.arg("Missions.lua")}));
@@ -362,14 +403,17 @@ private slots:
         ScriptedPrompts prompts;
         TForm1 form(m_game);
         openCampaign(form, prompts, "C");
+        QString caption;
         prompts.dialogs.enqueue([&](QDialog &d) {
             auto &e = static_cast<TForm3 &>(d);
+            caption = e.windowTitle();
             QTest::keyClicks(e.SynEdit1, "Opis");
             prompts.answers.enqueue(Prompts::Answer::Yes);
             e.ToolButton4->click();
             return e.result();
         });
         form.ToolButton18->click();
+        QCOMPARE(caption, QString("Edytor - Description.txt"));
         QCOMPARE(prompts.shown, QStringList({"Nie zapisano zmian w pliku Description.txt? Zapisać zmiany ?"}));
         QCOMPARE(readFileBytes(m_game + "Data/Campaigns/C/Description.txt"), QByteArray("Opis\r\n"));
 

@@ -1,6 +1,7 @@
 #include "app/apptexts.h"
 #include "app/codeeditor.h"
 #include "app/mainwindow.h"
+#include "app/missionseditor.h"
 #include "app/toolkittexts.h"
 #include "campaigns/chooser.h"
 #include "common/textfile.h"
@@ -80,6 +81,30 @@ private slots:
         QVERIFY(form.statusBar()->currentMessage().isEmpty());
         for (QToolButton *b : form.ToolBar1->findChildren<QToolButton *>())
             QVERIFY2(!b->icon().isNull() || b->text().isEmpty(), qPrintable(b->objectName()));
+        // The icon-only buttons are named by their hints for screen readers.
+        QCOMPARE(form.ToolButton12->accessibleName(), QString("Zapisz zmiany w pliku"));
+        QCOMPARE(form.ToolButton17->accessibleName(), QString("Odśwież listę misji"));
+    }
+
+    void iconSizes()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        form.show();
+        // The 35-pixel bar draws its icons at 32 x 32: the toolkit shrinks an icon to the button it is in.
+        for (const QToolButton *b : {form.ToolButton12, form.ToolButton17}) {
+            QCOMPARE(b->iconSize(), QSize(32, 32));
+            const int frame = b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+            QVERIFY2(b->width() - 2 * frame >= 32, qPrintable(b->objectName()));
+        }
+        QCOMPARE(form.ToolBar2->width(), 35);
+        QCOMPARE(form.PopupMenu1->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, form.PopupMenu1), 32);
+
+        // In the Missions.lua editor "Zapisz" has an icon as large as "Wyjscie".
+        TForm3 editor(m_game + "none.lua");
+        QCOMPARE(editor.ToolButton2->iconSize(), QSize(48, 48));
+        QCOMPARE(editor.ToolButton2->icon().actualSize(QSize(48, 48)), QSize(48, 48));
+        QCOMPARE(editor.ToolButton4->icon().actualSize(QSize(48, 48)), QSize(48, 48));
     }
 
     void toolkitSpeaksPolish()
@@ -103,6 +128,34 @@ private slots:
         QApplication::sendEvent(form.ToolButton1, &leave);
         QCOMPARE(form.statusBar()->currentMessage(), QString());
         QCOMPARE(form.ToolButton5->toolTip(), QString("Utwórz plik zadania Mission.lua przy pomocy kreatora zadań."));
+    }
+
+    void hintLeavesAfterTheChooser_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("editor") << "SynEdit1";
+        QTest::newRow("mission list") << "ListBox1";
+    }
+
+    void hintLeavesAfterTheChooser()
+    {
+        QFETCH(QString, control);
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        form.show();
+        // After the chooser closes, the toolkit enters "Kampanie" again, where the mouse was when the
+        // chooser opened, and then the control really under the mouse, without leaving "Kampanie".
+        openCampaign(form, prompts, "Alpha");
+        QEvent enterButton(QEvent::Enter);
+        QApplication::sendEvent(form.ToolButton1, &enterButton);
+        QCOMPARE(form.statusBar()->currentMessage(), QString("Wczytaj wybraną kampanię"));
+        auto *target = form.findChild<QAbstractScrollArea *>(control);
+        QVERIFY(target);
+        for (QWidget *w : {static_cast<QWidget *>(target), target->viewport()}) {
+            QEvent enter(QEvent::Enter);
+            QApplication::sendEvent(w, &enter);
+        }
+        QCOMPARE(form.statusBar()->currentMessage(), QString());
     }
 
     void opensCampaignWithMissions()

@@ -186,6 +186,87 @@ private slots:
         QVERIFY(!w.BitBtn1->isEnabled());
     }
 
+    void iconOnlyButtonsHaveNames()
+    {
+        TForm4 w("M01");
+        const QString expected[][2] = {
+            {"SpeedButton17", "Pomoc"},
+            {"SpeedButton5", "Pomoc"},
+            {"SpeedButton51", "Pomoc"},
+            {"SpeedButton2", "Dodaj punkt"},
+            {"SpeedButton9", "Usuń zaznaczony punkt"},
+            {"SpeedButton14", "Wyczyść listę"},
+        };
+        for (const auto &[name, accessible] : expected)
+            QCOMPARE(w.findChild<QToolButton *>(name)->accessibleName(), accessible);
+        // Every other small button but the two blank pages, which do nothing, explains a field.
+        for (const QToolButton *b : w.findChildren<QToolButton *>(QRegularExpression("^SpeedButton(?!33$|34$)")))
+            QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName()));
+    }
+
+    void choosingTheChosenTypeAgainKeepsTheFields()
+    {
+        TForm4 w("M01");
+        w.SetStartState();
+        QTest::keyClick(w.ComboBox1, Qt::Key_End);
+        QCOMPARE(w.ComboBox1->currentIndex(), 12);
+        w.SpinEdit1->setValue(777);
+        w.SpinEdit3->setValue(42);
+        for (int i = 0; i < 10; ++i)
+            w.SpeedButton2->click();
+
+        // The list's popup reports every choice, also of the item that is already chosen.
+        emit w.ComboBox1->activated(12);
+        QCOMPARE(w.ListBox1->count(), 10);
+        QCOMPARE(w.SpinEdit1->value(), 777);
+
+        QTest::keyClick(w.ComboBox1, Qt::Key_Up);
+        QCOMPARE(w.ComboBox1->currentIndex(), 11);
+        QCOMPARE(w.ListBox1->count(), 0);
+        QCOMPARE(w.SpinEdit1->value(), 0);
+    }
+
+    void typedNumbersEndInRange_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("leaveField");
+        QTest::addColumn<int>("value");
+        QTest::newRow("255 in -1..254, field left") << "ZadanieA2" << "255" << true << 254;
+        QTest::newRow("255 in -1..254, OK") << "ZadanieA2" << "255" << false << 254;
+        QTest::newRow("500001 in 0..500000, field left") << "GusQuoteNumWin" << "500001" << true << 500000;
+        QTest::newRow("500001 in 0..500000, OK") << "GusQuoteNumWin" << "500001" << false << 500000;
+        QTest::newRow("-5 in -1..254") << "SpinEdit17" << "-5" << false << -1;
+        QTest::newRow("-3 in 0..32") << "SpinEdit5" << "-3" << true << 0;
+        QTest::newRow("past the int range") << "EndTurnValue" << "99999999999" << false << 50000000;
+        QTest::newRow("in range") << "SpinEdit5" << "17" << false << 17;
+    }
+
+    void typedNumbersEndInRange()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, leaveField);
+        QFETCH(int, value);
+        TForm4 w("M01");
+        w.SetStartState();
+        chooseType(w, 1);
+        auto *spin = w.findChild<QSpinBox *>(field);
+        QVERIFY(spin);
+        spin->selectAll();
+        QTest::keyClicks(spin, typed);
+        QCOMPARE(spin->text(), typed);
+        if (leaveField) {
+            QFocusEvent out(QEvent::FocusOut);
+            QApplication::sendEvent(spin, &out);
+        } else {
+            w.BitBtn1->click();
+            QCOMPARE(w.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(spin->value(), value);
+        QCOMPARE(spin->text(), QString::number(value));
+    }
+
     void mailAndEquipmentRules()
     {
         TForm4 w("M01");

@@ -11,11 +11,18 @@ inline const QString SaveQuestion = QStringLiteral("Nie zapisano zmian w pliku M
 // %1: the name of the file in the plain text editor.
 inline const QString FileSaveQuestion = QStringLiteral("Nie zapisano zmian w pliku %1? Zapisać zmiany ?");
 inline const QString DescriptionFile = QStringLiteral("Description.txt");
+// Captions of the plain text editor: of Missions.lua, and of Description.txt, which names its file.
+inline const QString EditorCaption = QStringLiteral("Edytor");
+inline const QString DescriptionEditorCaption = QStringLiteral("Edytor - Description.txt");
 inline const QString NoSettings = QStringLiteral(
     "Program nie ma ustawień: pracuje w katalogu gry, w którym się znajduje.\nKatalog gry: %1");
 inline const QString RefreshRefused = QStringLiteral("Nie zapisano zmian w pliku Mission.lua. Zapisz zmiany.");
 inline const QString WizardRefused = QStringLiteral(
     "Nie można uruchomić kreatora. Nie zapisano zmian w otwrtym pliku Mission.lua. Zapisz zmiany.");
+// %1: the mission's folder name.
+inline const QString WizardCaption = QStringLiteral("Kreator Zadania dla \"%1\"");
+inline const QString ReplaceScriptQuestion = QStringLiteral(
+    "W katalogu \"%1\" znajduje się już plik \"Mission.lua\". Czy zastąpić go?");
 inline const QString AddRefused = QStringLiteral(
     "Nie można dodać nowej misji. Nie zapisano zmian w otwrtym pliku Mission.lua. Zapisz zmiany.");
 inline const QString RenameRefused = QStringLiteral(

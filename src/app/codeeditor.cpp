@@ -7,6 +7,7 @@
 #include <Qsci/qscicommandset.h>
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QShortcut>
@@ -18,6 +19,7 @@ constexpr int kNumberMargin = 1;
 constexpr int kChangeMargin = 2;
 constexpr int kSeparatorMargin = 3;
 constexpr int kFoldMargin = 4;
+constexpr int kNumberWidth = 17;
 constexpr int kBookmarkMask = (1 << 10) - 1;
 constexpr int kSymbolMask = kBookmarkMask | (1 << CodeEditor::SyntaxErrorMarker);
 constexpr int kChangeMask = (1 << CodeEditor::ChangedMarker) | (1 << CodeEditor::SavedMarker);
@@ -168,7 +170,8 @@ void CodeEditor::updateLineNumberWidth()
     if (digits == m_numberDigits)
         return;
     m_numberDigits = digits;
-    setMarginWidth(kNumberMargin, QString(digits, QLatin1Char('0')) + QLatin1Char(' '));
+    // 17 pixels hold two digits; every further digit widens the column by one.
+    setMarginWidth(kNumberMargin, kNumberWidth + (digits - 2) * QFontMetrics(m_font).horizontalAdvance(QLatin1Char('0')));
 }
 
 void CodeEditor::loadBytes(const QByteArray &bytes)

@@ -4,11 +4,11 @@
 #include "app/codeeditor.h"
 #include "app/mainwindow.h"
 #include "app/missiondialogs.h"
-#include "app/missionfiles.h"
 #include "app/missionseditor.h"
 #include "common/fileerror.h"
 #include "common/folders.h"
 #include "common/gamepaths.h"
+#include "common/missionfiles.h"
 #include "common/prompts.h"
 
 #include <QDesktopServices>
@@ -86,9 +86,11 @@ void TForm1::MenuItem2Click()
     if (!folderExists(oldFolder))
         return;
     const QString newName = dialog.Edit1->text();
-    // A typed name never moves the mission out of BriefingRoom: such a rename fails.
-    if (isPlainName(newName)) {
-        if (folderExists(briefingRoom + newName)) {
+    // A typed name never moves the mission out of BriefingRoom, nor hides it from the list (a name
+    // starting with "." is hidden): such a rename fails.
+    if (isPlainName(newName) && !newName.startsWith(QLatin1Char('.'))) {
+        // On the game's platform m01 is the folder M01, also where the file system tells them apart.
+        if (folderExists(briefingRoom + newName) || listSubfolders(briefingRoom).contains(newName, Qt::CaseInsensitive)) {
             prompts().inform(AppTexts::FolderExists);
             return;
         }
@@ -99,10 +101,11 @@ void TForm1::MenuItem2Click()
 
 namespace {
 
-void editTextFile(const QString &path, QWidget *parent)
+void editTextFile(const QString &path, const QString &caption, QWidget *parent)
 {
     try {
         TForm3 editor(path, parent);
+        editor.setWindowTitle(caption);
         prompts().runModal(editor);
     } catch (const FileError &error) {
         prompts().showError(error.message());
@@ -113,12 +116,12 @@ void editTextFile(const QString &path, QWidget *parent)
 
 void TForm1::ToolButton13Click()
 {
-    editTextFile(CampaignDir + GamePaths::BriefingRoom + GamePaths::MissionsFile, this);
+    editTextFile(CampaignDir + GamePaths::BriefingRoom + GamePaths::MissionsFile, AppTexts::EditorCaption, this);
 }
 
 void TForm1::ToolButton18Click()
 {
-    editTextFile(CampaignDir + QLatin1Char('/') + AppTexts::DescriptionFile, this);
+    editTextFile(CampaignDir + QLatin1Char('/') + AppTexts::DescriptionFile, AppTexts::DescriptionEditorCaption, this);
 }
 
 void TForm1::ToolButton9Click()

@@ -5,17 +5,17 @@
 #include "app/codeeditor.h"
 #include "app/syntaxcheck.h"
 #include "app/toolbuttons.h"
-#include "campaigns/chooser.h"
 #include "common/fileerror.h"
+#include "common/folderlist.h"
 #include "common/folders.h"
 #include "common/gamepaths.h"
 #include "common/prompts.h"
 #include "common/textfile.h"
-#include "wizard/wizardlaunch.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -40,6 +40,32 @@ QToolButton *makeToolButton(QToolBar *bar, const AppTexts::ToolButtonText &text,
     return addToolButton(bar, text.name, text.caption, text.hint, icon);
 }
 
+// The status bar shows the hint of the control under the mouse, so entering one without a hint
+// empties it. The toolkit only reports leaving a control with a hint; after a dialog closes it
+// may enter again the control that was under the mouse when the dialog opened, and never leave it.
+class HintFollower final : public QObject
+{
+public:
+    explicit HintFollower(TForm1 *window)
+        : QObject(window), m_window(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Enter && watched->isWidgetType()) {
+            const auto *widget = static_cast<const QWidget *>(watched);
+            if (widget->statusTip().isEmpty() && widget->window() == m_window)
+                m_window->ShowHintInStatusBar(QString());
+        }
+        return false;
+    }
+
+private:
+    TForm1 *m_window;
+};
+
 } // namespace
 
 TForm1::TForm1(const QString &gameFolder, QWidget *parent)
@@ -54,6 +80,7 @@ TForm1::TForm1(const QString &gameFolder, QWidget *parent)
     statusBar()->setFixedHeight(23);
     statusBar()->setSizeGripEnabled(true);
     new LiveSyntaxCheck(SynEdit1, statusBar());
+    m_hintFollower = new HintFollower(this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -69,12 +96,16 @@ TForm1::TForm1(const QString &gameFolder, QWidget *parent)
     connect(m_folderWatcher, &QFileSystemWatcher::directoryChanged, this, &TForm1::missionFoldersChanged);
 
     CampaignsRoot = GamePaths::CampaignsRoot;
-    Form2 = new TForm2(this);
+    Form2 = new TForm2(*this, this);
     SetCampaignControlsEnabled(false);
     PageControl1->setFocus();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // Widgets hidden while the window is taken apart make the toolkit enter others.
+    delete m_hintFollower;
+}
 
 void TForm1::buildToolBar()
 {
@@ -139,6 +170,7 @@ void TForm1::buildCentralArea()
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    setMenuIconSize(PopupMenu1, 32);
     MenuItem1 = PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/campaigns.png")), AppTexts::ExploreFolder);
     MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
     MenuItem2 = PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/rename.png")), AppTexts::RenameFolder);
@@ -158,6 +190,7 @@ void TForm1::buildCentralArea()
     ToolBar2->setOrientation(Qt::Vertical);
     ToolBar2->setIconSize(QSize(32, 32));
     ToolBar2->setFixedWidth(35);
+    fitIconsToBar(ToolBar2);
     ToolButton12 = makeToolButton(ToolBar2, AppTexts::Zapisz, "save.png");
     ToolButton17 = makeToolButton(ToolBar2, AppTexts::Odswiez, "refresh.png");
     connect(ToolButton12, &QToolButton::clicked, this, &TForm1::ToolButton12Click);
@@ -263,11 +296,7 @@ void TForm1::Timer1Timer()
 
 void TForm1::FillFolderList(const QString &folder, QListWidget *list)
 {
-    const QSignalBlocker blocker(list);
-    list->setUpdatesEnabled(false);
-    list->clear();
-    list->addItems(listSubfolders(folder));
-    list->setUpdatesEnabled(true);
+    fillFolderList(folder, list);
     if (list == ListBox1)
         watchMissionFolders(folder);
 }
@@ -473,6 +502,19 @@ bool TForm1::SaveEditsBeforeLeaving()
     }
 }
 
+void TForm1::OpenCampaign(const QString &name)
+{
+    SynEdit1->setModifiedFlag(false);
+    CampaignDir = m_gameFolder + CampaignsRoot + name;
+    createFolderPath(CampaignDir + GamePaths::BriefingRoom);
+    FillFolderList(CampaignDir + GamePaths::BriefingRoom, ListBox1);
+    SetCampaignControlsEnabled(true);
+    if (ListBox1->count() > 0) {
+        SelectMission(0);
+        ListBox1Click();
+    }
+}
+
 void TForm1::ToolButton1Click()
 {
     Form2->LabeledEdit1->clear();
@@ -482,11 +524,6 @@ void TForm1::ToolButton1Click()
     Form2->UpdateOpenButton();
     Form2->PageControl1->setCurrentWidget(Form2->TabSheet1);
     prompts().runModal(*Form2);
-}
-
-void TForm1::ToolButton5Click()
-{
-    LaunchMissionWizard(*this);
 }
 
 void TForm1::ToolButton19Click()

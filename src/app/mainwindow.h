@@ -1,5 +1,7 @@
 #pragma once
 
+#include "campaigns/chooser.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -14,11 +16,10 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class QToolButton;
-class TForm2;
 
 // The main window: the open campaign's mission list, the editor of the
 // selected mission's Mission.lua and the commands around them.
-class TForm1 : public QMainWindow
+class TForm1 : public QMainWindow, public CampaignHost
 {
     Q_OBJECT
 
@@ -27,7 +28,8 @@ public:
     explicit TForm1(const QString &gameFolder, QWidget *parent = nullptr);
     ~TForm1() override;
 
-    QString gameFolder() const { return m_gameFolder; }
+    QString gameFolder() const override { return m_gameFolder; }
+    QString campaignsFolder() const override { return m_gameFolder + CampaignsRoot; }
 
     // Run-time state read and set by the other windows.
     QString CampaignDir;
@@ -78,7 +80,10 @@ public:
     // Before the editor's text is replaced by another campaign: with unsaved
     // edits asks whether to save them into MissionDir. False when the save
     // failed (the error has been shown and the edits are kept).
-    bool SaveEditsBeforeLeaving();
+    bool SaveEditsBeforeLeaving() override;
+    // Opens a campaign chosen in the chooser: its missions in the list, the first one in the editor.
+    // Unsaved edits are dropped; SaveEditsBeforeLeaving has asked about them.
+    void OpenCampaign(const QString &name) override;
 
     void ToolButton1Click();
     void ToolButton4Click();
@@ -123,4 +128,6 @@ private:
     LoadedFile m_loadedFile;
     bool m_toldChangedOnDisk = false;
     QFileSystemWatcher *m_folderWatcher;
+    // Watches the whole application; it goes first when the window is destroyed.
+    QObject *m_hintFollower = nullptr;
 };

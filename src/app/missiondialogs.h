@@ -12,6 +12,9 @@ class TForm5 : public QDialog, public Ui::TForm5
 
 public:
     explicit TForm5(QWidget *parent = nullptr);
+
+    // A number typed past 254 counts as 254, also when "Dodaj" is reached without leaving the field.
+    void accept() override;
 };
 
 // Asks for a folder name.

@@ -18,7 +18,7 @@ TForm3::TForm3(const QString &path, QWidget *parent)
     : QDialog(parent), m_path(path)
 {
     setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("Edytor"));
+    setWindowTitle(AppTexts::EditorCaption);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
     resize(610, 356);
@@ -31,7 +31,7 @@ TForm3::TForm3(const QString &path, QWidget *parent)
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setIconSize(QSize(48, 48));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    ToolButton2 = addToolButton(ToolBar1, "ToolButton2", QStringLiteral("Zapisz"), QString(), "save.png");
+    ToolButton2 = addToolButton(ToolBar1, "ToolButton2", QStringLiteral("Zapisz"), QString(), "save48.png");
     ToolBar1->addSeparator();
     ToolButton4 = addToolButton(ToolBar1, "ToolButton4", AppTexts::Wyjscie.caption, QString(), "exit.png");
     layout->addWidget(ToolBar1);

@@ -1,6 +1,6 @@
 #include "campaigns/campaigncheck.h"
 
-#include "app/missionfiles.h"
+#include "common/missionfiles.h"
 #include "campaigns/checktexts.h"
 #include "common/fileerror.h"
 #include "common/folders.h"

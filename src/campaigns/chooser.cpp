@@ -1,12 +1,8 @@
 #include "campaigns/chooser.h"
 
-#include "app/apptexts.h"
-#include "app/codeeditor.h"
-#include "app/mainwindow.h"
 #include "campaigns/scaffold.h"
 #include "common/fileerror.h"
-#include "common/folders.h"
-#include "common/gamepaths.h"
+#include "common/folderlist.h"
 #include "common/prompts.h"
 
 #include <QDateTime>
@@ -17,11 +13,12 @@ namespace {
 
 constexpr int kShortNameTypingLimit = 6;
 const QString kNoFolderName = QStringLiteral("Brak nazwy katalogu");
+const QString kFolderExists = QStringLiteral("Taki katalog już istnieje.");
 
 } // namespace
 
-TForm2::TForm2(TForm1 *form1)
-    : QDialog(form1), m_form1(form1)
+TForm2::TForm2(CampaignHost &host, QWidget *parent)
+    : QDialog(parent), m_host(host)
 {
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -69,31 +66,22 @@ void TForm2::UpdateOpenButton()
 
 void TForm2::BitBtn1Click()
 {
-    if (ListBox1->selectedItems().isEmpty() || !m_form1->SaveEditsBeforeLeaving())
+    if (ListBox1->selectedItems().isEmpty() || !m_host.SaveEditsBeforeLeaving())
         return;
-    TForm1 &form1 = *m_form1;
-    form1.SynEdit1->setModifiedFlag(false);
-    form1.CampaignDir = form1.gameFolder() + form1.CampaignsRoot + SelectedCampaign;
-    createFolderPath(form1.CampaignDir + GamePaths::BriefingRoom);
-    form1.FillFolderList(form1.CampaignDir + GamePaths::BriefingRoom, form1.ListBox1);
-    form1.SetCampaignControlsEnabled(true);
-    if (form1.ListBox1->count() > 0) {
-        form1.SelectMission(0);
-        form1.ListBox1Click();
-    }
+    m_host.OpenCampaign(SelectedCampaign);
     accept();
 }
 
 void TForm2::SpeedButton1Click()
 {
-    const QString gameFolder = m_form1->gameFolder();
+    const QString gameFolder = m_host.gameFolder();
     try {
         switch (CreateCampaignScaffold(gameFolder, LabeledEdit1->text(), LabeledEdit2->text(), Edit2->text())) {
         case ScaffoldResult::EmptyFolderName:
             prompts().inform(kNoFolderName);
             return;
         case ScaffoldResult::FolderExists:
-            prompts().inform(AppTexts::FolderExists);
+            prompts().inform(kFolderExists);
             return;
         case ScaffoldResult::Created:
             break;
@@ -102,7 +90,7 @@ void TForm2::SpeedButton1Click()
         prompts().showError(error.message());
         return;
     }
-    m_form1->FillFolderList(gameFolder + m_form1->CampaignsRoot, ListBox1);
+    fillFolderList(m_host.campaignsFolder(), ListBox1);
     UpdateOpenButton();
 }
 

@@ -4,7 +4,21 @@
 
 #include <QDialog>
 
-class TForm1;
+// What the chooser asks of the window that owns it.
+class CampaignHost
+{
+public:
+    virtual ~CampaignHost() = default;
+
+    // The folder the editor works in, with a trailing "/".
+    virtual QString gameFolder() const = 0;
+    // The folder whose sub-folders are the campaigns, with a trailing "/".
+    virtual QString campaignsFolder() const = 0;
+    // Before another campaign replaces the open one; false keeps the chooser open.
+    virtual bool SaveEditsBeforeLeaving() = 0;
+    // Opens the campaign of this folder name.
+    virtual void OpenCampaign(const QString &name) = 0;
+};
 
 // The campaign chooser: opens a campaign folder of the game, or creates a new one.
 class TForm2 : public QDialog, public Ui::TForm2
@@ -12,7 +26,7 @@ class TForm2 : public QDialog, public Ui::TForm2
     Q_OBJECT
 
 public:
-    explicit TForm2(TForm1 *form1);
+    TForm2(CampaignHost &host, QWidget *parent);
 
     // The folder name of the campaign last selected in the list.
     QString SelectedCampaign;
@@ -32,5 +46,5 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    TForm1 *m_form1;
+    CampaignHost &m_host;
 };

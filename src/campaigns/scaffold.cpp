@@ -1,9 +1,9 @@
 #include "campaigns/scaffold.h"
 
-#include "app/missionfiles.h"
 #include "common/fileerror.h"
 #include "common/folders.h"
 #include "common/gamepaths.h"
+#include "common/missionfiles.h"
 #include "common/textfile.h"
 
 #include <QFileInfo>

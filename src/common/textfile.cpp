@@ -18,7 +18,12 @@
 
 QString FileError::describe(const QString &path, const QString &reason)
 {
-    return QStringLiteral("Błąd pliku \"%1\": %2").arg(QDir::toNativeSeparators(path), reason);
+    // Some of the toolkit's reasons name the file themselves ("Istniejący plik ... jest plikiem tylko
+    // do odczytu"): there the file's name stands in for its path, which the message gives once, first.
+    const QString fileName = QFileInfo(path).fileName();
+    QString shortReason = reason;
+    shortReason.replace(path, fileName).replace(QDir::toNativeSeparators(path), fileName);
+    return QStringLiteral("Błąd pliku \"%1\": %2").arg(QDir::toNativeSeparators(path), shortReason);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "wizard/wizarddialog.h"
 
 #include "common/prompts.h"
+#include "common/spinedit.h"
 #include "common/stockbutton.h"
 #include "wizard/wizardhints.h"
 #include "wizard/wizardrules.h"
@@ -42,14 +43,19 @@ TForm4::TForm4(const QString &missionFolder, QWidget *parent)
     for (QToolButton *button : findChildren<QToolButton *>()) {
         if (button->objectName().startsWith(QLatin1String("SpeedButton")) && button->icon().isNull()) {
             button->setIcon(question);
+            button->setAccessibleName(HelpButtonName);
             connect(button, &QToolButton::clicked, this, &TForm4::SpeedButton17Click);
         }
     }
 
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    // A choice made from code runs no rule; only the user's choice does.
-    connect(ComboBox1, &QComboBox::activated, this, &TForm4::ComboBox1Change);
+    // A choice made from code runs no rule; only the user's choice does, and only when it is another
+    // type: choosing the type already chosen keeps the waypoints and the number typed in.
+    connect(ComboBox1, &QComboBox::activated, this, [this](int index) {
+        if (index != m_typeShown)
+            ComboBox1Change();
+    });
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TForm4::UpdateOkButton);
     connect(TypEndGame, &QComboBox::activated, this, &TForm4::TypEndGameChange);
     // Check boxes run their rule on every change, also one made by another rule.
@@ -74,6 +80,9 @@ void TForm4::connectPointList(QListWidget *list, QSpinBox *number, QToolButton *
     add->setIcon(QIcon(QStringLiteral(":/icons/plus.png")));
     remove->setIcon(QIcon(QStringLiteral(":/icons/minus.png")));
     clear->setIcon(QIcon(QStringLiteral(":/icons/broom.png")));
+    add->setAccessibleName(AddPointName);
+    remove->setAccessibleName(RemovePointName);
+    clear->setAccessibleName(ClearPointsName);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(add, &QToolButton::clicked, this, [list, number, most] { AddPoint(list, number, most); });
     connect(remove, &QToolButton::clicked, this, [list] { RemovePoint(list); });
@@ -109,7 +118,8 @@ void TForm4::SetStartState()
 
 void TForm4::ComboBox1Change()
 {
-    const MissionTypeRow &row = MissionTypeRule(ComboBox1->currentIndex());
+    m_typeShown = ComboBox1->currentIndex();
+    const MissionTypeRow &row = MissionTypeRule(m_typeShown);
     ListBox1->clear();
     Label2->setVisible(row.firstFieldShown);
     if (row.firstCaption)
@@ -211,6 +221,12 @@ void TForm4::SpeedButton17Click()
                                        m_missionFolder);
     if (!text.isEmpty())
         prompts().inform(text);
+}
+
+void TForm4::accept()
+{
+    settleSpinEdits(this);
+    QDialog::accept();
 }
 
 MissionWizardValues TForm4::Values() const

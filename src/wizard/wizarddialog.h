@@ -21,6 +21,10 @@ public:
     // The values as they stand, for the script generator.
     MissionWizardValues Values() const;
 
+    // A number typed past a field's range counts as the range's end, also when OK
+    // is reached without leaving the field.
+    void accept() override;
+
     void ComboBox1Change();
     void CheckBox1Change();
     void CheckBox2Change();
@@ -42,4 +46,6 @@ private:
                           QToolButton *clear, int most);
 
     QString m_missionFolder;
+    // The mission type whose row the fields show.
+    int m_typeShown = -1;
 };

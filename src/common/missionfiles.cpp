@@ -1,4 +1,4 @@
-#include "app/missionfiles.h"
+#include "common/missionfiles.h"
 
 #include "common/textfile.h"
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+struct xcb_connection_t;
+
+// Times programs from their start until their first window has been drawn, on
+// the X server of DISPLAY. It stays connected meanwhile, so the server does not
+// reset between two programs.
+class WindowTimer
+{
+public:
+    WindowTimer();
+    ~WindowTimer();
+    WindowTimer(const WindowTimer &) = delete;
+    WindowTimer &operator=(const WindowTimer &) = delete;
+
+    // False without an X server that has the Damage extension.
+    bool available() const { return m_damageEvent != 0; }
+
+    // Starts the program and returns the milliseconds until its first window
+    // has been drawn, or -1 when it drew nothing within 30 s. The program is
+    // ended afterwards.
+    double msUntilFirstWindowDrawn(const QString &program);
+
+private:
+    // Reads every event the server has sent so far, after a round trip.
+    void drain();
+
+    xcb_connection_t *m_x = nullptr;
+    std::uint8_t m_damageEvent = 0;
+};
