@@ -183,6 +183,7 @@ void CodeEditor::loadBytes(const QByteArray &bytes)
     markerDeleteAll(ChangedMarker);
     markerDeleteAll(SavedMarker);
     m_loading = false;
+    emit textLoaded();
 }
 
 void CodeEditor::clearText()

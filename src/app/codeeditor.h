@@ -46,6 +46,10 @@ public:
 
     enum Marker { ChangedMarker = 10, SavedMarker = 11 };
 
+signals:
+    // The text was replaced by loadBytes() or clearText(): edits made before are gone.
+    void textLoaded();
+
 private:
     void setUpGutter();
     void applyMarginStyle();

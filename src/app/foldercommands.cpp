@@ -10,6 +10,7 @@
 #include "common/folders.h"
 #include "common/gamepaths.h"
 #include "common/prompts.h"
+#include "common/recoveryjournal.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -99,10 +100,11 @@ void TForm1::MenuItem2Click()
 
 namespace {
 
-void editTextFile(const QString &path, QWidget *parent)
+void editTextFile(const QString &path, const JournalSubject &subject, QWidget *parent)
 {
     try {
         TForm3 editor(path, parent);
+        editor.keepJournal(subject);
         prompts().runModal(editor);
     } catch (const FileError &error) {
         prompts().showError(error.message());
@@ -113,12 +115,14 @@ void editTextFile(const QString &path, QWidget *parent)
 
 void TForm1::ToolButton13Click()
 {
-    editTextFile(CampaignDir + GamePaths::BriefingRoom + GamePaths::MissionsFile, this);
+    editTextFile(CampaignDir + GamePaths::BriefingRoom + GamePaths::MissionsFile,
+                 journalSubject(QString(), GamePaths::BriefingRoom.mid(1) + GamePaths::MissionsFile), this);
 }
 
 void TForm1::ToolButton18Click()
 {
-    editTextFile(CampaignDir + QLatin1Char('/') + AppTexts::DescriptionFile, this);
+    editTextFile(CampaignDir + QLatin1Char('/') + AppTexts::DescriptionFile,
+                 journalSubject(QString(), AppTexts::DescriptionFile), this);
 }
 
 void TForm1::ToolButton9Click()

@@ -2,6 +2,7 @@
 
 #include "app/apptexts.h"
 #include "app/codeeditor.h"
+#include "app/journalkeeper.h"
 #include "app/toolbuttons.h"
 #include "campaigns/chooser.h"
 #include "common/fileerror.h"
@@ -67,6 +68,7 @@ TForm1::TForm1(const QString &gameFolder, QWidget *parent)
 
     CampaignsRoot = GamePaths::CampaignsRoot;
     Form2 = new TForm2(this);
+    startJournal();
     SetCampaignControlsEnabled(false);
     PageControl1->setFocus();
 }
@@ -344,6 +346,7 @@ QString TForm1::SelectedMissionFolder() const
 void TForm1::LoadSelectedMission()
 {
     loadMission(SelectedMissionFolder() + QLatin1Char('/'));
+    m_journal->offerRecovery();
 }
 
 void TForm1::loadMission(const QString &missionDir)
@@ -369,6 +372,7 @@ bool TForm1::saveEditorInto(const QString &missionDir)
         return false;
     const QByteArray bytes = SynEdit1->fileBytes();
     writeFileBytes(path, bytes);
+    m_journal->discard();
     m_loadedFile.remember(path, bytes);
     m_toldChangedOnDisk = false;
     SynEdit1->setModifiedFlag(false);
@@ -508,6 +512,7 @@ void TForm1::closeEvent(QCloseEvent *event)
         }
         break;
     case Prompts::Answer::No:
+        m_journal->discard();
         event->accept();
         break;
     case Prompts::Answer::Cancel:

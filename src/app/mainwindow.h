@@ -6,6 +6,8 @@
 #include "common/loadedfile.h"
 
 class CodeEditor;
+class JournalKeeper;
+struct JournalSubject;
 class QFileSystemWatcher;
 class QListWidget;
 class QMenu;
@@ -79,6 +81,12 @@ public:
     // failed (the error has been shown and the edits are kept).
     bool SaveEditsBeforeLeaving();
 
+    // Journals that programs no longer running left for missions this campaign no longer
+    // has: each text goes into a plain file of the recovery folder, and the user is told where.
+    void saveJournalsOfMissingMissions();
+    // The journal subject of a file of the open campaign (mission empty: a campaign file).
+    JournalSubject journalSubject(const QString &mission, const QString &file) const;
+
     void ToolButton1Click();
     void ToolButton4Click();
     void ToolButton5Click();
@@ -115,10 +123,12 @@ private:
     QString missionFolder(const QString &entry) const;
     // True when the editor holds the text of this entry's mission.
     bool holdsMission(const QString &entry) const;
+    void startJournal();
 
     QString m_gameFolder;
     bool m_mouseDownOnList = false;
     LoadedFile m_loadedFile;
     bool m_toldChangedOnDisk = false;
     QFileSystemWatcher *m_folderWatcher;
+    JournalKeeper *m_journal = nullptr;
 };

@@ -77,6 +77,7 @@ void TForm2::BitBtn1Click()
     createFolderPath(form1.CampaignDir + GamePaths::BriefingRoom);
     form1.FillFolderList(form1.CampaignDir + GamePaths::BriefingRoom, form1.ListBox1);
     form1.SetCampaignControlsEnabled(true);
+    form1.saveJournalsOfMissingMissions();
     if (form1.ListBox1->count() > 0) {
         form1.SelectMission(0);
         form1.ListBox1Click();
