@@ -25,7 +25,7 @@ QByteArray sha1Of(const QByteArray &bytes)
 
 QByteArray encoded(const QString &text)
 {
-    return text.toUtf8().toPercentEncoding(" ");
+    return text.toUtf8().toPercentEncoding("/ ");
 }
 
 QString decoded(const QByteArray &value)
