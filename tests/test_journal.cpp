@@ -233,9 +233,9 @@ private slots:
             editor.keepJournal(form.journalSubject(QString(), "BriefingRoom/Missions.lua"));
             hurry(editor);
             type(editor.SynEdit1, "x");
-            const QString journal = recoveryStore().madeSessionFolder()
-                + JournalSubject::of(m_game, "Alpha", "", "BriefingRoom/Missions.lua").journalFileName();
-            QTRY_VERIFY(QFileInfo::exists(recoveryStore().madeSessionFolder()) && (recoveryStore().writer().flush(), QFileInfo::exists(journal)));
+            const QString name = JournalSubject::of(m_game, "Alpha", "", "BriefingRoom/Missions.lua").journalFileName();
+            QTRY_VERIFY((recoveryStore().writer().flush(), QFileInfo::exists(recoveryStore().madeSessionFolder() + name)));
+            const QString journal = recoveryStore().madeSessionFolder() + name;
             if (how == "missions save") {
                 editor.ToolButton2Click();
             } else {
@@ -312,6 +312,38 @@ private slots:
             recoveryStore().writer().flush();
             QVERIFY(!QFileInfo::exists(ownJournal("M00")));
         }
+    }
+
+    void campaignFileRecovery()
+    {
+        const JournalSubject about = JournalSubject::of(m_game, "Alpha", "", "Description.txt");
+        Journal journal{about, DiskState::of(false, 0, QDateTime(), QByteArray()),
+                        QDateTime(QDate(2026, 3, 7), QTime(9, 0, 1)), kRecoveredText};
+        const QString left = recoveryStore().folder() + "leftdescription/" + about.journalFileName();
+        writeRaw(left, encodeJournal(journal));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+        prompts.answers.enqueue(Prompts::Answer::Yes);
+        QByteArray shownText;
+        bool modified = false;
+        prompts.dialogs.enqueue([&](QDialog &dialog) {
+            auto &editor = static_cast<TForm3 &>(dialog);
+            shownText = editor.SynEdit1->textBytes();
+            modified = editor.SynEdit1->modifiedFlag();
+            return int(QDialog::Rejected);
+        });
+        form.ToolButton18Click();
+        QCOMPARE(prompts.shown,
+                 QStringList{"Znaleziono niezapisane zmiany pliku Description.txt z 7.03.2026 09:00:01. Przywrócić je?"});
+        QCOMPARE(shownText, kRecoveredText);
+        QVERIFY(modified);
+        QVERIFY(!QFileInfo::exists(m_game + "Data/Campaigns/Alpha/Description.txt"));
+        QVERIFY(!QFileInfo::exists(left));
+        recoveryStore().writer().flush();
+        const QString own = recoveryStore().madeSessionFolder() + about.journalFileName();
+        QCOMPARE(readJournal(own)->text, kRecoveredText);
+        QFile::remove(own);
     }
 
     void badJournalIgnored_data()
