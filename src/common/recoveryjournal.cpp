@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QList>
 
+#include <iterator>
+
 namespace {
 
 const QByteArray kMagic = "Grimwake recovery journal 1";
