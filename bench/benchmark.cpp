@@ -9,6 +9,7 @@
 #include "campaigns/missiongraph.h"
 #include "campaigns/scaffold.h"
 #include "common/folders.h"
+#include "common/recoverystore.h"
 #include "common/textfile.h"
 #include "lua/luaengine.h"
 #include "wizard/missionscript.h"
@@ -269,6 +270,9 @@ void bareLayout(const MissionGraph &sized)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Journals of unsaved edits go to the benchmark's own folder, kept until the journal store ends.
+    static const QTemporaryDir journalHome;
+    qputenv("XDG_DATA_HOME", journalHome.path().toUtf8());
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString game = dir.path() + "/game/";
@@ -407,6 +411,45 @@ int main(int argc, char **argv)
             file.commit();
         });
         row("save a large script", ours, base);
+    }
+    {
+        // The journal's timer fired: the text is copied out and written on the writer's thread.
+        auto *journalTimer = form.findChild<QTimer *>("JournalTimer");
+        journalTimer->setInterval(0);
+        auto journalNow = [&] {
+            journalTimer->start();
+            while (journalTimer->isActive())
+                QApplication::processEvents();
+            recoveryStore().writer().flush();
+        };
+        const double ours = medianMs(5, [&] { form.SynEdit1->setModifiedFlag(true); }, journalNow);
+        const QString path = dir.path() + "/journal-baseline.lua";
+        const double base = medianMs(5, [] {}, [&] {
+            QSaveFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(script);
+            file.commit();
+        });
+        row("journal a large script", ours, base);
+
+        // A keystroke, each one followed at once by a journal (the worst case: the timer
+        // normally waits for a pause), against the same keystroke with the journal off.
+        auto keystroke = [&] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            QApplication::sendEvent(form.SynEdit1, &press);
+            QApplication::sendEvent(form.SynEdit1, &release);
+            while (journalTimer->isActive())
+                QApplication::processEvents();
+        };
+        form.SynEdit1->setFocus();
+        const double on = medianMs(21, [] {}, keystroke);
+        recoveryStore().writer().flush();
+        journalTimer->blockSignals(true);
+        const double off = medianMs(21, [] {}, keystroke);
+        journalTimer->blockSignals(false);
+        row("keystroke, journal on", on, off);
+        form.SynEdit1->setModifiedFlag(false);
     }
     {
         const MissionWizardValues values = fullValues();

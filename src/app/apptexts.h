@@ -39,6 +39,20 @@ inline const QString FolderExists = QStringLiteral("Taki katalog już istnieje."
 inline const QString ChangedOutsideQuestion = QStringLiteral("Plik %1 został zmieniony poza edytorem. Zastąpić go?");
 inline const QString ChangedOnDiskNotice = QStringLiteral("Plik Mission.lua został zmieniony na dysku przez inny program.");
 
+// %1: the file's name, %2: when its edits were kept.
+inline const QString RecoveryQuestion = QStringLiteral("Znaleziono niezapisane zmiany pliku %1 z %2. Przywrócić je?");
+// Added to the question when the file on disk is no longer the one the edits began from.
+inline const QString RecoveryChangedOnDisk = QStringLiteral(
+    "\n\nUwaga: plik %1 na dysku został zmieniony od chwili rozpoczęcia tych zmian.");
+inline const QString RecoveryTimeFormat = QStringLiteral("d.MM.yyyy HH:mm:ss");
+// %1: the reason the recovery folder cannot be written.
+inline const QString RecoveryUnavailable = QStringLiteral("Niezapisane zmiany nie są zabezpieczane na wypadek awarii. %1");
+// %1: the recovery folder.
+inline const QString RecoveryFolderFailed = QStringLiteral("Nie można zapisać w katalogu \"%1\".");
+// %1: file name, %2: mission folder, %3: when, %4: where the text was put.
+inline const QString LeftJournalSaved = QStringLiteral(
+    "Znaleziono niezapisane zmiany pliku %1 misji %2 z %3, której nie ma już w kampanii. Zapisano je w pliku:\n%4");
+
 struct ToolButtonText
 {
     const char *name;

@@ -187,6 +187,7 @@ void CodeEditor::loadBytes(const QByteArray &bytes)
     markerDeleteAll(ChangedMarker);
     markerDeleteAll(SavedMarker);
     m_loading = false;
+    emit textLoaded();
 }
 
 void CodeEditor::clearText()
@@ -196,11 +197,9 @@ void CodeEditor::clearText()
 
 QByteArray CodeEditor::textBytes() const
 {
-    const long length = SendScintilla(SCI_GETLENGTH);
-    QByteArray buffer(length + 1, '\0');
-    SendScintilla(SCI_GETTEXT, static_cast<unsigned long>(length + 1), buffer.data());
-    buffer.chop(1);
-    return buffer;
+    // One copy straight out of the document: the journal takes it from a 5 MB text.
+    const auto *text = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    return QByteArray(text, SendScintilla(SCI_GETLENGTH));
 }
 
 QByteArray CodeEditor::fileBytes() const

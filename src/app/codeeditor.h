@@ -50,6 +50,10 @@ signals:
     // The text has been written to its file.
     void saved();
 
+signals:
+    // The text was replaced by loadBytes() or clearText(): edits made before are gone.
+    void textLoaded();
+
 private:
     void setUpGutter();
     void applyMarginStyle();

@@ -10,6 +10,7 @@
 #include "common/gamepaths.h"
 #include "common/missionfiles.h"
 #include "common/prompts.h"
+#include "common/recoveryjournal.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -101,11 +102,12 @@ void TForm1::MenuItem2Click()
 
 namespace {
 
-void editTextFile(const QString &path, const QString &caption, QWidget *parent)
+void editTextFile(const QString &path, const QString &caption, const JournalSubject &subject, QWidget *parent)
 {
     try {
         TForm3 editor(path, parent);
         editor.setWindowTitle(caption);
+        editor.keepJournal(subject);
         prompts().runModal(editor);
     } catch (const FileError &error) {
         prompts().showError(error.message());
@@ -116,12 +118,14 @@ void editTextFile(const QString &path, const QString &caption, QWidget *parent)
 
 void TForm1::ToolButton13Click()
 {
-    editTextFile(CampaignDir + GamePaths::BriefingRoom + GamePaths::MissionsFile, AppTexts::EditorCaption, this);
+    editTextFile(CampaignDir + GamePaths::BriefingRoom + GamePaths::MissionsFile, AppTexts::EditorCaption,
+                 journalSubject(QString(), GamePaths::BriefingRoom.mid(1) + GamePaths::MissionsFile), this);
 }
 
 void TForm1::ToolButton18Click()
 {
-    editTextFile(CampaignDir + QLatin1Char('/') + AppTexts::DescriptionFile, AppTexts::DescriptionEditorCaption, this);
+    editTextFile(CampaignDir + QLatin1Char('/') + AppTexts::DescriptionFile, AppTexts::DescriptionEditorCaption,
+                 journalSubject(QString(), AppTexts::DescriptionFile), this);
 }
 
 void TForm1::ToolButton9Click()

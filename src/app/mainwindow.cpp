@@ -3,6 +3,7 @@
 #include "app/apptexts.h"
 #include "app/campaignview.h"
 #include "app/codeeditor.h"
+#include "app/journalkeeper.h"
 #include "app/syntaxcheck.h"
 #include "app/toolbuttons.h"
 #include "common/fileerror.h"
@@ -97,6 +98,7 @@ TForm1::TForm1(const QString &gameFolder, QWidget *parent)
 
     CampaignsRoot = GamePaths::CampaignsRoot;
     Form2 = new TForm2(*this, this);
+    startJournal();
     SetCampaignControlsEnabled(false);
     PageControl1->setFocus();
 }
@@ -378,6 +380,7 @@ QString TForm1::SelectedMissionFolder() const
 void TForm1::LoadSelectedMission()
 {
     loadMission(SelectedMissionFolder() + QLatin1Char('/'));
+    m_journal->offerRecovery();
 }
 
 void TForm1::loadMission(const QString &missionDir)
@@ -403,6 +406,7 @@ bool TForm1::saveEditorInto(const QString &missionDir)
         return false;
     const QByteArray bytes = SynEdit1->fileBytes();
     writeFileBytes(path, bytes);
+    m_journal->discard();
     m_loadedFile.remember(path, bytes);
     m_toldChangedOnDisk = false;
     SynEdit1->setModifiedFlag(false);
@@ -509,6 +513,7 @@ void TForm1::OpenCampaign(const QString &name)
     createFolderPath(CampaignDir + GamePaths::BriefingRoom);
     FillFolderList(CampaignDir + GamePaths::BriefingRoom, ListBox1);
     SetCampaignControlsEnabled(true);
+    saveJournalsOfMissingMissions();
     if (ListBox1->count() > 0) {
         SelectMission(0);
         ListBox1Click();
@@ -555,6 +560,7 @@ void TForm1::closeEvent(QCloseEvent *event)
         }
         break;
     case Prompts::Answer::No:
+        m_journal->discard();
         event->accept();
         break;
     case Prompts::Answer::Cancel:

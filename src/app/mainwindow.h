@@ -8,6 +8,8 @@
 #include "common/loadedfile.h"
 
 class CodeEditor;
+class JournalKeeper;
+struct JournalSubject;
 class QFileSystemWatcher;
 class QListWidget;
 class QMenu;
@@ -85,6 +87,12 @@ public:
     // Unsaved edits are dropped; SaveEditsBeforeLeaving has asked about them.
     void OpenCampaign(const QString &name) override;
 
+    // Journals that programs no longer running left for missions this campaign no longer
+    // has: each text goes into a plain file of the recovery folder, and the user is told where.
+    void saveJournalsOfMissingMissions();
+    // The journal subject of a file of the open campaign (mission empty: a campaign file).
+    JournalSubject journalSubject(const QString &mission, const QString &file) const;
+
     void ToolButton1Click();
     void ToolButton4Click();
     void ToolButton5Click();
@@ -122,6 +130,7 @@ private:
     QString missionFolder(const QString &entry) const;
     // True when the editor holds the text of this entry's mission.
     bool holdsMission(const QString &entry) const;
+    void startJournal();
 
     QString m_gameFolder;
     bool m_mouseDownOnList = false;
@@ -130,4 +139,5 @@ private:
     QFileSystemWatcher *m_folderWatcher;
     // Watches the whole application; it goes first when the window is destroyed.
     QObject *m_hintFollower = nullptr;
+    JournalKeeper *m_journal = nullptr;
 };

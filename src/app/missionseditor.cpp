@@ -2,6 +2,7 @@
 
 #include "app/apptexts.h"
 #include "app/codeeditor.h"
+#include "app/journalkeeper.h"
 #include "app/syntaxcheck.h"
 #include "app/toolbuttons.h"
 #include "common/fileerror.h"
@@ -68,6 +69,8 @@ bool TForm3::save()
     const QByteArray bytes = SynEdit1->fileBytes();
     try {
         writeFileBytes(m_path, bytes);
+        if (m_journal)
+            m_journal->discard();
         m_loadedFile.remember(m_path, bytes);
     } catch (const FileError &error) {
         prompts().showError(error.message());
@@ -76,6 +79,14 @@ bool TForm3::save()
     SynEdit1->setModifiedFlag(false);
     SynEdit1->markSaved();
     return true;
+}
+
+void TForm3::keepJournal(const JournalSubject &subject)
+{
+    m_journal = new JournalKeeper(
+        SynEdit1, [subject] { return subject; }, [this]() -> const LoadedFile & { return m_loadedFile; },
+        [this](const QString &notice) { StatusBar1->showMessage(notice); }, this);
+    m_journal->offerRecovery();
 }
 
 void TForm3::ToolButton2Click()
@@ -97,6 +108,8 @@ void TForm3::reject()
                 return;
             break;
         case Prompts::Answer::No:
+            if (m_journal)
+                m_journal->discard();
             break;
         case Prompts::Answer::Cancel:
             return;

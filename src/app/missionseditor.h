@@ -5,6 +5,8 @@
 #include <QDialog>
 
 class CodeEditor;
+class JournalKeeper;
+struct JournalSubject;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
@@ -28,6 +30,9 @@ public:
     void ToolButton2Click();
     void ToolButton4Click();
 
+    // Keeps unsaved edits in a journal under this subject, and first offers one left behind.
+    void keepJournal(const JournalSubject &subject);
+
     // Closing with unsaved edits asks first; the edits are never dropped silently.
     void reject() override;
 
@@ -36,4 +41,5 @@ private:
 
     QString m_path;
     LoadedFile m_loadedFile;
+    JournalKeeper *m_journal = nullptr;
 };

@@ -16,6 +16,10 @@ public:
 
     QString path() const { return m_path; }
     bool isKnown() const { return !m_path.isEmpty(); }
+    bool existed() const { return m_existed; }
+    qint64 size() const { return m_size; }
+    QDateTime modified() const { return m_modified; }
+    QByteArray bytes() const { return m_bytes; }
 
     // True when the file on disk no longer holds what was remembered. A file only
     // touched (a new time, the same bytes) has not changed.

@@ -1,0 +1,106 @@
+#include "app/driver.h"
+
+#include "app/codeeditor.h"
+#include "app/mainwindow.h"
+#include "campaigns/chooser.h"
+
+#include <QDialog>
+#include <QSocketNotifier>
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+void print(const char *kind, const QString &text)
+{
+    std::printf("%s %s\n", kind, qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+StdinDriver::StdinDriver(TForm1 &form)
+    : m_form(form), m_notifier(new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this))
+{
+    connect(m_notifier, &QSocketNotifier::activated, this, &StdinDriver::readInput);
+    setPrompts(this);
+}
+
+StdinDriver::~StdinDriver()
+{
+    setPrompts(nullptr);
+}
+
+void StdinDriver::readInput()
+{
+    char buffer[4096];
+    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got <= 0) {
+        m_notifier->setEnabled(false);
+        return;
+    }
+    m_input.append(buffer, got);
+    for (qsizetype end = m_input.indexOf('\n'); end >= 0; end = m_input.indexOf('\n')) {
+        const QByteArray line = m_input.left(end);
+        m_input.remove(0, end + 1);
+        run(line);
+    }
+}
+
+void StdinDriver::run(const QByteArray &line)
+{
+    const qsizetype space = line.indexOf(' ');
+    const QByteArray command = space < 0 ? line : line.left(space);
+    const QByteArray argument = space < 0 ? QByteArray() : line.mid(space + 1);
+    if (command == "campaign") {
+        TForm2 &chooser = *m_form.Form2;
+        m_form.FillFolderList(m_form.gameFolder() + m_form.CampaignsRoot, chooser.ListBox1);
+        const auto found = chooser.ListBox1->findItems(QString::fromUtf8(argument), Qt::MatchExactly);
+        if (!found.isEmpty()) {
+            chooser.ListBox1->setCurrentItem(found.first());
+            chooser.BitBtn1Click();
+        }
+    } else if (command == "type") {
+        const QByteArray bytes = QByteArray::fromHex(argument);
+        m_form.SynEdit1->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<unsigned long>(bytes.size()),
+                                       bytes.constData());
+    } else if (command == "answer") {
+        m_answers.enqueue(argument == "yes");
+    } else if (command == "text") {
+        print("text", QString::fromLatin1(m_form.SynEdit1->textBytes().toHex()));
+    }
+    std::printf("done\n");
+    std::fflush(stdout);
+}
+
+void StdinDriver::inform(const QString &text)
+{
+    print("told", text);
+}
+
+bool StdinDriver::ask(const QString &text)
+{
+    print("asked", text);
+    return !m_answers.isEmpty() && m_answers.dequeue();
+}
+
+Prompts::Answer StdinDriver::askYesNoCancel(const QString &text)
+{
+    print("asked", text);
+    if (m_answers.isEmpty())
+        return Answer::Cancel;
+    return m_answers.dequeue() ? Answer::Yes : Answer::No;
+}
+
+void StdinDriver::showError(const QString &text)
+{
+    print("error", text);
+}
+
+int StdinDriver::runModal(QDialog &dialog)
+{
+    print("dialog", dialog.objectName());
+    return QDialog::Rejected;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "common/prompts.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QQueue>
+
+class QSocketNotifier;
+class TForm1;
+
+// With --drive the program takes commands from standard input, one a line, so a test can
+// work the real program in another process (and kill it):
+//   campaign NAME   opens the campaign as the chooser does
+//   type HEX        types the bytes given in hexadecimal at the caret
+//   answer yes|no   answers the next question
+//   text            prints "text HEX": the editor's bytes
+// Each command ends with "done". Questions and messages are not shown but printed
+// ("asked TEXT", "told TEXT", "error TEXT", "dialog NAME", line breaks as spaces).
+class StdinDriver final : public QObject, public Prompts
+{
+    Q_OBJECT
+
+public:
+    explicit StdinDriver(TForm1 &form);
+    ~StdinDriver() override;
+
+    void inform(const QString &text) override;
+    bool ask(const QString &text) override;
+    Answer askYesNoCancel(const QString &text) override;
+    void showError(const QString &text) override;
+    int runModal(QDialog &dialog) override;
+
+private:
+    void readInput();
+    void run(const QByteArray &line);
+
+    TForm1 &m_form;
+    QSocketNotifier *m_notifier;
+    QByteArray m_input;
+    QQueue<bool> m_answers;
+};

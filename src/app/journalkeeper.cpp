@@ -1,0 +1,115 @@
+#include "app/journalkeeper.h"
+
+#include "app/apptexts.h"
+#include "app/codeeditor.h"
+#include "common/prompts.h"
+#include "common/recoverystore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTimer>
+
+JournalKeeper::JournalKeeper(CodeEditor *editor, SubjectSource subject, FileSource file, Notice notice, QObject *parent)
+    : QObject(parent), m_editor(editor), m_subject(std::move(subject)), m_file(std::move(file)),
+      m_notice(std::move(notice))
+{
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("JournalTimer"));
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(kDelayMs);
+    connect(m_timer, &QTimer::timeout, this, &JournalKeeper::keepNow);
+    // A keystroke only restarts the timer: the text is copied out when typing has stopped.
+    connect(editor, &QsciScintilla::textChanged, m_timer, qOverload<>(&QTimer::start));
+    connect(editor, &CodeEditor::textLoaded, this, &JournalKeeper::discard);
+}
+
+JournalKeeper::~JournalKeeper()
+{
+    // No failure report may arrive for a keeper that is gone.
+    recoveryStore().writer().flush();
+}
+
+void JournalKeeper::discard()
+{
+    m_timer->stop();
+    m_base.reset();
+    if (!m_written.isEmpty()) {
+        recoveryStore().writer().remove(m_written);
+        m_written.clear();
+    }
+}
+
+void JournalKeeper::keepNow()
+{
+    const JournalSubject subject = m_subject();
+    if (!m_editor->modifiedFlag() || subject.isEmpty())
+        return;
+    RecoveryStore &store = recoveryStore();
+    const QString path = store.journalPath(subject);
+    if (path.isEmpty()) {
+        reportFailure(AppTexts::RecoveryFolderFailed.arg(QDir::toNativeSeparators(store.folder())));
+        return;
+    }
+    if (!m_written.isEmpty() && m_written != path)
+        store.writer().remove(m_written);
+    if (!m_base) {
+        const LoadedFile &file = m_file();
+        m_base = DiskState::of(file.existed(), file.size(), file.modified(), file.bytes());
+    }
+    m_written = path;
+    store.writer().write(path, Journal{subject, *m_base, QDateTime::currentDateTime(), m_editor->textBytes()},
+                         [this](const QString &reason) {
+                             QMetaObject::invokeMethod(this, [this, reason] { reportFailure(reason); },
+                                                       Qt::QueuedConnection);
+                         });
+}
+
+void JournalKeeper::reportFailure(const QString &reason)
+{
+    if (m_toldFailure)
+        return;
+    m_toldFailure = true;
+    m_notice(AppTexts::RecoveryUnavailable.arg(reason));
+}
+
+bool JournalKeeper::offerRecovery()
+{
+    const JournalSubject subject = m_subject();
+    if (subject.isEmpty())
+        return false;
+    RecoveryStore &store = recoveryStore();
+    const LeftJournals left(store, subject.journalFileName(),
+                            [&subject](const Journal &journal) { return journal.subject == subject; });
+    const QString fileName = QFileInfo(subject.file).fileName();
+    for (const LeftJournals::Found &found : left.found()) {
+        const auto journal = readJournal(found.path);
+        if (!journal)
+            continue;
+        QString question = AppTexts::RecoveryQuestion.arg(
+            fileName, QLocale(QLocale::Polish).toString(journal->written, AppTexts::RecoveryTimeFormat));
+        if (journal->disk.differsFrom(m_file().path()))
+            question += AppTexts::RecoveryChangedOnDisk.arg(fileName);
+        if (!prompts().ask(question)) {
+            QFile::remove(found.path);
+            continue;
+        }
+        m_editor->loadBytes(journal->text);
+        m_editor->setModifiedFlag(true);
+        m_base = journal->disk;
+        // The text moves into this program's journal before the old one goes; when it cannot,
+        // the old one stays for the next start.
+        m_written = store.journalPath(subject);
+        if (!m_written.isEmpty()) {
+            store.writer().write(m_written, *journal, [](const QString &) {});
+            store.writer().flush();
+        }
+        if (!m_written.isEmpty() && readJournal(m_written, true))
+            QFile::remove(found.path);
+        else
+            reportFailure(AppTexts::RecoveryFolderFailed.arg(QDir::toNativeSeparators(store.folder())));
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,73 @@
+// The main window's recovery journal: which file the editor's text belongs to, and the
+// journals left for missions that are gone.
+#include "app/apptexts.h"
+#include "app/journalkeeper.h"
+#include "app/mainwindow.h"
+#include "common/fileerror.h"
+#include "common/folders.h"
+#include "common/gamepaths.h"
+#include "common/prompts.h"
+#include "common/recoverystore.h"
+#include "common/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStatusBar>
+
+namespace {
+
+const QString kLeftTextsFolder = QStringLiteral("odzyskane/");
+
+} // namespace
+
+void TForm1::startJournal()
+{
+    m_journal = new JournalKeeper(
+        SynEdit1,
+        [this] {
+            return MissionDir.isEmpty() ? JournalSubject() : journalSubject(QDir(MissionDir).dirName(), GamePaths::MissionFile);
+        },
+        [this]() -> const LoadedFile & { return m_loadedFile; },
+        [this](const QString &notice) { statusBar()->showMessage(notice); }, this);
+}
+
+JournalSubject TForm1::journalSubject(const QString &mission, const QString &file) const
+{
+    return JournalSubject::of(m_gameFolder, QFileInfo(CampaignDir).fileName(), mission, file);
+}
+
+void TForm1::saveJournalsOfMissingMissions()
+{
+    const JournalSubject campaign = journalSubject(QString(), QString());
+    const QString briefingRoom = CampaignDir + GamePaths::BriefingRoom;
+    RecoveryStore &store = recoveryStore();
+    const LeftJournals left(store, QString(), [&](const Journal &journal) {
+        const JournalSubject &subject = journal.subject;
+        return subject.gameFolder == campaign.gameFolder && subject.campaign == campaign.campaign
+            && isPlainName(subject.mission) && !QFileInfo::exists(briefingRoom + subject.mission);
+    });
+    for (const LeftJournals::Found &found : left.found()) {
+        const auto journal = readJournal(found.path);
+        if (!journal)
+            continue;
+        const QString fileName = QFileInfo(journal->subject.file).fileName();
+        const QString copy = store.folder() + kLeftTextsFolder
+            + QStringLiteral("%1 %2 %3 %4")
+                  .arg(campaign.campaign, journal->subject.mission,
+                       journal->written.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")), fileName);
+        try {
+            createFolderPath(store.folder() + kLeftTextsFolder);
+            writeFileBytes(copy, journal->text);
+        } catch (const FileError &) {
+            // Kept where it is, for the next time the campaign is opened.
+            continue;
+        }
+        QFile::remove(found.path);
+        prompts().inform(AppTexts::LeftJournalSaved.arg(
+            fileName, journal->subject.mission,
+            QLocale(QLocale::Polish).toString(journal->written, AppTexts::RecoveryTimeFormat),
+            QDir::toNativeSeparators(copy)));
+    }
+}
