@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
@@ -150,6 +151,9 @@ void TForm1::buildCentralArea()
     ToolBar2->setFixedWidth(35);
     ToolButton12 = makeToolButton(ToolBar2, AppTexts::Zapisz, "save.png");
     ToolButton17 = makeToolButton(ToolBar2, AppTexts::Odswiez, "refresh.png");
+    // Ctrl+S presses the save button: nothing while it is disabled, else its handler.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, ToolButton12,
+            &QToolButton::click);
     connect(ToolButton12, &QToolButton::clicked, this, &TForm1::ToolButton12Click);
     connect(ToolButton17, &QToolButton::clicked, this, &TForm1::ToolButton17Click);
     rightLayout->addWidget(ToolBar2);

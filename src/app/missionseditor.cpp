@@ -8,6 +8,7 @@
 #include "common/textfile.h"
 
 #include <QFileInfo>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -44,6 +45,8 @@ TForm3::TForm3(const QString &path, QWidget *parent)
     StatusBar1->setFixedHeight(23);
     layout->addWidget(StatusBar1);
 
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, ToolButton2,
+            &QToolButton::click);
     connect(ToolButton2, &QToolButton::clicked, this, &TForm3::ToolButton2Click);
     connect(ToolButton4, &QToolButton::clicked, this, &TForm3::ToolButton4Click);
 
