@@ -1,13 +1,62 @@
 #include "app/apptexts.h"
 #include "app/codeeditor.h"
+#include "app/editorcommands.h"
+#include "app/findbar.h"
 #include "app/mainwindow.h"
 #include "app/missionseditor.h"
+#include "app/textsearch.h"
 #include "common/textfile.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
+
+using Ranges = QList<ByteRange>;
+Q_DECLARE_METATYPE(Ranges)
+
+namespace QTest {
+template <> char *toString(const Ranges &ranges)
+{
+    QByteArray text;
+    for (const ByteRange &r : ranges)
+        text += QByteArray::number(r.start) + '+' + QByteArray::number(r.length) + ' ';
+    return qstrdup(text.constData());
+}
+} // namespace QTest
+
+// An editor with a find bar under it, in a window of its own.
+struct EditorWithBar
+{
+    QWidget window;
+    CodeEditor *editor = new CodeEditor(&window);
+    FindBar *bar = new FindBar(editor, &window);
+
+    explicit EditorWithBar(const QByteArray &bytes)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(editor);
+        layout->addWidget(bar);
+        window.resize(600, 300);
+        editor->loadBytes(bytes);
+    }
+
+    bool marked(qsizetype position) const
+    {
+        return editor->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, FindBar::MarkIndicator,
+                                     long(position)) != 0;
+    }
+    ByteRange selection() const
+    {
+        const long start = editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+        return {start, editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND) - start};
+    }
+};
 
 class TestEditingTools : public QObject
 {
@@ -94,6 +143,241 @@ private slots:
         QTest::keyClick(form.SynEdit1, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(readFileBytes(briefingRoom() + "M00/Mission.lua"), QByteArray("-- zero\r\n"));
         QVERIFY(form.SynEdit1->modifiedFlag());
+    }
+
+    void searchOverShownBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("options"); // 1 match case, 2 whole word, 4 regular expression
+        QTest::addColumn<Ranges>("expected");
+        const QByteArray ends = "End end END endx\r\n";
+        QTest::newRow("any case") << ends << "end" << 0 << Ranges{{0, 3}, {4, 3}, {8, 3}, {12, 3}};
+        QTest::newRow("match case") << ends << "end" << 1 << Ranges{{4, 3}, {12, 3}};
+        QTest::newRow("whole word") << ends << "end" << 2 << Ranges{{0, 3}, {4, 3}, {8, 3}};
+        QTest::newRow("regex, $ before CR LF") << QByteArray("x = 1\r\ny = 22\r\n") << "\\d+$" << 4
+                                               << Ranges{{4, 1}, {11, 2}};
+        QTest::newRow("regex, empty matches skipped") << QByteArray("bab") << "a*" << 4 << Ranges{{1, 1}};
+        QTest::newRow("regex text taken literally") << QByteArray("a.c abc") << "a.c" << 0 << Ranges{{0, 3}};
+        QTest::newRow("utf-8 Polish, any case") << QByteArray("-- Zażółć\r\n") << "ZAŻÓŁĆ" << 0 << Ranges{{3, 10}};
+        QTest::newRow("cp1250 Polish") << QByteArray("-- \xbf\xf3\xb3w\r\n") << "ŻÓŁW" << 0 << Ranges{{3, 4}};
+        QTest::newRow("cp1250 whole word") << QByteArray("\xbf\xf3\xb3wik \xbf\xf3\xb3w") << "żółw" << 2
+                                           << Ranges{{7, 4}};
+        QTest::newRow("mixed file, utf-8 part") << QByteArray("\xb3\xf3" "d \xc5\xba") << "ź" << 0 << Ranges{{4, 2}};
+        QTest::newRow("mixed file, cp1250 part") << QByteArray("\xb3\xf3" "d \xc5\xba") << "łód" << 0
+                                                 << Ranges{{0, 3}};
+        QTest::newRow("utf-8 letter inside a word") << QByteArray("zażółć") << "za" << 2 << Ranges{};
+        QTest::newRow("nul") << QByteArray("a\0b\0b", 5) << QString(QChar(0)) + "b" << 0 << Ranges{{1, 2}, {3, 2}};
+        QTest::newRow("lone surrogate") << QByteArray("\xed\xa0\x80 x") << QString(QChar(0xD800)) << 0 << Ranges{};
+        QTest::newRow("bad regex") << QByteArray("((") << "(" << 4 << Ranges{};
+        QTest::newRow("empty") << QByteArray("abc") << "" << 0 << Ranges{};
+    }
+
+    void searchOverShownBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(int, options);
+        QFETCH(Ranges, expected);
+        const TextSearch search(text, {bool(options & 1), bool(options & 2), bool(options & 4)});
+        QCOMPARE(search.findAll(bytes), expected);
+        // A text that cannot be searched says why instead of searching.
+        const QByteArray tag = QTest::currentDataTag();
+        QCOMPARE(search.error().isEmpty(), tag != "bad regex" && tag != "lone surrogate");
+    }
+
+    void replacementKeepsTheFileEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("ascii file") << QByteArray("abc") << "żółw" << QByteArray("\xc5\xbc\xc3\xb3\xc5\x82w");
+        QTest::newRow("utf-8 file") << QByteArray("\xc5\xbc") << "ł" << QByteArray("\xc5\x82");
+        QTest::newRow("cp1250 file") << QByteArray("\xb3") << "żółw" << QByteArray("\xbf\xf3\xb3w");
+        QTest::newRow("cp1250 file, no cp1250 form") << QByteArray("\xb3") << "ł漢" << QByteArray("\xc5\x82\xe6\xbc\xa2");
+    }
+
+    void replacementKeepsTheFileEncoding()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(bytesInEncodingOf(text, file), bytes);
+    }
+
+    void findBarMarksCountsAndSteps()
+    {
+        EditorWithBar e("end\r\nx end\r\nendx\r\n");
+        activate(e.window, e.editor);
+        e.editor->setCursorPosition(1, 0);
+        QTest::keyClick(e.editor, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(e.bar->isVisible());
+        QVERIFY(!e.bar->ReplaceRow->isVisible());
+        QVERIFY(e.bar->FindText->hasFocus());
+        QTest::keyClicks(e.bar->FindText, "end");
+        // Typing finds from the caret on; every match is marked.
+        QCOMPARE(e.selection(), (ByteRange{7, 3}));
+        QCOMPARE(e.bar->MatchCount->text(), QString("2 z 3"));
+        for (qsizetype p : {0, 2, 7, 12, 14})
+            QVERIFY2(e.marked(p), qPrintable(QString::number(p)));
+        for (qsizetype p : {3, 5, 15})
+            QVERIFY2(!e.marked(p), qPrintable(QString::number(p)));
+
+        QTest::keyClick(e.bar->FindText, Qt::Key_Return);
+        QCOMPARE(e.selection(), (ByteRange{12, 3}));
+        QTest::keyClick(e.bar->FindText, Qt::Key_F3);
+        QCOMPARE(e.selection(), (ByteRange{0, 3}));
+        QTest::keyClick(e.bar->FindText, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(e.selection(), (ByteRange{12, 3}));
+        QTest::keyClick(e.bar->FindText, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(e.selection(), (ByteRange{7, 3}));
+
+        e.bar->WholeWord->click();
+        QCOMPARE(e.bar->matches(), (Ranges{{0, 3}, {7, 3}}));
+        QVERIFY(!e.marked(12));
+
+        // An edit is searched again once typing pauses.
+        e.editor->setFocus();
+        e.editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
+        QTest::keyClicks(e.editor, "end ");
+        QTRY_COMPARE(e.bar->MatchCount->text(), QString("Trafienia: 3"));
+        QVERIFY(e.marked(0));
+
+        // F3 in the text goes on; Esc in the bar closes it and gives the text back.
+        QTest::keyClick(e.editor, Qt::Key_F3);
+        QCOMPARE(e.selection(), (ByteRange{4, 3}));
+        e.bar->FindText->setFocus();
+        QTest::keyClick(e.bar->FindText, Qt::Key_Escape);
+        QVERIFY(!e.bar->isVisible());
+        QVERIFY(e.editor->hasFocus());
+        QVERIFY(!e.marked(0));
+        QVERIFY(e.window.isVisible());
+    }
+
+    void findBarShowsABadExpression()
+    {
+        EditorWithBar e("(a)\r\n");
+        activate(e.window, e.editor);
+        e.bar->openFind();
+        e.bar->RegularExpression->click();
+        e.bar->FindText->setText("(");
+        QVERIFY(e.bar->MatchCount->text().startsWith("Błąd wyrażenia: "));
+        QVERIFY(e.bar->matches().isEmpty());
+        QVERIFY(!e.marked(0));
+        e.bar->FindText->setText("\\(");
+        QCOMPARE(e.bar->MatchCount->text(), QString("1 z 1"));
+    }
+
+    void selectionBecomesTheSearchText()
+    {
+        EditorWithBar e("-- \xbf\xf3\xb3w i \xbf\xf3\xb3w\r\n");
+        activate(e.window, e.editor);
+        e.editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, 3UL, 7L);
+        QTest::keyClick(e.editor, Qt::Key_H, Qt::ControlModifier);
+        QCOMPARE(e.bar->FindText->text(), QString("żółw"));
+        QVERIFY(e.bar->ReplaceRow->isVisible());
+        QCOMPARE(e.bar->matches(), (Ranges{{3, 4}, {10, 4}}));
+    }
+
+    void replaceTouchesOnlyTheMatches_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QString>("replace");
+        QTest::addColumn<QByteArray>("one");
+        QTest::addColumn<QByteArray>("all");
+        QTest::newRow("around cp1250 and odd bytes")
+            << QByteArray("\xb9 end \xff\0\r\nend\r\n") << "end" << "koniec"
+            << QByteArray("\xb9 koniec \xff\0\r\nend\r\n") << QByteArray("\xb9 koniec \xff\0\r\nkoniec\r\n");
+        QTest::newRow("Polish into a cp1250 script")
+            << QByteArray("\xb3\xf3" "d, \xb3\xf3" "d") << "ŁÓD" << "żółw"
+            << QByteArray("\xbf\xf3\xb3w, \xb3\xf3" "d") << QByteArray("\xbf\xf3\xb3w, \xbf\xf3\xb3w");
+        QTest::newRow("Polish into a utf-8 script")
+            << QByteArray("łód łód") << "łód" << "żółw" << QByteArray("żółw łód") << QByteArray("żółw żółw");
+        QTest::newRow("to nothing") << QByteArray("a--b--") << "--" << "" << QByteArray("ab--") << QByteArray("ab");
+    }
+
+    void replaceTouchesOnlyTheMatches()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, find);
+        QFETCH(QString, replace);
+        QFETCH(QByteArray, one);
+        QFETCH(QByteArray, all);
+        EditorWithBar e(file);
+        activate(e.window, e.editor);
+        e.bar->openReplace();
+        e.bar->FindText->setText(find);
+        e.bar->ReplaceText->setText(replace);
+        // Typing the search text selected the first match; replace takes it.
+        e.bar->ReplaceOne->click();
+        QCOMPARE(e.editor->textBytes(), one);
+        e.editor->undo();
+        QCOMPARE(e.editor->textBytes(), file);
+        e.bar->ReplaceAll->click();
+        QCOMPARE(e.editor->textBytes(), all);
+        QVERIFY(e.editor->modifiedFlag());
+        // Replace all is one undo step.
+        e.editor->undo();
+        QCOMPARE(e.editor->textBytes(), file);
+    }
+
+    void goToLineRefusesNumbersOutOfRange()
+    {
+        ScriptedPrompts prompts;
+        CodeEditor editor;
+        editor.loadBytes("a\r\nb\r\nc\r\n");
+        QStringList messages;
+        for (const char *typed : {"0", "5", "x", "3"}) {
+            prompts.dialogs.enqueue([&messages, typed](QDialog &d) {
+                auto &box = static_cast<GoToLineDialog &>(d);
+                box.LineNumber->setText(typed);
+                box.accept();
+                messages << box.Message->text();
+                return box.result();
+            });
+        }
+        for (int i = 0; i < 4; ++i)
+            goToLine(editor);
+        // The editor counts the empty line after the last line end as line 4.
+        QCOMPARE(messages, QStringList({"Podaj numer od 1 do 4.", "Podaj numer od 1 do 4.", "Podaj numer od 1 do 4.", QString()}));
+        int line = -1, index = -1;
+        editor.getCursorPosition(&line, &index);
+        QCOMPARE(line, 2);
+    }
+
+    void toggleComment_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("fromLine");
+        QTest::addColumn<int>("toLine");
+        QTest::addColumn<QByteArray>("toggled");
+        QTest::newRow("caret line") << QByteArray("a\r\nb\r\n") << 1 << 1 << QByteArray("a\r\n-- b\r\n");
+        QTest::newRow("selection, empty line skipped")
+            << QByteArray("a\r\n\r\n\xb9\r\nd") << 0 << 3 << QByteArray("-- a\r\n\r\n-- \xb9\r\nd");
+        QTest::newRow("all commented: off")
+            << QByteArray("-- a\r\n--b\r\n") << 0 << 2 << QByteArray("a\r\nb\r\n");
+        QTest::newRow("some commented: on")
+            << QByteArray("-- a\r\nb\r\n") << 0 << 2 << QByteArray("-- -- a\r\n-- b\r\n");
+    }
+
+    void toggleComment()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, fromLine);
+        QFETCH(int, toLine);
+        QFETCH(QByteArray, toggled);
+        EditorWithBar e(text);
+        addLineCommands(e.editor);
+        activate(e.window, e.editor);
+        if (fromLine == toLine)
+            e.editor->setCursorPosition(fromLine, 0);
+        else
+            e.editor->setSelection(fromLine, 0, toLine, 0);
+        QTest::keyClick(e.editor, Qt::Key_Slash, Qt::ControlModifier);
+        QCOMPARE(e.editor->textBytes(), toggled);
+        e.editor->undo();
+        QCOMPARE(e.editor->textBytes(), text);
     }
 };
 

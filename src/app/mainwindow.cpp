@@ -2,6 +2,8 @@
 
 #include "app/apptexts.h"
 #include "app/codeeditor.h"
+#include "app/editorcommands.h"
+#include "app/findbar.h"
 #include "app/toolbuttons.h"
 #include "campaigns/chooser.h"
 #include "common/fileerror.h"
@@ -173,6 +175,8 @@ void TForm1::buildCentralArea()
     SynEdit1->setObjectName(QStringLiteral("SynEdit1"));
     SynEdit1->enableKeywordHighlighting();
     pageLayout->addWidget(SynEdit1);
+    pageLayout->addWidget(new FindBar(SynEdit1, TabSheet1));
+    addLineCommands(SynEdit1);
     PageControl1->addTab(TabSheet1, AppTexts::MissionTab);
     rightLayout->addWidget(PageControl1, 1);
 

@@ -2,6 +2,8 @@
 
 #include "app/apptexts.h"
 #include "app/codeeditor.h"
+#include "app/editorcommands.h"
+#include "app/findbar.h"
 #include "app/toolbuttons.h"
 #include "common/fileerror.h"
 #include "common/prompts.h"
@@ -39,6 +41,8 @@ TForm3::TForm3(const QString &path, QWidget *parent)
     SynEdit1 = new CodeEditor(this);
     SynEdit1->setObjectName(QStringLiteral("SynEdit1"));
     layout->addWidget(SynEdit1, 1);
+    layout->addWidget(new FindBar(SynEdit1, this));
+    addLineCommands(SynEdit1);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
