@@ -1,4 +1,6 @@
 #include "app/apptexts.h"
+#include "app/campaignsearch.h"
+#include "app/campaignsearchpanel.h"
 #include "app/codeeditor.h"
 #include "app/editorcommands.h"
 #include "app/findbar.h"
@@ -10,7 +12,10 @@
 #include "testhelpers.h"
 
 #include <QLabel>
+#include <QProgressBar>
+#include <QTreeWidget>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -63,7 +68,7 @@ class TestEditingTools : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_dir;
     QString m_game;
     QString briefingRoom() const { return m_game + "Data/Campaigns/Alpha/BriefingRoom/"; }
 
@@ -78,8 +83,10 @@ private:
 private slots:
     void init()
     {
-        QVERIFY(m_dir.isValid());
-        m_game = m_dir.path() + "/game" + QString::number(QDateTime::currentMSecsSinceEpoch()) + "/";
+        // A folder of its own for every test: one leaves a link to a file that cannot be read.
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_game = m_dir->path() + "/game/";
         writeRaw(briefingRoom() + "M00/Mission.lua", "-- zero\r\n");
         writeRaw(briefingRoom() + "M01/Mission.lua", "-- one\r\n");
         writeRaw(briefingRoom() + "Missions.lua", "-- all\r\n");
@@ -378,6 +385,158 @@ private slots:
         QCOMPARE(e.editor->textBytes(), toggled);
         e.editor->undo();
         QCOMPARE(e.editor->textBytes(), text);
+    }
+
+    void campaignFileHitsWithLines()
+    {
+        const QString path = m_dir->path() + "/lines.lua";
+        writeRaw(path, "end\nx = 1\rend end\r\n-- \xbf\xf3\xb3w end\r\n");
+        const QList<SearchHit> hits = searchCampaignFile({"M07", path}, TextSearch("END", {}));
+        QCOMPARE(hits.size(), 4);
+        const QList<int> lines{0, 2, 2, 3};
+        const Ranges ranges{{0, 3}, {10, 3}, {14, 3}, {27, 3}};
+        const QList<qsizetype> starts{0, 0, 4, 8};
+        for (int i = 0; i < hits.size(); ++i) {
+            QCOMPARE(hits[i].mission, QString("M07"));
+            QCOMPARE(hits[i].line, lines[i]);
+            QCOMPARE(hits[i].match, ranges[i]);
+            QCOMPARE(hits[i].matchStart, starts[i]);
+            QCOMPARE(hits[i].matchLength, 3);
+        }
+        QCOMPARE(hits[3].lineText, QString("-- żółw end"));
+        QVERIFY(searchCampaignFile({"M08", m_dir->path() + "/missing.lua"}, TextSearch("end", {})).isEmpty());
+    }
+
+    void campaignSearchGoesOnPastAnUnreadableFile()
+    {
+        writeRaw(briefingRoom() + "M00/Mission.lua", "-- cel\r\n");
+        // Opens, but every read fails.
+        QVERIFY(QFile::remove(briefingRoom() + "M01/Mission.lua"));
+        QVERIFY(QFile::link("/proc/self/mem", briefingRoom() + "M01/Mission.lua"));
+        QVERIFY(QDir().mkpath(briefingRoom() + "M02"));
+        writeRaw(briefingRoom() + "M03/Mission.lua", "x\r\ny = 'cel'\r\n");
+        writeRaw(briefingRoom() + "Missions.lua", "CEL\r\n");
+        const QList<CampaignFile> files = campaignSearchFiles(m_game + "Data/Campaigns/Alpha", {"M00", "M01", "M02", "M03"});
+        QFuture<QList<SearchHit>> future = startCampaignSearch(files, TextSearch("cel", {}));
+        future.waitForFinished();
+        QList<SearchHit> hits;
+        for (const QList<SearchHit> &fileHits : future.results())
+            hits += fileHits;
+        QCOMPARE(hits.size(), 4);
+        QCOMPARE(hits[0].mission, QString("M00"));
+        QCOMPARE(hits[1].mission, QString("M01"));
+        QVERIFY(hits[1].isError());
+        QVERIFY(hits[1].error.contains("Mission.lua"));
+        QCOMPARE(hits[2].mission, QString("M03"));
+        QCOMPARE(hits[2].line, 1);
+        QVERIFY(hits[3].mission.isEmpty());
+        QCOMPARE(hits[3].path, briefingRoom() + "Missions.lua");
+    }
+
+    void campaignSearchResultsLeadToTheMatch()
+    {
+        writeRaw(briefingRoom() + "M01/Mission.lua", "-- one\r\nNewMission.Money = 5\r\n");
+        writeRaw(briefingRoom() + "Missions.lua", "-- all\r\n\r\nAIM(NewMission)\r\n");
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+        activate(form, form.SynEdit1);
+        auto *panel = form.findChild<CampaignSearchPanel *>();
+        QVERIFY(!panel->isVisible());
+        QTest::keyClick(form.SynEdit1, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(panel->isVisible());
+        QVERIFY(panel->SearchText->hasFocus());
+        QTest::keyClicks(panel->SearchText, "newmission");
+        QTest::keyClick(panel->SearchText, Qt::Key_Return);
+        QTRY_VERIFY(!panel->isSearching());
+        QCOMPARE(panel->Results->topLevelItemCount(), 2);
+        const QTreeWidgetItem *first = panel->Results->topLevelItem(0);
+        QCOMPARE(first->text(0), QString("M01"));
+        QCOMPARE(first->text(1), QString("2"));
+        QCOMPARE(first->text(2), QString("NewMission.Money = 5"));
+        QCOMPARE(panel->Results->topLevelItem(1)->text(0), QString("Missions.lua"));
+        QCOMPARE(panel->Results->topLevelItem(1)->text(1), QString("3"));
+        QCOMPARE(panel->Status->text(), QString("Wyniki: 2"));
+
+        // Unsaved edits in M00: the usual question comes first; No drops them.
+        form.SynEdit1->setCursorPosition(0, 0);
+        QTest::keyClicks(form.SynEdit1, "zmiana");
+        prompts.answers.enqueue(Prompts::Answer::No);
+        panel->activateResult(panel->Results->topLevelItem(0));
+        QCOMPARE(prompts.shown, QStringList({AppTexts::SaveQuestion}));
+        QCOMPARE(form.SelectedMission(), QString("M01"));
+        QCOMPARE(form.SynEdit1->selectedText(), QString("NewMission"));
+        int line = -1, index = -1;
+        form.SynEdit1->getCursorPosition(&line, &index);
+        QCOMPARE(line, 1);
+        QCOMPARE(readFileBytes(briefingRoom() + "M00/Mission.lua"), QByteArray("-- zero\r\n"));
+
+        // A Missions.lua result opens its editor there.
+        QString selected;
+        int caretLine = -1;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &editor = static_cast<TForm3 &>(d);
+            selected = editor.SynEdit1->selectedText();
+            editor.SynEdit1->getCursorPosition(&caretLine, &index);
+            return int(QDialog::Rejected);
+        });
+        panel->activateResult(panel->Results->topLevelItem(1));
+        QCOMPARE(selected, QString("NewMission"));
+        QCOMPARE(caretLine, 2);
+    }
+
+    void campaignSearchFromTheListMenuAndStopped()
+    {
+        for (int n = 0; n < 255; ++n)
+            writeRaw(briefingRoom() + QStringLiteral("N%1/Mission.lua").arg(n, 3, 10, QLatin1Char('0')),
+                     QByteArray(20000, 'x') + "\r\ncel\r\n");
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+        auto *panel = form.findChild<CampaignSearchPanel *>();
+        QCOMPARE(form.MenuItem3->text(), QString("Szukaj w kampanii"));
+        QVERIFY(form.PopupMenu1->actions().contains(form.MenuItem3));
+        form.MenuItem3->trigger();
+        QVERIFY(panel->isVisibleTo(&form));
+        panel->SearchText->setText("cel");
+        panel->StartButton->click();
+        QVERIFY(!panel->StartButton->isEnabled());
+        panel->StopButton->click();
+        QTRY_VERIFY(!panel->isSearching());
+        QVERIFY(panel->Results->topLevelItemCount() < 255);
+        QCOMPARE(panel->Status->text(), QString("Zatrzymano. Wyniki: %1").arg(panel->Results->topLevelItemCount()));
+        QVERIFY(panel->StartButton->isEnabled());
+
+        panel->StartButton->click();
+        QTRY_VERIFY(!panel->isSearching());
+        QCOMPARE(panel->Results->topLevelItemCount(), 255);
+        QCOMPARE(panel->Progress->value(), panel->Progress->maximum());
+
+        // A bad expression says why and searches nothing.
+        panel->RegularExpression->click();
+        panel->SearchText->setText("[");
+        panel->StartButton->click();
+        QVERIFY(panel->Status->text().startsWith("Błąd wyrażenia: "));
+        QCOMPARE(panel->Results->topLevelItemCount(), 0);
+        QVERIFY(!panel->isSearching());
+    }
+
+    void campaignSearchListHasALimit()
+    {
+        QByteArray many;
+        for (int i = 0; i < CampaignSearchPanel::MaxResults + 50; ++i)
+            many += "a\r\n";
+        writeRaw(briefingRoom() + "M00/Mission.lua", many);
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+        auto *panel = form.findChild<CampaignSearchPanel *>();
+        panel->openSearch();
+        panel->SearchText->setText("a");
+        panel->startSearch();
+        QTRY_VERIFY(!panel->isSearching());
+        QCOMPARE(panel->Results->topLevelItemCount(), CampaignSearchPanel::MaxResults);
+        QCOMPARE(panel->Status->text(), QString("Pokazano pierwsze 10000 wyników."));
     }
 };
 

@@ -77,6 +77,22 @@ inline const QString ReplacedCount = QStringLiteral("Zamieniono: %1");
 // %1: the toolkit's reason.
 inline const QString BadExpression = QStringLiteral("Błąd wyrażenia: %1");
 
+// Find in the campaign.
+inline const QString CampaignSearchMenu = QStringLiteral("Szukaj w kampanii");
+inline const QString CampaignSearchLabel = QStringLiteral("Szukaj w kampanii:");
+inline const QString StartSearch = QStringLiteral("Szukaj");
+inline const QString StopSearch = QStringLiteral("Zatrzymaj");
+inline const QString ResultMission = QStringLiteral("Misja");
+inline const QString ResultLine = QStringLiteral("Wiersz");
+inline const QString ResultText = QStringLiteral("Tekst");
+inline const QString Searching = QStringLiteral("Szukam...");
+// %1: the number of results.
+inline const QString SearchDone = QStringLiteral("Wyniki: %1");
+// %1: the number of results found before the stop.
+inline const QString SearchStopped = QStringLiteral("Zatrzymano. Wyniki: %1");
+// %1: the most results the list shows.
+inline const QString TooManyResults = QStringLiteral("Pokazano pierwsze %1 wyników.");
+
 // Go to line.
 inline const QString GoToLineCaption = QStringLiteral("Przejdź do wiersza");
 // %1: the number of the last line.

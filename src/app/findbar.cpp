@@ -44,6 +44,22 @@ template <typename Fn> void bindKey(QWidget *on, const QKeySequence &keys, Fn fn
 
 } // namespace
 
+SearchOptions SearchOptionButtons::options() const
+{
+    return {matchCase->isChecked(), wholeWord->isChecked(), regularExpression->isChecked()};
+}
+
+SearchOptionButtons addSearchOptionButtons(QWidget *parent, QBoxLayout *layout)
+{
+    const SearchOptionButtons buttons{
+        optionButton(parent, "MatchCase", AppTexts::MatchCase, AppTexts::MatchCaseHint),
+        optionButton(parent, "WholeWord", AppTexts::WholeWord, AppTexts::WholeWordHint),
+        optionButton(parent, "RegularExpression", AppTexts::RegularExpression, AppTexts::RegularExpressionHint)};
+    for (QToolButton *b : {buttons.matchCase, buttons.wholeWord, buttons.regularExpression})
+        layout->addWidget(b);
+    return buttons;
+}
+
 FindBar::FindBar(CodeEditor *editor, QWidget *parent)
     : QWidget(parent), m_editor(editor)
 {
@@ -59,10 +75,6 @@ FindBar::FindBar(CodeEditor *editor, QWidget *parent)
     FindText->setObjectName(QStringLiteral("FindText"));
     FindText->setClearButtonEnabled(true);
     findLabel->setBuddy(FindText);
-    MatchCase = optionButton(this, "MatchCase", AppTexts::MatchCase, AppTexts::MatchCaseHint);
-    WholeWord = optionButton(this, "WholeWord", AppTexts::WholeWord, AppTexts::WholeWordHint);
-    RegularExpression = optionButton(this, "RegularExpression", AppTexts::RegularExpression,
-                                     AppTexts::RegularExpressionHint);
     FindPrevious = arrowButton(this, "FindPrevious", Qt::UpArrow, AppTexts::FindPreviousHint);
     FindNext = arrowButton(this, "FindNext", Qt::DownArrow, AppTexts::FindNextHint);
     MatchCount = new QLabel(this);
@@ -75,8 +87,11 @@ FindBar::FindBar(CodeEditor *editor, QWidget *parent)
     CloseBar->setAutoRaise(true);
     findRow->addWidget(findLabel);
     findRow->addWidget(FindText, 1);
-    for (QWidget *w : std::initializer_list<QWidget *>{MatchCase, WholeWord, RegularExpression, FindPrevious, FindNext,
-                                                       MatchCount, CloseBar})
+    m_options = addSearchOptionButtons(this, findRow);
+    MatchCase = m_options.matchCase;
+    WholeWord = m_options.wholeWord;
+    RegularExpression = m_options.regularExpression;
+    for (QWidget *w : std::initializer_list<QWidget *>{FindPrevious, FindNext, MatchCount, CloseBar})
         findRow->addWidget(w);
     rows->addLayout(findRow);
 
@@ -211,8 +226,7 @@ void FindBar::searchChanged()
 void FindBar::refresh()
 {
     m_pending.stop();
-    m_search = TextSearch(FindText->text(), {MatchCase->isChecked(), WholeWord->isChecked(),
-                                             RegularExpression->isChecked()});
+    m_search = TextSearch(FindText->text(), m_options.options());
     m_matches = m_search.findAll(m_editor->textBytes());
     const long length = m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     m_editor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, MarkIndicator);

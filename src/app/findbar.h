@@ -6,10 +6,24 @@
 #include <QWidget>
 
 class CodeEditor;
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+
+// The "Aa", whole word and regular expression toggles of a search field.
+struct SearchOptionButtons
+{
+    QToolButton *matchCase;
+    QToolButton *wholeWord;
+    QToolButton *regularExpression;
+
+    SearchOptions options() const;
+};
+
+// Makes the three toggles and adds them to layout.
+SearchOptionButtons addSearchOptionButtons(QWidget *parent, QBoxLayout *layout);
 
 // The find and replace bar under a code editor (Ctrl+F, Ctrl+H). It marks every
 // match in the text, counts them and steps through them; it searches the
@@ -54,6 +68,7 @@ protected:
 
 private:
     void open(bool replace);
+    SearchOptionButtons m_options;
     void searchChanged();
     void refresh();
     void refreshIfPending();

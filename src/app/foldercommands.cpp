@@ -6,7 +6,6 @@
 #include "app/missiondialogs.h"
 #include "app/missionfiles.h"
 #include "app/missionseditor.h"
-#include "common/fileerror.h"
 #include "common/folders.h"
 #include "common/gamepaths.h"
 #include "common/prompts.h"
@@ -96,20 +95,6 @@ void TForm1::MenuItem2Click()
     }
     ToolButton17Click();
 }
-
-namespace {
-
-void editTextFile(const QString &path, QWidget *parent)
-{
-    try {
-        TForm3 editor(path, parent);
-        prompts().runModal(editor);
-    } catch (const FileError &error) {
-        prompts().showError(error.message());
-    }
-}
-
-} // namespace
 
 void TForm1::ToolButton13Click()
 {

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/apptexts.h"
+#include "app/campaignsearchpanel.h"
 #include "app/codeeditor.h"
 #include "app/editorcommands.h"
 #include "app/findbar.h"
@@ -177,6 +178,11 @@ void TForm1::buildCentralArea()
     pageLayout->addWidget(SynEdit1);
     pageLayout->addWidget(new FindBar(SynEdit1, TabSheet1));
     addLineCommands(SynEdit1);
+    auto *campaignSearch = new CampaignSearchPanel(*this, TabSheet1);
+    pageLayout->addWidget(campaignSearch);
+    MenuItem3 = PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/search.png")), AppTexts::CampaignSearchMenu);
+    MenuItem3->setObjectName(QStringLiteral("MenuItem3"));
+    connect(MenuItem3, &QAction::triggered, campaignSearch, &CampaignSearchPanel::openSearch);
     PageControl1->addTab(TabSheet1, AppTexts::MissionTab);
     rightLayout->addWidget(PageControl1, 1);
 

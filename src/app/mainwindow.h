@@ -44,6 +44,7 @@ public:
     QMenu *PopupMenu1;
     QAction *MenuItem1;
     QAction *MenuItem2;
+    QAction *MenuItem3;
     QSplitter *Splitter1;
     QToolBar *ToolBar2;
     QToolButton *ToolButton12;

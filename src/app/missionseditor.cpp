@@ -98,3 +98,15 @@ void TForm3::reject()
     }
     QDialog::reject();
 }
+
+void editTextFile(const QString &path, QWidget *parent, const std::function<void(CodeEditor &)> &prepare)
+{
+    try {
+        TForm3 editor(path, parent);
+        if (prepare)
+            prepare(*editor.SynEdit1);
+        prompts().runModal(editor);
+    } catch (const FileError &error) {
+        prompts().showError(error.message());
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class CodeEditor;
 class QStatusBar;
 class QToolBar;
@@ -34,3 +36,7 @@ private:
 
     QString m_path;
 };
+
+// Opens the plain text editor on path, modally; prepare (when given) acts on
+// its editor before it is shown. A file that cannot be read is reported.
+void editTextFile(const QString &path, QWidget *parent, const std::function<void(CodeEditor &)> &prepare = {});
