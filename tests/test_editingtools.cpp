@@ -2,12 +2,14 @@
 #include "app/campaignsearch.h"
 #include "app/campaignsearchpanel.h"
 #include "app/codeeditor.h"
+#include "app/completion.h"
 #include "app/editorcommands.h"
 #include "app/findbar.h"
 #include "app/mainwindow.h"
 #include "app/missionseditor.h"
 #include "app/textsearch.h"
 #include "common/textfile.h"
+#include "wizard/missionscript.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
 
@@ -537,6 +539,68 @@ private slots:
         QTRY_VERIFY(!panel->isSearching());
         QCOMPARE(panel->Results->topLevelItemCount(), CampaignSearchPanel::MaxResults);
         QCOMPARE(panel->Status->text(), QString("Pokazano pierwsze 10000 wyników."));
+    }
+
+    void completionOffersWhatTheWizardWrites()
+    {
+        const QStringList fields = completionFields();
+        QCOMPARE(QSet<QString>(fields.cbegin(), fields.cend()).size(), fields.size());
+        for (const char *field : {"ID", "Typ", "Money", "Waypoint", "NextMission3", "MissionOK", "BRImagePositionY"})
+            QVERIFY2(fields.contains(field), field);
+        // Every field is one the generator writes, as NewMission.<field> followed by a space or a number.
+        MissionWizardValues all;
+        all.ComboBox1 = 9;
+        all.CheckBox1 = true;
+        all.SpinEdit7 = 1;
+        all.ListBox1 << "1";
+        all.ListBox2 << "1";
+        all.ListBox3 << "1";
+        all.GusQuoteNumWin = all.GusQuoteNumLos = all.GusQuoteNum = all.GusQuoteNumBox = all.CarpQuoteNum = 10;
+        all.GusNumQuotesWin = all.GusNumQuotesLos = all.GusNumQuotes = all.GusNumQuotesBox = all.CarpNumQuotes = 1;
+        all.GroupBox5Enabled = all.ZadanieSpecjalneEnabled = all.CheckBox4 = true;
+        all.ZadanieA = all.ZadanieB = all.ZadanieSpecjalne = all.ZadanieTekstA = all.ZadanieTekstB = all.ZadanieText = 1;
+        all.WinMissionActionID1 = all.LosMissionActionID1 = all.EndTurnValue = all.TypEndGame = 1;
+        all.EndCampaign = true;
+        all.EndScreenLosIDEnabled = all.EndScreenWinIDEnabled = true;
+        all.EndScreenLosID = all.EndScreenWinID = all.SpinEdit15 = all.SpinEdit16 = all.SpinEdit17 = all.SpinEdit18 = 1;
+        MissionWizardValues inBase = all;
+        inBase.CheckBox2 = true;
+        inBase.CheckBox3 = true;
+        all.SpinEdit12 = all.ComboBox2 = 1;
+        const QString script = QString::fromLatin1(MissionScriptBytes(all) + MissionScriptBytes(inBase));
+        for (const QString &field : fields)
+            QVERIFY2(script.contains(QRegularExpression("NewMission\\." + field + "[ 0-9]")), qPrintable(field));
+
+        const QStringList words = completionWords();
+        QCOMPARE(QSet<QString>(words.cbegin(), words.cend()).size(), words.size());
+        for (const char *word : {"LoadMission", "AIM_AddMission", "function", "end", "local", "return", "nil",
+                                 "NewMission", "NewMission.Money"})
+            QVERIFY2(words.contains(word), word);
+        for (const char *word : {"{", "}", "END", "Money"})
+            QVERIFY2(!words.contains(word), word);
+    }
+
+    void completionInsertsWithoutTouchingTheBytesAround()
+    {
+        EditorWithBar e("\xb9 NewMission.Mo\xb9\r\nx\r\n");
+        enableCompletion(e.editor);
+        activate(e.window, e.editor);
+        // Ctrl+Space completes the word at the caret.
+        e.editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 15UL);
+        QTest::keyClick(e.editor, Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(e.editor->isListActive());
+        QTest::keyClick(e.editor, Qt::Key_Tab);
+        QCOMPARE(e.editor->textBytes(), QByteArray("\xb9 NewMission.Money\xb9\r\nx\r\n"));
+
+        // "NewMission." opens the fields by itself; another dot does not.
+        e.editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 22UL);
+        QTest::keyClicks(e.editor, "t.");
+        QVERIFY(!e.editor->isListActive());
+        QTest::keyClicks(e.editor, "NewMission.");
+        QVERIFY(e.editor->isListActive());
+        QTest::keyClicks(e.editor, "typ");
+        QTest::keyClick(e.editor, Qt::Key_Return);
+        QCOMPARE(e.editor->textBytes(), QByteArray("\xb9 NewMission.Money\xb9\r\nxt.NewMission.Typ\r\n"));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "app/apptexts.h"
 #include "app/campaignsearchpanel.h"
 #include "app/codeeditor.h"
+#include "app/completion.h"
 #include "app/editorcommands.h"
 #include "app/findbar.h"
 #include "app/toolbuttons.h"
@@ -178,6 +179,7 @@ void TForm1::buildCentralArea()
     pageLayout->addWidget(SynEdit1);
     pageLayout->addWidget(new FindBar(SynEdit1, TabSheet1));
     addLineCommands(SynEdit1);
+    enableCompletion(SynEdit1);
     auto *campaignSearch = new CampaignSearchPanel(*this, TabSheet1);
     pageLayout->addWidget(campaignSearch);
     MenuItem3 = PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/search.png")), AppTexts::CampaignSearchMenu);
