@@ -389,6 +389,25 @@ private slots:
         QCOMPARE(e.editor->textBytes(), text);
     }
 
+    void findKeysInTheMissionsEditor()
+    {
+        ScriptedPrompts prompts;
+        TForm3 missions(briefingRoom() + "Missions.lua");
+        activate(missions, missions.SynEdit1);
+        auto *bar = missions.findChild<FindBar *>();
+        QTest::keyClick(missions.SynEdit1, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(bar->isVisible());
+        QTest::keyClicks(bar->FindText, "ALL");
+        QCOMPARE(bar->MatchCount->text(), QString("1 z 1"));
+        // Esc in the bar closes the bar, not the window.
+        QTest::keyClick(bar->FindText, Qt::Key_Escape);
+        QVERIFY(!bar->isVisible());
+        QVERIFY(missions.isVisible());
+        QVERIFY(missions.SynEdit1->hasFocus());
+        QTest::keyClick(missions.SynEdit1, Qt::Key_Slash, Qt::ControlModifier);
+        QCOMPARE(missions.SynEdit1->textBytes(), QByteArray("all\r\n"));
+    }
+
     void campaignFileHitsWithLines()
     {
         const QString path = m_dir->path() + "/lines.lua";
