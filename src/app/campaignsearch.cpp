@@ -80,7 +80,10 @@ QList<SearchHit> searchCampaignFile(const CampaignFile &file, const TextSearch &
 
 QFuture<QList<SearchHit>> startCampaignSearch(const QList<CampaignFile> &files, const TextSearch &search)
 {
-    return QtConcurrent::run([files, search](QPromise<QList<SearchHit>> &promise) {
+    return QtConcurrent::run([files, text = search.text(), options = search.options()](
+                                 QPromise<QList<SearchHit>> &promise) {
+        // Compiled again here: the worker shares no expression with the window's thread.
+        const TextSearch search(text, options);
         promise.setProgressRange(0, int(files.size()));
         for (qsizetype i = 0; i < files.size(); ++i) {
             if (promise.isCanceled())

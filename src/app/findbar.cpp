@@ -189,8 +189,8 @@ void FindBar::open(bool replace)
 {
     const ByteRange selected = selection();
     m_anchor = selected.start;
-    const QByteArray bytes = m_editor->textBytes();
-    const QByteArray selectedBytes = bytes.mid(selected.start, selected.length);
+    QByteArray selectedBytes = m_editor->bytes(int(selected.start), int(selected.end()));
+    selectedBytes.chop(1); // the terminating NUL
     // A selection within one line becomes the search text.
     if (selected.length > 0 && !selectedBytes.contains('\n') && !selectedBytes.contains('\r'))
         FindText->setText(ShownText(selectedBytes).text());

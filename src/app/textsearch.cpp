@@ -144,9 +144,9 @@ ShownText::ShownText(const QByteArray &bytes)
 }
 
 TextSearch::TextSearch(const QString &text, const SearchOptions &options)
-    : m_empty(text.isEmpty())
+    : m_text(text), m_options(options)
 {
-    if (m_empty)
+    if (text.isEmpty())
         return;
     QString pattern = options.regularExpression ? text : QRegularExpression::escape(text);
     if (options.wholeWord)
@@ -165,7 +165,7 @@ TextSearch::TextSearch(const QString &text, const SearchOptions &options)
 QList<QPair<qsizetype, qsizetype>> TextSearch::findAllInText(const QString &text) const
 {
     QList<QPair<qsizetype, qsizetype>> matches;
-    if (m_empty || !m_error.isEmpty())
+    if (isEmpty() || !m_error.isEmpty())
         return matches;
     QRegularExpressionMatchIterator it = m_expression.globalMatch(text);
     while (it.hasNext()) {
@@ -188,7 +188,7 @@ QList<ByteRange> TextSearch::findAll(const ShownText &shown) const
 
 QList<ByteRange> TextSearch::findAll(const QByteArray &bytes) const
 {
-    if (m_empty || !m_error.isEmpty())
+    if (isEmpty() || !m_error.isEmpty())
         return {};
     return findAll(ShownText(bytes));
 }

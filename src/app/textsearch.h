@@ -57,7 +57,9 @@ public:
     TextSearch() = default;
     TextSearch(const QString &text, const SearchOptions &options);
 
-    bool isEmpty() const { return m_empty; }
+    QString text() const { return m_text; }
+    SearchOptions options() const { return m_options; }
+    bool isEmpty() const { return m_text.isEmpty(); }
     // Why the search cannot run (a regular expression that does not compile), else empty.
     QString error() const { return m_error; }
     // Every match in order, none empty and none overlapping; nothing when empty or in error.
@@ -67,9 +69,10 @@ public:
     QList<QPair<qsizetype, qsizetype>> findAllInText(const QString &text) const;
 
 private:
+    QString m_text;
+    SearchOptions m_options;
     QRegularExpression m_expression;
     QString m_error;
-    bool m_empty = true;
 };
 
 // The bytes that put text into a file of these bytes: a file that is not
