@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/loadedfile.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -35,6 +37,7 @@ private:
     bool save();
 
     QString m_path;
+    LoadedFile m_loadedFile;
 };
 
 // Opens the plain text editor on path, modally; prepare (when given) acts on
