@@ -1,6 +1,8 @@
 // Measures what a user feels, each case beside the least the toolkit itself
 // needs for the same work, and prints one table of medians and ratios.
+#include "app/campaignsearch.h"
 #include "app/codeeditor.h"
+#include "app/findbar.h"
 #include "app/mainwindow.h"
 #include "app/missiongraphview.h"
 #include "app/syntaxcheck.h"
@@ -28,6 +30,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QSaveFile>
@@ -167,8 +170,7 @@ void writeRaw(const QString &path, const QByteArray &bytes)
 }
 
 double cpuMs()
-{
-    rusage usage{};
+{    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 + usage.ru_stime.tv_sec * 1e3
         + usage.ru_stime.tv_usec / 1e3;
@@ -494,6 +496,62 @@ int main(int argc, char **argv)
             }
         });
         row("scaffold", ours, base);
+    }
+    {
+        // Every line of the large script holds the word: the find bar marks and counts them all.
+        CodeEditor editor;
+        FindBar bar(&editor);
+        editor.loadBytes(script);
+        editor.show();
+        bar.openFind();
+        const double ours = medianMs(5, [&] { bar.FindText->clear(); }, [&] { bar.FindText->setText("komentarz"); });
+        long found = 0;
+        const double base = medianMs(5, [] {}, [&] {
+            const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+            editor.SendScintilla(QsciScintillaBase::SCI_SETSEARCHFLAGS, 0L);
+            for (long from = 0; from < length;) {
+                editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETSTART, static_cast<unsigned long>(from));
+                editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, static_cast<unsigned long>(length));
+                if (editor.SendScintilla(QsciScintillaBase::SCI_SEARCHINTARGET, 9UL, "komentarz") < 0)
+                    break;
+                ++found;
+                from = editor.SendScintilla(QsciScintillaBase::SCI_GETTARGETEND);
+            }
+        });
+        row("find bar, 5 MB", ours, base);
+        if (found == 0 || bar.matches().isEmpty())
+            return 1;
+    }
+    {
+        const QString searched = dir.path() + "/search/";
+        QStringList missions;
+        const QByteArray small = largeScript(20 * 1024);
+        for (int n = 0; n < kMissions; ++n) {
+            missions << QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0'));
+            QDir().mkpath(searched + "BriefingRoom/" + missions.last());
+            writeRaw(searched + "BriefingRoom/" + missions.last() + "/Mission.lua", small);
+        }
+        const QList<CampaignFile> files = campaignSearchFiles(searched.chopped(1), missions);
+        const TextSearch search("komentarz", {});
+        qsizetype found = 0;
+        const double ours = medianMs(5, [] {}, [&] {
+            QFuture<QList<SearchHit>> future = startCampaignSearch(files, search);
+            future.waitForFinished();
+            for (const QList<SearchHit> &hits : future.results())
+                found += hits.size();
+        });
+        const double base = medianMs(5, [] {}, [&] {
+            for (const CampaignFile &file : files) {
+                if (!fileExists(file.path))
+                    continue;
+                const QByteArray bytes = readFileBytes(file.path);
+                for (qsizetype at = bytes.indexOf("komentarz"); at >= 0; at = bytes.indexOf("komentarz", at + 9))
+                    ++found;
+            }
+        });
+        row("find in 255 missions", ours, base);
+        if (found == 0)
+            return 1;
     }
 
     {

@@ -97,5 +97,51 @@ inline const QString ExportPngCaption = QStringLiteral("Zapisz graf misji jako P
 inline const QString ExportSvgCaption = QStringLiteral("Zapisz graf misji jako SVG");
 inline const QString PngFilter = QStringLiteral("Obraz PNG (*.png)");
 inline const QString SvgFilter = QStringLiteral("Rysunek SVG (*.svg)");
+// The find bar under an editor.
+inline const QString FindLabel = QStringLiteral("Szukaj:");
+inline const QString ReplaceLabel = QStringLiteral("Zamień na:");
+inline const QString MatchCase = QStringLiteral("Aa");
+inline const QString MatchCaseHint = QStringLiteral("Uwzględniaj wielkość liter");
+inline const QString WholeWord = QStringLiteral("W");
+inline const QString WholeWordHint = QStringLiteral("Tylko całe wyrazy");
+inline const QString RegularExpression = QStringLiteral(".*");
+inline const QString RegularExpressionHint = QStringLiteral("Wyrażenie regularne");
+inline const QString FindPreviousHint = QStringLiteral("Poprzednie (Shift+Enter, Shift+F3)");
+inline const QString FindNextHint = QStringLiteral("Następne (Enter, F3)");
+inline const QString CloseBarHint = QStringLiteral("Zamknij (Esc)");
+inline const QString ReplaceOne = QStringLiteral("Zamień");
+inline const QString ReplaceAll = QStringLiteral("Zamień wszystko");
+inline const QString NoMatches = QStringLiteral("Brak wyników");
+// %1: the number of matches.
+inline const QString MatchTotal = QStringLiteral("Trafienia: %1");
+// %1: the match the selection is on, %2: the number of matches.
+inline const QString MatchOfTotal = QStringLiteral("%1 z %2");
+// %1: the number of replaced matches.
+inline const QString ReplacedCount = QStringLiteral("Zamieniono: %1");
+// %1: the toolkit's reason.
+inline const QString BadExpression = QStringLiteral("Błąd wyrażenia: %1");
+
+// Find in the campaign.
+inline const QString CampaignSearchMenu = QStringLiteral("Szukaj w kampanii");
+inline const QString CampaignSearchLabel = QStringLiteral("Szukaj w kampanii:");
+inline const QString StartSearch = QStringLiteral("Szukaj");
+inline const QString StopSearch = QStringLiteral("Zatrzymaj");
+inline const QString ResultMission = QStringLiteral("Misja");
+inline const QString ResultLine = QStringLiteral("Wiersz");
+inline const QString ResultText = QStringLiteral("Tekst");
+inline const QString Searching = QStringLiteral("Szukam...");
+// %1: the number of results.
+inline const QString SearchDone = QStringLiteral("Wyniki: %1");
+// %1: the number of results found before the stop.
+inline const QString SearchStopped = QStringLiteral("Zatrzymano. Wyniki: %1");
+// %1: the most results the list shows.
+inline const QString TooManyResults = QStringLiteral("Pokazano pierwsze %1 wyników.");
+
+// Go to line.
+inline const QString GoToLineCaption = QStringLiteral("Przejdź do wiersza");
+// %1: the number of the last line.
+inline const QString GoToLinePrompt = QStringLiteral("Numer wiersza (1 - %1):");
+// %1: the number of the last line.
+inline const QString LineOutOfRange = QStringLiteral("Podaj numer od 1 do %1.");
 
 } // namespace AppTexts

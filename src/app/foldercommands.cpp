@@ -5,7 +5,6 @@
 #include "app/mainwindow.h"
 #include "app/missiondialogs.h"
 #include "app/missionseditor.h"
-#include "common/fileerror.h"
 #include "common/folders.h"
 #include "common/gamepaths.h"
 #include "common/missionfiles.h"
@@ -100,26 +99,15 @@ void TForm1::MenuItem2Click()
     ToolButton17Click();
 }
 
-namespace {
-
-void editTextFile(const QString &path, const QString &caption, const JournalSubject &subject, QWidget *parent)
-{
-    try {
-        TForm3 editor(path, parent);
-        editor.setWindowTitle(caption);
-        editor.keepJournal(subject);
-        prompts().runModal(editor);
-    } catch (const FileError &error) {
-        prompts().showError(error.message());
-    }
-}
-
-} // namespace
-
 void TForm1::ToolButton13Click()
 {
+    EditMissionsFile();
+}
+
+void TForm1::EditMissionsFile(const std::function<void(CodeEditor &)> &prepare)
+{
     editTextFile(CampaignDir + GamePaths::BriefingRoom + GamePaths::MissionsFile, AppTexts::EditorCaption,
-                 journalSubject(QString(), GamePaths::BriefingRoom.mid(1) + GamePaths::MissionsFile), this);
+                 journalSubject(QString(), GamePaths::BriefingRoom.mid(1) + GamePaths::MissionsFile), this, prepare);
 }
 
 void TForm1::ToolButton18Click()

@@ -2,6 +2,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -12,6 +13,9 @@ const std::array<const char *, 17> kKeywords = {
     "{", "}", "AND", "BREAK", "DO", "ELSE", "ELSEIF", "END", "FALSE", "FOR",
     "FUNCTION", "IF", "LOCAL", "NOT", "OR", "THEN", "TRUE",
 };
+
+// The rest of Lua 5.1's keywords, which the highlighter leaves plain.
+const std::array<const char *, 6> kPlainKeywords = {"IN", "NIL", "REPEAT", "RETURN", "UNTIL", "WHILE"};
 
 bool isIdentifierChar(char c)
 {
@@ -52,6 +56,19 @@ LuaKeywordLexer::LuaKeywordLexer(const QFont &font, QObject *parent)
     setDefaultFont(font);
     for (int style = Default; style <= Entity; ++style)
         setFont(defaultFont(style), style);
+}
+
+QStringList LuaKeywordLexer::luaKeywords()
+{
+    QStringList words;
+    // "{" and "}" are highlighted, but they are no words to complete.
+    auto add = [&words](const char *keyword) {
+        if (isIdentifierChar(keyword[0]))
+            words.append(QString::fromLatin1(keyword).toLower());
+    };
+    std::for_each(kKeywords.begin(), kKeywords.end(), add);
+    std::for_each(kPlainKeywords.begin(), kPlainKeywords.end(), add);
+    return words;
 }
 
 const char *LuaKeywordLexer::language() const

@@ -3,6 +3,7 @@
 #include <Qsci/qscilexercustom.h>
 
 #include <QFont>
+#include <QStringList>
 
 // The keyword highlighter of the mission editor: a case-insensitive keyword
 // list (with "{" and "}"), strings between single quotes and "&...;" entities.
@@ -31,6 +32,9 @@ public:
         bool opensBlock = false;
     };
     static LineStyle styleLine(const QByteArray &line);
+
+    // Lua's keywords in lower case, as a script writes them.
+    static QStringList luaKeywords();
 
 private:
     QFont m_font;

@@ -1,8 +1,12 @@
 #include "app/mainwindow.h"
 
 #include "app/apptexts.h"
+#include "app/campaignsearchpanel.h"
 #include "app/campaignview.h"
 #include "app/codeeditor.h"
+#include "app/completion.h"
+#include "app/editorcommands.h"
+#include "app/findbar.h"
 #include "app/journalkeeper.h"
 #include "app/syntaxcheck.h"
 #include "app/toolbuttons.h"
@@ -24,6 +28,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
@@ -195,6 +200,9 @@ void TForm1::buildCentralArea()
     fitIconsToBar(ToolBar2);
     ToolButton12 = makeToolButton(ToolBar2, AppTexts::Zapisz, "save.png");
     ToolButton17 = makeToolButton(ToolBar2, AppTexts::Odswiez, "refresh.png");
+    // Ctrl+S presses the save button: nothing while it is disabled, else its handler.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, ToolButton12,
+            &QToolButton::click);
     connect(ToolButton12, &QToolButton::clicked, this, &TForm1::ToolButton12Click);
     connect(ToolButton17, &QToolButton::clicked, this, &TForm1::ToolButton17Click);
     rightLayout->addWidget(ToolBar2);
@@ -214,6 +222,14 @@ void TForm1::buildCentralArea()
     SynEdit1->setObjectName(QStringLiteral("SynEdit1"));
     SynEdit1->enableKeywordHighlighting();
     pageLayout->addWidget(SynEdit1);
+    pageLayout->addWidget(new FindBar(SynEdit1, TabSheet1));
+    addLineCommands(SynEdit1);
+    enableCompletion(SynEdit1);
+    auto *campaignSearch = new CampaignSearchPanel(*this, TabSheet1);
+    pageLayout->addWidget(campaignSearch);
+    MenuItem3 = PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/search.png")), AppTexts::CampaignSearchMenu);
+    MenuItem3->setObjectName(QStringLiteral("MenuItem3"));
+    connect(MenuItem3, &QAction::triggered, campaignSearch, &CampaignSearchPanel::openSearch);
     PageControl1->addTab(TabSheet1, AppTexts::MissionTab);
     rightLayout->addWidget(PageControl1, 1);
 

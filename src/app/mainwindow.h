@@ -5,6 +5,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
+
 #include "common/loadedfile.h"
 
 class CodeEditor;
@@ -52,6 +54,7 @@ public:
     QMenu *PopupMenu1;
     QAction *MenuItem1;
     QAction *MenuItem2;
+    QAction *MenuItem3;
     QSplitter *Splitter1;
     QToolBar *ToolBar2;
     QToolButton *ToolButton12;
@@ -99,6 +102,8 @@ public:
     void ToolButton6Click();
     void ToolButton8Click();
     void ToolButton13Click();
+    // The campaign's Missions.lua in its editor; prepare (when given) acts on the editor first.
+    void EditMissionsFile(const std::function<void(CodeEditor &)> &prepare = {});
     void ToolButton18Click();
     void ToolButton19Click();
     void ToolButton9Click();

@@ -2,6 +2,8 @@
 
 #include "app/apptexts.h"
 #include "app/codeeditor.h"
+#include "app/editorcommands.h"
+#include "app/findbar.h"
 #include "app/journalkeeper.h"
 #include "app/syntaxcheck.h"
 #include "app/toolbuttons.h"
@@ -10,6 +12,7 @@
 #include "common/textfile.h"
 
 #include <QFileInfo>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -40,6 +43,8 @@ TForm3::TForm3(const QString &path, QWidget *parent)
     SynEdit1 = new CodeEditor(this);
     SynEdit1->setObjectName(QStringLiteral("SynEdit1"));
     layout->addWidget(SynEdit1, 1);
+    layout->addWidget(new FindBar(SynEdit1, this));
+    addLineCommands(SynEdit1);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -49,6 +54,8 @@ TForm3::TForm3(const QString &path, QWidget *parent)
     if (path.endsWith(QLatin1String(".lua"), Qt::CaseInsensitive))
         new LiveSyntaxCheck(SynEdit1, StatusBar1);
 
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, ToolButton2,
+            &QToolButton::click);
     connect(ToolButton2, &QToolButton::clicked, this, &TForm3::ToolButton2Click);
     connect(ToolButton4, &QToolButton::clicked, this, &TForm3::ToolButton4Click);
 
@@ -116,4 +123,19 @@ void TForm3::reject()
         }
     }
     QDialog::reject();
+}
+
+void editTextFile(const QString &path, const QString &caption, const JournalSubject &subject, QWidget *parent,
+                  const std::function<void(CodeEditor &)> &prepare)
+{
+    try {
+        TForm3 editor(path, parent);
+        editor.setWindowTitle(caption);
+        editor.keepJournal(subject);
+        if (prepare)
+            prepare(*editor.SynEdit1);
+        prompts().runModal(editor);
+    } catch (const FileError &error) {
+        prompts().showError(error.message());
+    }
 }

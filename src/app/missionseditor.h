@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class CodeEditor;
 class JournalKeeper;
 struct JournalSubject;
@@ -43,3 +45,8 @@ private:
     LoadedFile m_loadedFile;
     JournalKeeper *m_journal = nullptr;
 };
+
+// Opens the plain text editor on path, modally, with its caption and journal; prepare (when
+// given) acts on its editor before it is shown. A file that cannot be read is reported.
+void editTextFile(const QString &path, const QString &caption, const JournalSubject &subject, QWidget *parent,
+                  const std::function<void(CodeEditor &)> &prepare = {});

@@ -3,7 +3,9 @@
 #include "common/textfile.h"
 
 #include <array>
+#include <cctype>
 #include <charconv>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -67,6 +69,14 @@ bool briefingPages(const V &v) { return v.SpinEdit15 > 0; }
 bool briefingImages(const V &v) { return v.SpinEdit16 > 0; }
 bool imageX(const V &v) { return v.SpinEdit17 >= 0 && v.SpinEdit18 >= 0 && v.SpinEdit17 > 0; }
 bool imageY(const V &v) { return v.SpinEdit17 >= 0 && v.SpinEdit18 >= 0 && v.SpinEdit18 > 0; }
+
+// The function the game calls to load the mission, and the one it hands the mission to.
+constexpr const char *kLoadFunction = "LoadMission";
+constexpr const char *kAddFunction = "AIM_AddMission";
+constexpr const char *kTable = "NewMission.";
+
+// The lines that open LoadMission's body, before the rows.
+constexpr std::array<const char *, 2> kOpening = {"\tNewMission = {}", "\tNewMission.ID = MissionID"};
 
 // B1 to B51, in the order they are written.
 const std::array<BodyRow, 51> kBody = {{
@@ -151,8 +161,8 @@ void writeHeader(std::string &out)
         appendNumber(out, row);
         out.append(",\r\n");
     }
-    for (const char *text : {"}", "", "function LoadMission(MissionID)", "", "\tNewMission = {}",
-                             "\tNewMission.ID = MissionID"})
+    out.append("}\r\n\r\nfunction ").append(kLoadFunction).append("(MissionID)\r\n\r\n");
+    for (const char *text : kOpening)
         out.append(text).append("\r\n");
 }
 
@@ -200,8 +210,35 @@ QByteArray MissionScriptBytes(const MissionWizardValues &values)
     out.reserve(4096);
     writeHeader(out);
     writeBody(out, values);
-    out.append("\tAIM_AddMission (NewMission)\r\n\r\nend\r\n");
+    out.append("\t").append(kAddFunction).append(" (NewMission)\r\n\r\nend\r\n");
     return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+QStringList MissionScriptFields()
+{
+    QStringList fields;
+    auto take = [&fields](const char *text) {
+        const char *field = std::strstr(text, kTable);
+        if (!field)
+            return;
+        field += std::strlen(kTable);
+        const char *end = field;
+        while (std::isalnum(static_cast<unsigned char>(*end)) || *end == '_')
+            ++end;
+        const QString name = QString::fromLatin1(field, int(end - field));
+        if (!fields.contains(name))
+            fields.append(name);
+    };
+    for (const char *text : kOpening)
+        take(text);
+    for (const BodyRow &row : kBody)
+        take(row.text);
+    return fields;
+}
+
+QStringList MissionScriptFunctions()
+{
+    return {QLatin1String(kLoadFunction), QLatin1String(kAddFunction)};
 }
 
 void WriteMissionScript(const MissionWizardValues &values, const QString &path)

@@ -70,6 +70,13 @@ struct MissionWizardValues
 // The complete Mission.lua for these values: ASCII, CR LF after every line.
 QByteArray MissionScriptBytes(const MissionWizardValues &values);
 
+// The fields of NewMission that the script can set, each once, in the order
+// they are first written ("ID", "Typ", ... "Waypoint" for Waypoint1, 2, ...).
+QStringList MissionScriptFields();
+
+// The functions of the script's skeleton: the one it defines and the one it calls.
+QStringList MissionScriptFunctions();
+
 // Writes the script to path, replacing the file whole or not at all; throws
 // FileError when it cannot.
 void WriteMissionScript(const MissionWizardValues &values, const QString &path);

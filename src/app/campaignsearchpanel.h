@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/campaignsearch.h"
+#include "app/findbar.h"
+
+#include <QFutureWatcher>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TForm1;
+
+// Find in the whole campaign (Ctrl+Shift+F): a search field and its results
+// under the main window's editor. The files are read on a worker thread, so a
+// large campaign never holds the window up, and the search can be stopped.
+class CampaignSearchPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CampaignSearchPanel(TForm1 &form, QWidget *parent = nullptr);
+    ~CampaignSearchPanel() override;
+
+    // The list stops growing here, so a search for a letter cannot flood it.
+    static constexpr int MaxResults = 10000;
+
+    QLineEdit *SearchText;
+    QToolButton *MatchCase;
+    QToolButton *WholeWord;
+    QToolButton *RegularExpression;
+    QPushButton *StartButton;
+    QPushButton *StopButton;
+    QProgressBar *Progress;
+    QLabel *Status;
+    QToolButton *CloseBar;
+    QTreeWidget *Results;
+
+    void openSearch();
+    void startSearch();
+    void stopSearch();
+    void closePanel();
+    // True from the start of a search until its last results are in the list.
+    bool isSearching() const;
+    // Selects the result's mission as a click on the list would (asking about
+    // unsaved edits) or opens Missions.lua, and puts the caret on the match.
+    void activateResult(QTreeWidgetItem *item);
+
+private:
+    void addResults(int begin, int end);
+    void searchFinished();
+    void placeCaret(CodeEditor &editor, const SearchHit &hit) const;
+
+    TForm1 &m_form;
+    SearchOptionButtons m_options;
+    TextSearch m_search;
+    QFutureWatcher<QList<SearchHit>> m_watcher;
+    QList<SearchHit> m_hits;
+    bool m_truncated = false;
+    bool m_searching = false;
+};

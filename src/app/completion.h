@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QStringList>
+
+class CodeEditor;
+
+// Completion in the mission editor: Ctrl+Space, and by itself after "NewMission.".
+void enableCompletion(CodeEditor *editor);
+
+// The words offered after "NewMission.": the fields the wizard writes.
+QStringList completionFields();
+// The words offered elsewhere: Lua's keywords, the skeleton's functions and
+// every field with its table in front.
+QStringList completionWords();

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+
+#include <vector>
+
+struct SearchOptions
+{
+    bool matchCase = false;
+    bool wholeWord = false;
+    bool regularExpression = false;
+};
+
+// A run of bytes of a file or of the editor's text.
+struct ByteRange
+{
+    qsizetype start = 0;
+    qsizetype length = 0;
+
+    qsizetype end() const { return start + length; }
+    bool operator==(const ByteRange &other) const { return start == other.start && length == other.length; }
+};
+
+// Bytes read as the editor shows them: every valid UTF-8 sequence is its
+// character. Any other byte is read as its CP1250 character, the encoding of
+// the game's Polish scripts (the editor shows such a byte as its code), so a
+// word typed in Polish also finds Polish text in a CP1250 script, or in a
+// script that mixes both after an edit.
+class ShownText
+{
+public:
+    explicit ShownText(const QByteArray &bytes);
+
+    const QString &text() const { return m_text; }
+    // The byte at which the character at index starts; index == text().size() gives the end.
+    qsizetype byteOffset(qsizetype index) const
+    {
+        return m_offsets.empty() ? index : m_offsets[std::size_t(index)];
+    }
+    // True when no byte had to be read as CP1250.
+    bool isUtf8() const { return m_utf8; }
+
+private:
+    QString m_text;
+    // Empty when the bytes are ASCII: then every index is its own byte offset.
+    std::vector<qsizetype> m_offsets;
+    bool m_utf8 = true;
+};
+
+// A search text with its options, compiled once and run over bytes.
+class TextSearch
+{
+public:
+    TextSearch() = default;
+    TextSearch(const QString &text, const SearchOptions &options);
+
+    QString text() const { return m_text; }
+    SearchOptions options() const { return m_options; }
+    bool isEmpty() const { return m_text.isEmpty(); }
+    // Why the search cannot run (a regular expression that does not compile), else empty.
+    QString error() const { return m_error; }
+    // Every match in order, none empty and none overlapping; nothing when empty or in error.
+    QList<ByteRange> findAll(const QByteArray &bytes) const;
+    QList<ByteRange> findAll(const ShownText &shown) const;
+    // The same, in characters of the shown text.
+    QList<QPair<qsizetype, qsizetype>> findAllInText(const QString &text) const;
+
+private:
+    QString m_text;
+    SearchOptions m_options;
+    QRegularExpression m_expression;
+    QString m_error;
+};
+
+// The bytes that put text into a file of these bytes: a file that is not
+// UTF-8 gets CP1250 when every character has a CP1250 form, so a CP1250
+// script stays readable to the game; otherwise UTF-8, as the editor types.
+QByteArray bytesInEncodingOf(const QString &text, const QByteArray &fileBytes);
