@@ -2,11 +2,13 @@
 #include "app/mainwindow.h"
 #include "campaigns/chooser.h"
 #include "common/textfile.h"
+#include "randomwizardvalues.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
 #include "wizard/missionscript.h"
 #include "wizard/wizarddialog.h"
 #include "wizard/wizardhints.h"
+#include "wizard/wizardtexts.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -304,6 +306,19 @@ private slots:
         QCOMPARE(w.Values().ListBox1, QStringList({"7", "7"}));
     }
 
+    // Values read back from a script, put into the controls, give the same script again.
+    void filledFromValues()
+    {
+        RandomWizardValues random(1412);
+        for (int i = 0; i < 150; ++i) {
+            const QByteArray script = MissionScriptBytes(random.next());
+            TForm4 w("M01");
+            w.SetStartState();
+            w.SetValues(ReadMissionScript(script, 1));
+            QCOMPARE(MissionScriptBytes(w.Values()), script);
+        }
+    }
+
     void hints()
     {
         ScriptedPrompts prompts;
@@ -459,6 +474,83 @@ private slots:
         QCOMPARE(prompts.shown, QStringList({"Nie można uruchomić kreatora. Nie zapisano zmian w otwrtym pliku "
                                              "Mission.lua. Zapisz zmiany."}));
         QVERIFY(prompts.dialogs.isEmpty());
+    }
+
+    void opensOnTheMissionsValues()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        MissionWizardValues values;
+        values.ComboBox1 = 11;
+        values.SpinEdit4 = 4321;
+        values.ListBox1 = {"12", "13"};
+        values.CheckBox4 = true;
+        values.ZadanieA = 2;
+        values.ZadanieB = 3;
+        RandomWizardValues::applyRules(values);
+        writeRaw(mission("M01"), MissionScriptBytes(values));
+        openCampaign(form, prompts, "C");
+        form.SelectMission(1);
+        form.ListBox1Click();
+        MissionWizardValues shown;
+        QString caption, status;
+        bool typeShown = false;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &w = static_cast<TForm4 &>(d);
+            caption = w.windowTitle();
+            status = w.StatusLineText();
+            shown = w.Values();
+            typeShown = w.BitBtn1->isEnabled() && w.ComboBox1->currentIndex() == 11 && w.GroupBox1->isVisibleTo(&w)
+                && w.PageControl1->currentWidget() == w.TabSheet1;
+            return int(QDialog::Rejected);
+        });
+        form.ToolButton5Click();
+        QVERIFY(typeShown);
+        QCOMPARE(caption, QString("Kreator Zadania dla \"M01\""));
+        QCOMPARE(status, WizardTexts::ReadBack);
+        QCOMPARE(MissionScriptBytes(shown), MissionScriptBytes(values));
+        QCOMPARE(shown.ListBox1, values.ListBox1);
+        QVERIFY(shown.GroupBox5Enabled);
+    }
+
+    void opensInTheStartStateOnOtherScripts_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("placeholder") << QByteArray("-- old\r\n") << "skrypt nie definiuje funkcji LoadMission";
+        QTest::newRow("syntax error") << QByteArray("function LoadMission(id)\r\n\tNewMission.Typ = = 1\r\nend\r\n")
+                                      << "wiersz 2: unexpected symbol near '='";
+        QTest::newRow("endless loop") << QByteArray("while 1 do end\n") << "wiersz 1: skrypt przekroczył limit";
+        QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10) << "wiersz 1: unexpected symbol";
+    }
+
+    void opensInTheStartStateOnOtherScripts()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, why);
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        writeRaw(mission("M01"), script);
+        openCampaign(form, prompts, "C");
+        form.SelectMission(1);
+        form.ListBox1Click();
+        QString status;
+        MissionWizardValues shown;
+        bool lineShown = false;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &w = static_cast<TForm4 &>(d);
+            status = w.StatusLineText();
+            shown = w.Values();
+            lineShown = w.findChild<QLabel *>("StatusLine")->isVisibleTo(&w);
+            return int(QDialog::Rejected);
+        });
+        form.ToolButton5Click();
+        QVERIFY(lineShown);
+        QVERIFY2(status.startsWith("Pliku Mission.lua nie wczytano (" + why), qPrintable(status));
+        QVERIFY(status.endsWith("), więc kreator zaczyna od wartości początkowych."));
+        QCOMPARE(MissionScriptBytes(shown), MissionScriptBytes(MissionWizardValues()));
+        QVERIFY(prompts.shown.isEmpty());
+        QVERIFY(prompts.errors.isEmpty());
     }
 
     void failedWriteIsReported()

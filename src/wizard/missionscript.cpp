@@ -348,6 +348,20 @@ MissionScriptError::MissionScriptError(int line, const QString &message)
 {
 }
 
+QString MissionScriptError::describe() const
+{
+    return m_line > 0 ? WizardTexts::AtLine.arg(m_line).arg(m_message) : m_message;
+}
+
+int MissionNumberOfFolder(const QString &folder)
+{
+    if (!folder.startsWith(QLatin1Char('M')))
+        return 0;
+    bool ok = false;
+    const int number = QStringView(folder).sliced(1).toInt(&ok);
+    return ok && number >= 0 ? number : 0;
+}
+
 MissionWizardValues ReadMissionScript(const QByteArray &bytes, int missionNumber)
 {
     const MissionRun run = runMissionScript(bytes, missionNumber);

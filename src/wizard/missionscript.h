@@ -85,11 +85,16 @@ public:
 
     int line() const { return m_line; }
     QString message() const { return m_message; }
+    // The message with its line in front, when there is one.
+    QString describe() const;
 
 private:
     int m_line;
     QString m_message;
 };
+
+// The mission number in a mission folder's name ("M03" gives 3); 0 for another name.
+int MissionNumberOfFolder(const QString &folder);
 
 // Runs the script in the sandbox as LoadMission(missionNumber) and maps the
 // table it hands to AIM_AddMission back to the wizard's values: each line the

@@ -6,6 +6,7 @@
 #include "wizard/wizardrules.h"
 
 #include <QIcon>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -26,6 +27,11 @@ TForm4::TForm4(const QString &missionFolder, QWidget *parent)
     RichMemo1->viewport()->setCursor(Qt::ArrowCursor);
     // The guide texts fill the fixed-size box at a small size.
     RichMemo1->setStyleSheet(QStringLiteral("QTextEdit { background: palette(window); font-size: 8pt; }"));
+    m_statusLine = new QLabel(Panel2);
+    m_statusLine->setObjectName(QStringLiteral("StatusLine"));
+    m_statusLine->setGeometry(RichMemo1->x() + 4, 60, RichMemo1->width() - 4, 20);
+    m_statusLine->setStyleSheet(QStringLiteral("QLabel { font-size: 8pt; font-weight: bold; }"));
+    m_statusLine->hide();
 
     connectPointList(ListBox1, SpinEdit3, SpeedButton2, SpeedButton3, SpeedButton4, 10);
     connectPointList(ListBox2, SpinEdit13, SpeedButton8, SpeedButton9, SpeedButton10, 5);
@@ -211,6 +217,78 @@ void TForm4::SpeedButton17Click()
                                        m_missionFolder);
     if (!text.isEmpty())
         prompts().inform(text);
+}
+
+void TForm4::SetStatusLine(const QString &text)
+{
+    m_statusLine->setText(text);
+    m_statusLine->setVisible(!text.isEmpty());
+    // The guide text gives up the bottom of the panel while the line is shown.
+    RichMemo1->resize(RichMemo1->width(), text.isEmpty() ? 64 : 50);
+}
+
+QString TForm4::StatusLineText() const
+{
+    return m_statusLine->text();
+}
+
+void TForm4::SetValues(const MissionWizardValues &v)
+{
+    ComboBox1->setCurrentIndex(v.ComboBox1);
+    ComboBox1Change();
+    SpinEdit1->setValue(v.SpinEdit1);
+    SpinEdit2->setValue(v.SpinEdit2);
+    SpinEdit4->setValue(v.SpinEdit4);
+    SpinEdit5->setValue(v.SpinEdit5);
+    SpinEdit6->setValue(v.SpinEdit6);
+    SpinEdit9->setValue(v.SpinEdit9);
+    SpinEdit10->setValue(v.SpinEdit10);
+    CheckBox2->setChecked(v.CheckBox2);
+    SpinEdit12->setValue(v.SpinEdit12);
+    ComboBox2->setCurrentIndex(v.ComboBox2);
+    SpinEdit11->setValue(v.SpinEdit11);
+    // The mail rule empties the record numbers: they come after it.
+    CheckBox1->setChecked(v.CheckBox1);
+    SpinEdit8->setValue(v.SpinEdit8);
+    SpinEdit7->setValue(v.SpinEdit7);
+    for (const auto &[list, entries] : {std::pair{ListBox1, &v.ListBox1}, std::pair{ListBox2, &v.ListBox2},
+                                        std::pair{ListBox3, &v.ListBox3}}) {
+        list->clear();
+        list->addItems(*entries);
+    }
+    GusQuoteNumWin->setValue(v.GusQuoteNumWin);
+    GusNumQuotesWin->setValue(v.GusNumQuotesWin);
+    GusQuoteNumLos->setValue(v.GusQuoteNumLos);
+    GusNumQuotesLos->setValue(v.GusNumQuotesLos);
+    GusQuoteNum->setValue(v.GusQuoteNum);
+    GusNumQuotes->setValue(v.GusNumQuotes);
+    // The next-mission rules reset the end option: the boxes first, the option after them.
+    CheckBox3->setChecked(v.CheckBox3);
+    CheckBox4->setChecked(v.CheckBox4);
+    EndCampaign->setChecked(v.EndCampaign);
+    TypEndGame->setCurrentIndex(v.TypEndGame);
+    applyNextMissionStates();
+    ZadanieA->setValue(v.ZadanieA);
+    ZadanieB->setValue(v.ZadanieB);
+    ZadanieSpecjalne->setValue(v.ZadanieSpecjalne);
+    GusQuoteNumBox->setValue(v.GusQuoteNumBox);
+    GusNumQuotesBox->setValue(v.GusNumQuotesBox);
+    ZadanieTekstA->setValue(v.ZadanieTekstA);
+    ZadanieTekstB->setValue(v.ZadanieTekstB);
+    ZadanieText->setValue(v.ZadanieText);
+    ZadanieA2->setValue(v.ZadanieA2);
+    ZadanieB3->setValue(v.ZadanieB3);
+    WinMissionActionID1->setValue(v.WinMissionActionID1);
+    LosMissionActionID1->setValue(v.LosMissionActionID1);
+    EndTurnValue->setValue(v.EndTurnValue);
+    EndScreenLosID->setValue(v.EndScreenLosID);
+    EndScreenWinID->setValue(v.EndScreenWinID);
+    CarpQuoteNum->setValue(v.CarpQuoteNum);
+    CarpNumQuotes->setValue(v.CarpNumQuotes);
+    SpinEdit15->setValue(v.SpinEdit15);
+    SpinEdit16->setValue(v.SpinEdit16);
+    SpinEdit17->setValue(v.SpinEdit17);
+    SpinEdit18->setValue(v.SpinEdit18);
 }
 
 MissionWizardValues TForm4::Values() const

@@ -21,6 +21,15 @@ public:
     // The values as they stand, for the script generator.
     MissionWizardValues Values() const;
 
+    // Fills the controls with values read back from a script. The check boxes
+    // and choices run their rules as if the user had set them, so the enabled
+    // states follow the rules, not the values' own.
+    void SetValues(const MissionWizardValues &values);
+
+    // One sentence in the hint panel's status line (an empty text hides the line).
+    void SetStatusLine(const QString &text);
+    QString StatusLineText() const;
+
     void ComboBox1Change();
     void CheckBox1Change();
     void CheckBox2Change();
@@ -42,4 +51,5 @@ private:
                           QToolButton *clear, int most);
 
     QString m_missionFolder;
+    QLabel *m_statusLine = nullptr;
 };

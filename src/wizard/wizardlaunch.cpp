@@ -8,8 +8,29 @@
 #include "common/prompts.h"
 #include "common/textfile.h"
 #include "wizard/wizarddialog.h"
+#include "wizard/wizardtexts.h"
 
 #include <QListWidget>
+
+namespace {
+
+// Fills the wizard from the mission's script when it reads back; otherwise the
+// wizard keeps its start state and its status line says why.
+void fillFromScript(TForm4 &wizard, const QString &path, const QString &folder)
+{
+    if (!fileExists(path))
+        return;
+    try {
+        wizard.SetValues(ReadMissionScript(readFileBytes(path), MissionNumberOfFolder(folder)));
+        wizard.SetStatusLine(WizardTexts::ReadBack);
+    } catch (const FileError &error) {
+        wizard.SetStatusLine(WizardTexts::NotReadBack.arg(error.reason()));
+    } catch (const MissionScriptError &error) {
+        wizard.SetStatusLine(WizardTexts::NotReadBack.arg(error.describe()));
+    }
+}
+
+} // namespace
 
 void LaunchMissionWizard(TForm1 &form1)
 {
@@ -25,10 +46,11 @@ void LaunchMissionWizard(TForm1 &form1)
     TForm4 wizard(folder, &form1);
     wizard.setWindowTitle(QStringLiteral("Kreator Zadania dla \"%1\"").arg(folder));
     wizard.SetStartState();
+    const QString path = form1.SelectedMissionFolder() + QLatin1Char('/') + GamePaths::MissionFile;
+    fillFromScript(wizard, path, folder);
     if (prompts().runModal(wizard) != QDialog::Accepted)
         return;
 
-    const QString path = form1.SelectedMissionFolder() + QLatin1Char('/') + GamePaths::MissionFile;
     if (fileExists(path)
         && !prompts().ask(QStringLiteral("W katalogu \"%1\" znajduje się już plik \"Mission.lua\". Czy zastąpić go?")
                               .arg(folder)))

@@ -5,7 +5,15 @@
 // The wizard's own texts around reading a script back, previewing and templates.
 namespace WizardTexts {
 
-inline const QString NoLoadMission = QStringLiteral("skrypt nie definiuje funkcji LoadMission, więc nie jest skryptem kreatora");
-inline const QString NoAddMission = QStringLiteral("skrypt nie przekazuje zadania do AIM_AddMission, więc nie jest skryptem kreatora");
+inline const QString NoLoadMission = QStringLiteral("skrypt nie definiuje funkcji LoadMission: to nie jest skrypt kreatora");
+inline const QString NoAddMission = QStringLiteral("skrypt nie przekazuje zadania do AIM_AddMission: to nie jest skrypt kreatora");
+
+// The hint panel's status line after the wizard opened on a mission's script.
+inline const QString ReadBack = QStringLiteral("Wartości wczytano z pliku Mission.lua tej misji.");
+// %1: why, e.g. "wiersz 3: unexpected symbol near '='".
+inline const QString NotReadBack =
+    QStringLiteral("Pliku Mission.lua nie wczytano (%1), więc kreator zaczyna od wartości początkowych.");
+// %1: the line, %2: the message.
+inline const QString AtLine = QStringLiteral("wiersz %1: %2");
 
 } // namespace WizardTexts
