@@ -6,12 +6,14 @@
 #include "scriptedprompts.h"
 #include "testhelpers.h"
 #include "wizard/missionscript.h"
+#include "wizard/scriptdiffdialog.h"
 #include "wizard/wizarddialog.h"
 #include "wizard/wizardhints.h"
 #include "wizard/wizardtexts.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QtTest>
 
 #include <functional>
@@ -417,24 +419,54 @@ private slots:
         QVERIFY(!form.SynEdit1->modifiedFlag());
     }
 
-    void asksBeforeReplacing()
+    // The change is shown before it is written; Anuluj goes back to the wizard as it was.
+    void showsTheChangeBeforeReplacing()
     {
         ScriptedPrompts prompts;
         TForm1 form(m_game);
         openCampaign(form, prompts, "C");
         form.SelectMission(1);
         form.ListBox1Click();
+        const QString question = "W katalogu \"M01\" znajduje się już plik \"Mission.lua\". Czy zastąpić go?";
 
         prompts.dialogs.enqueue([](QDialog &d) { return confirmType1(d, 1); });
-        prompts.answers.enqueue(Prompts::Answer::No);
+        QString heading;
+        QStringList removed, added;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &diff = dynamic_cast<ScriptDiffDialog &>(d);
+            heading = diff.Label1->text();
+            for (const QTextEdit::ExtraSelection &mark : diff.Memo1->extraSelections()) {
+                const QString line = mark.cursor.block().text();
+                (mark.format.background().color() == ScriptDiffDialog::RemovedColor ? removed : added) << line;
+            }
+            diff.BitBtn2->click();
+            return diff.result();
+        });
+        bool kept = false;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &w = static_cast<TForm4 &>(d);
+            kept = w.ComboBox1->currentIndex() == 1 && w.SpinEdit4->value() == 1;
+            w.BitBtn2->click();
+            return w.result();
+        });
         form.ToolButton5Click();
-        QCOMPARE(prompts.shown,
-                 QStringList({"W katalogu \"M01\" znajduje się już plik \"Mission.lua\". Czy zastąpić go?"}));
+        QCOMPARE(heading, question);
+        QCOMPARE(removed, QStringList({"- -- old"}));
+        QCOMPARE(added.size(), MissionScriptBytes(MissionWizardValues()).count('\n'));
+        QCOMPARE(added.first(), QString("+ local DIF_LEVEL_EASY = 1"));
+        QVERIFY(added.contains("+ \tNewMission.Money = 1"));
+        QVERIFY(kept);
+        QVERIFY(prompts.dialogs.isEmpty());
+        QVERIFY(prompts.shown.isEmpty());
         QCOMPARE(readFileBytes(mission("M01")), QByteArray("-- old\r\n"));
         QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- old\r\n"));
 
         prompts.dialogs.enqueue([](QDialog &d) { return confirmType1(d, 2); });
-        prompts.answers.enqueue(Prompts::Answer::Yes);
+        prompts.dialogs.enqueue([](QDialog &d) {
+            auto &diff = dynamic_cast<ScriptDiffDialog &>(d);
+            diff.BitBtn1->click();
+            return diff.result();
+        });
         form.ToolButton5Click();
         MissionWizardValues expected;
         expected.ComboBox1 = 1;
@@ -442,6 +474,18 @@ private slots:
         QCOMPARE(readFileBytes(mission("M01")), MissionScriptBytes(expected));
         QCOMPARE(form.SynEdit1->textBytes(), MissionScriptBytes(expected));
         QCOMPARE(form.SelectedMission(), QString("M01"));
+
+        // Opened on its own script and confirmed as it is: nothing to write, and the user is told.
+        const QDateTime written = QFileInfo(mission("M01")).lastModified();
+        prompts.dialogs.enqueue([](QDialog &d) {
+            auto &w = static_cast<TForm4 &>(d);
+            w.BitBtn1->click();
+            return w.result();
+        });
+        form.ToolButton5Click();
+        QCOMPARE(prompts.shown, QStringList({WizardTexts::Unchanged}));
+        QVERIFY(prompts.dialogs.isEmpty());
+        QCOMPARE(QFileInfo(mission("M01")).lastModified(), written);
     }
 
     void cancelRefusalAndFreshStart()
@@ -567,17 +611,23 @@ private slots:
         QVERIFY(QFileInfo(mission("M00")).isDir());
 
         // M01's script links to a file whose name leaves no room for a temporary name
-        // beside it: the user is asked, says Yes, and the write fails, also for root.
+        // beside it: the user sees the change, writes it, and the write fails, also for root.
         const QString target = QFileInfo(mission("M01")).path() + '/' + QString(250, 'M');
         QVERIFY(QFile::rename(mission("M01"), target));
         QVERIFY(QFile::link(target, mission("M01")));
         form.SelectMission(1);
         form.ListBox1Click();
         prompts.dialogs.enqueue([](QDialog &d) { return confirmType1(d, 2); });
-        prompts.answers.enqueue(Prompts::Answer::Yes);
+        QString heading;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &diff = dynamic_cast<ScriptDiffDialog &>(d);
+            heading = diff.Label1->text();
+            diff.BitBtn1->click();
+            return diff.result();
+        });
         form.ToolButton5Click();
-        QCOMPARE(prompts.shown,
-                 QStringList({"W katalogu \"M01\" znajduje się już plik \"Mission.lua\". Czy zastąpić go?"}));
+        QCOMPARE(heading, QString("W katalogu \"M01\" znajduje się już plik \"Mission.lua\". Czy zastąpić go?"));
+        QVERIFY(prompts.shown.isEmpty());
         QCOMPARE(prompts.errors.size(), 2);
         QCOMPARE(readFileBytes(target), QByteArray("-- old\r\n"));
         QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- old\r\n"));

@@ -7,6 +7,7 @@
 #include "common/gamepaths.h"
 #include "common/prompts.h"
 #include "common/textfile.h"
+#include "wizard/scriptdiffdialog.h"
 #include "wizard/wizarddialog.h"
 #include "wizard/wizardtexts.h"
 
@@ -48,18 +49,30 @@ void LaunchMissionWizard(TForm1 &form1)
     wizard.SetStartState();
     const QString path = form1.SelectedMissionFolder() + QLatin1Char('/') + GamePaths::MissionFile;
     fillFromScript(wizard, path, folder);
-    if (prompts().runModal(wizard) != QDialog::Accepted)
-        return;
-
-    if (fileExists(path)
-        && !prompts().ask(QStringLiteral("W katalogu \"%1\" znajduje się już plik \"Mission.lua\". Czy zastąpić go?")
-                              .arg(folder)))
-        return;
-    try {
-        WriteMissionScript(wizard.Values(), path);
-    } catch (const FileError &error) {
-        prompts().showError(error.message());
-        return;
+    // Until the user writes or leaves: declining the change goes back to the wizard as it was.
+    for (;;) {
+        if (prompts().runModal(wizard) != QDialog::Accepted)
+            return;
+        const QByteArray script = MissionScriptBytes(wizard.Values());
+        try {
+            if (fileExists(path)) {
+                const QByteArray onDisk = readFileBytes(path);
+                if (onDisk == script) {
+                    prompts().inform(WizardTexts::Unchanged);
+                    return;
+                }
+                ScriptDiffDialog diff(
+                    QStringLiteral("W katalogu \"%1\" znajduje się już plik \"Mission.lua\". Czy zastąpić go?").arg(folder),
+                    onDisk, script, &form1);
+                if (prompts().runModal(diff) != QDialog::Accepted)
+                    continue;
+            }
+            writeFileBytes(path, script);
+        } catch (const FileError &error) {
+            prompts().showError(error.message());
+            return;
+        }
+        break;
     }
     form1.SelectMission(row);
     form1.ListBox1Click();

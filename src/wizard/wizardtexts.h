@@ -16,4 +16,7 @@ inline const QString NotReadBack =
 // %1: the line, %2: the message.
 inline const QString AtLine = QStringLiteral("wiersz %1: %2");
 
+// OK on a wizard whose script is the file's bytes already.
+inline const QString Unchanged = QStringLiteral("Plik Mission.lua ma już dokładnie tę treść, więc niczego nie zapisano.");
+
 } // namespace WizardTexts
