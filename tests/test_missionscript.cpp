@@ -2,6 +2,7 @@
 #include "common/textfile.h"
 #include "randomwizardvalues.h"
 #include "wizard/missionscript.h"
+#include "wizard/wizardtexts.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -432,6 +433,42 @@ private slots:
             QCOMPARE(error.line(), line);
             QVERIFY2(error.message().contains(message), qPrintable(error.message()));
         }
+    }
+
+    void droppedInputs_data()
+    {
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<QStringList>("dropped");
+        QTest::newRow("nothing") << Edit([](auto &v) { v.GusQuoteNum = 10; v.GusNumQuotes = 1; v.SpinEdit17 = 120; v.SpinEdit18 = 50; })
+                                 << QStringList();
+        QTest::newRow("quote 9") << Edit([](auto &v) { v.CarpQuoteNum = 9; v.CarpNumQuotes = 3; })
+                                 << QStringList({"CarpQuoteNum = 9: numer cytatu 9 lub mniejszy nie jest zapisywany"});
+        QTest::newRow("quote without a count") << Edit([](auto &v) { v.GusQuoteNumLos = 12; })
+                                               << QStringList({"GusQuoteNumLos: bez liczby cytatów numer cytatu nie jest zapisywany"});
+        QTest::newRow("choice window off") << Edit([](auto &v) { v.GusQuoteNumBox = 3; v.GusNumQuotesBox = 1; v.ZadanieA = 4; })
+                                           << QStringList();
+        QTest::newRow("A without B") << Edit([](auto &v) { v.GroupBox5Enabled = true; v.ZadanieA = 4; })
+                                     << QStringList({WizardTexts::DroppedChoiceA});
+        QTest::newRow("B without A") << Edit([](auto &v) { v.GroupBox5Enabled = true; v.ZadanieB = 4; })
+                                     << QStringList({WizardTexts::DroppedChoiceB});
+        QTest::newRow("column without row") << Edit([](auto &v) { v.SpinEdit12 = 3; })
+                                            << QStringList({WizardTexts::DroppedSectorColumn});
+        QTest::newRow("row without column") << Edit([](auto &v) { v.ComboBox2 = 3; })
+                                            << QStringList({WizardTexts::DroppedSectorRow});
+        QTest::newRow("equipment in base") << Edit([](auto &v) { v.CheckBox2 = true; v.ComboBox2 = 3; }) << QStringList();
+        QTest::newRow("picture X 0") << Edit([](auto &v) { v.SpinEdit17 = 0; v.SpinEdit18 = 60; })
+                                     << QStringList({WizardTexts::DroppedPictureX});
+        QTest::newRow("picture X without Y") << Edit([](auto &v) { v.SpinEdit17 = 120; })
+                                             << QStringList({WizardTexts::DroppedPictureWithoutY});
+    }
+
+    void droppedInputs()
+    {
+        QFETCH(Edit, edit);
+        QFETCH(QStringList, dropped);
+        MissionWizardValues v;
+        edit(v);
+        QCOMPARE(DroppedInputs(v), dropped);
     }
 };
 

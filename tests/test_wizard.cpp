@@ -1,4 +1,5 @@
 #include "app/codeeditor.h"
+#include "app/scriptpreview.h"
 #include "app/mainwindow.h"
 #include "campaigns/chooser.h"
 #include "common/textfile.h"
@@ -595,6 +596,58 @@ private slots:
         QCOMPARE(MissionScriptBytes(shown), MissionScriptBytes(MissionWizardValues()));
         QVERIFY(prompts.shown.isEmpty());
         QVERIFY(prompts.errors.isEmpty());
+    }
+
+    // The preview follows the fields as they change, marks what differs from the file, and names what the script leaves out.
+    void previewFollowsTheFields()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        MissionWizardValues values;
+        values.ComboBox1 = 2;
+        values.SpinEdit4 = 100;
+        writeRaw(mission("M01"), MissionScriptBytes(values));
+        openCampaign(form, prompts, "C");
+        form.SelectMission(1);
+        form.ListBox1Click();
+        QByteArray first, second;
+        QList<int> marksFirst, marksSecond;
+        QString noteFirst, noteSecond;
+        bool highlighted = false, beside = false;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &w = static_cast<TForm4 &>(d);
+            w.show();
+            w.BitBtn5->click();
+            auto *preview = w.findChild<ScriptPreview *>();
+            if (!preview)
+                return int(QDialog::Rejected);
+            beside = preview->isVisible() && preview->x() >= w.frameGeometry().right();
+            highlighted = preview->editor()->lexer() && preview->editor()->isReadOnly();
+            first = preview->editor()->textBytes();
+            marksFirst = preview->markedLines();
+            noteFirst = preview->statusLine()->text();
+            w.SpinEdit4->setValue(250);
+            w.GusQuoteNumWin->setValue(5);
+            w.GusNumQuotesWin->setValue(2);
+            w.SpinEdit17->setValue(0);
+            QCoreApplication::processEvents();
+            second = preview->editor()->textBytes();
+            marksSecond = preview->markedLines();
+            noteSecond = preview->statusLine()->text();
+            return int(QDialog::Rejected);
+        });
+        form.ToolButton5Click();
+        QVERIFY(beside);
+        QVERIFY(highlighted);
+        QCOMPARE(first, MissionScriptBytes(values));
+        QCOMPARE(marksFirst, QList<int>());
+        QCOMPARE(noteFirst, WizardTexts::NothingDropped);
+        values.SpinEdit4 = 250;
+        QCOMPARE(second, MissionScriptBytes(values));
+        const int moneyLine = int(MissionScriptBytes(values).left(MissionScriptBytes(values).indexOf("\tNewMission.Money")).count('\n'));
+        QCOMPARE(marksSecond, QList<int>({moneyLine}));
+        QCOMPARE(noteSecond, "Pominięte: " + WizardTexts::DroppedQuote.arg("GusQuoteNumWin").arg(5) + "; "
+                                 + WizardTexts::DroppedPictureX + ".");
     }
 
     void failedWriteIsReported()

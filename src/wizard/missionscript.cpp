@@ -338,6 +338,34 @@ QByteArray MissionScriptBytes(const MissionWizardValues &values)
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 
+QStringList DroppedInputs(const MissionWizardValues &v)
+{
+    QStringList dropped;
+    struct Quote { const char *name; int number; int count; bool used; };
+    const Quote quotes[] = {
+        {"GusQuoteNumWin", v.GusQuoteNumWin, v.GusNumQuotesWin, true},
+        {"GusQuoteNumLos", v.GusQuoteNumLos, v.GusNumQuotesLos, true},
+        {"GusQuoteNum", v.GusQuoteNum, v.GusNumQuotes, true},
+        {"GusQuoteNumBox", v.GusQuoteNumBox, v.GusNumQuotesBox, v.GroupBox5Enabled},
+        {"CarpQuoteNum", v.CarpQuoteNum, v.CarpNumQuotes, true},
+    };
+    for (const Quote &q : quotes) {
+        if (q.used && q.count > 0 && q.number <= 9)
+            dropped << WizardTexts::DroppedQuote.arg(QLatin1String(q.name)).arg(q.number);
+        else if (q.used && q.count <= 0 && q.number > 9)
+            dropped << WizardTexts::DroppedQuoteCount.arg(QLatin1String(q.name));
+    }
+    if (v.GroupBox5Enabled && (v.ZadanieA > 0) != (v.ZadanieB > 0))
+        dropped << (v.ZadanieA > 0 ? WizardTexts::DroppedChoiceA : WizardTexts::DroppedChoiceB);
+    if (!v.CheckBox2 && (v.SpinEdit12 > 0) != (v.ComboBox2 > 0))
+        dropped << (v.SpinEdit12 > 0 ? WizardTexts::DroppedSectorColumn : WizardTexts::DroppedSectorRow);
+    if (v.SpinEdit17 == 0)
+        dropped << WizardTexts::DroppedPictureX;
+    else if (v.SpinEdit17 > 0 && v.SpinEdit18 < 0)
+        dropped << WizardTexts::DroppedPictureWithoutY;
+    return dropped;
+}
+
 void WriteMissionScript(const MissionWizardValues &values, const QString &path)
 {
     writeFileBytes(path, MissionScriptBytes(values));

@@ -72,6 +72,11 @@ struct MissionWizardValues
 // The complete Mission.lua for these values: ASCII, CR LF after every line.
 QByteArray MissionScriptBytes(const MissionWizardValues &values);
 
+// The inputs set in the wizard that the script leaves out by its rules (a quote
+// number of 9 or less, one choice-window mission without the other, a sector
+// column without a row, picture X 0), each named with the reason.
+QStringList DroppedInputs(const MissionWizardValues &values);
+
 // Writes the script to path, replacing the file whole or not at all; throws
 // FileError when it cannot.
 void WriteMissionScript(const MissionWizardValues &values, const QString &path);

@@ -4,6 +4,7 @@
 #include "common/stockbutton.h"
 #include "wizard/wizardhints.h"
 #include "wizard/wizardrules.h"
+#include "wizard/wizardtexts.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -32,6 +33,28 @@ TForm4::TForm4(const QString &missionFolder, QWidget *parent)
     m_statusLine->setGeometry(RichMemo1->x() + 4, 60, RichMemo1->width() - 4, 20);
     m_statusLine->setStyleSheet(QStringLiteral("QLabel { font-size: 8pt; font-weight: bold; }"));
     m_statusLine->hide();
+    BitBtn5 = new QPushButton(WizardTexts::PreviewButton, Panel1);
+    BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
+    BitBtn5->setGeometry(BitBtn4->geometry().translated(BitBtn4->width() + 8, 0));
+    BitBtn5->setAutoDefault(false);
+
+    m_editedLater.setSingleShot(true);
+    m_editedLater.setInterval(0);
+    connect(&m_editedLater, &QTimer::timeout, this, &TForm4::valuesEdited);
+    // Tied to the timer, so nothing reaches it while the dialog's children are destroyed after it.
+    QTimer *later = &m_editedLater;
+    auto edited = [later] { later->start(); };
+    for (QSpinBox *box : findChildren<QSpinBox *>())
+        connect(box, &QSpinBox::valueChanged, later, edited);
+    for (QComboBox *box : findChildren<QComboBox *>())
+        connect(box, &QComboBox::currentIndexChanged, later, edited);
+    for (QCheckBox *box : findChildren<QCheckBox *>())
+        connect(box, &QCheckBox::toggled, later, edited);
+    for (QListWidget *list : {ListBox1, ListBox2, ListBox3}) {
+        connect(list->model(), &QAbstractItemModel::rowsInserted, later, edited);
+        connect(list->model(), &QAbstractItemModel::rowsRemoved, later, edited);
+        connect(list->model(), &QAbstractItemModel::modelReset, later, edited);
+    }
 
     connectPointList(ListBox1, SpinEdit3, SpeedButton2, SpeedButton3, SpeedButton4, 10);
     connectPointList(ListBox2, SpinEdit13, SpeedButton8, SpeedButton9, SpeedButton10, 5);

@@ -4,6 +4,7 @@
 #include "wizard/missionscript.h"
 
 #include <QDialog>
+#include <QTimer>
 
 // The mission wizard: the values of one mission, from which Mission.lua is written.
 class TForm4 : public QDialog, public Ui::TForm4
@@ -30,6 +31,15 @@ public:
     void SetStatusLine(const QString &text);
     QString StatusLineText() const;
 
+    // "Podgląd": shows the script that OK would write (the launch opens the view).
+    QPushButton *BitBtn5 = nullptr;
+
+signals:
+    // Some value changed; sent once after a burst of changes (rules set several fields at once).
+    void valuesEdited();
+
+public:
+
     void ComboBox1Change();
     void CheckBox1Change();
     void CheckBox2Change();
@@ -52,4 +62,5 @@ private:
 
     QString m_missionFolder;
     QLabel *m_statusLine = nullptr;
+    QTimer m_editedLater;
 };

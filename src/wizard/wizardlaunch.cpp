@@ -3,6 +3,7 @@
 #include "app/apptexts.h"
 #include "app/codeeditor.h"
 #include "app/mainwindow.h"
+#include "app/scriptpreview.h"
 #include "common/fileerror.h"
 #include "common/gamepaths.h"
 #include "common/prompts.h"
@@ -49,6 +50,7 @@ void LaunchMissionWizard(TForm1 &form1)
     wizard.SetStartState();
     const QString path = form1.SelectedMissionFolder() + QLatin1Char('/') + GamePaths::MissionFile;
     fillFromScript(wizard, path, folder);
+    AttachScriptPreview(wizard, path);
     // Until the user writes or leaves: declining the change goes back to the wizard as it was.
     for (;;) {
         if (prompts().runModal(wizard) != QDialog::Accepted)

@@ -19,4 +19,22 @@ inline const QString AtLine = QStringLiteral("wiersz %1: %2");
 // OK on a wizard whose script is the file's bytes already.
 inline const QString Unchanged = QStringLiteral("Plik Mission.lua ma już dokładnie tę treść, więc niczego nie zapisano.");
 
+// The preview's note on inputs the script leaves out. %1: the field's name, %2: its number.
+inline const QString DroppedQuote = QStringLiteral("%1 = %2: numer cytatu 9 lub mniejszy nie jest zapisywany");
+inline const QString DroppedQuoteCount = QStringLiteral("%1: bez liczby cytatów numer cytatu nie jest zapisywany");
+inline const QString DroppedChoiceA =
+    QStringLiteral("ZadanieA bez ZadanieB: misje okna wyboru są zapisywane tylko obie naraz");
+inline const QString DroppedChoiceB =
+    QStringLiteral("ZadanieB bez ZadanieA: misje okna wyboru są zapisywane tylko obie naraz");
+inline const QString DroppedSectorColumn = QStringLiteral("kolumna Sektora Micka bez wiersza: sektor nie jest zapisywany");
+inline const QString DroppedSectorRow = QStringLiteral("wiersz Sektora Micka bez kolumny: sektor nie jest zapisywany");
+inline const QString DroppedPictureX = QStringLiteral("X położenie obrazka = 0: nie jest zapisywane");
+inline const QString DroppedPictureWithoutY =
+    QStringLiteral("X położenie obrazka bez Y: położenie obrazka nie jest zapisywane");
+// %1: the notes joined by "; ".
+inline const QString DroppedNote = QStringLiteral("Pominięte: %1.");
+inline const QString NothingDropped = QStringLiteral("Skrypt zawiera wszystkie wpisane wartości.");
+inline const QString PreviewCaption = QStringLiteral("Podgląd pliku Mission.lua");
+inline const QString PreviewButton = QStringLiteral("Podgląd");
+
 } // namespace WizardTexts
