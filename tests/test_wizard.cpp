@@ -10,9 +10,12 @@
 #include "wizard/scriptdiffdialog.h"
 #include "wizard/wizarddialog.h"
 #include "wizard/wizardhints.h"
+#include "wizard/wizardtemplates.h"
 #include "wizard/wizardtexts.h"
 
 #include <QDir>
+#include <QInputDialog>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
@@ -354,12 +357,11 @@ private slots:
         w.SpeedButton22->click();
         QCOMPARE(prompts.shown.last(), QString("Opis działania tego parametru znajdziemy w pliku „Torvik edycja kampanii.pdf”."));
 
-        // The choice window's "?" buttons and the buttons without an action show nothing.
+        // The choice window's "?" buttons and the blank-page buttons show nothing.
         const int shown = prompts.shown.size();
         for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
                  w.SpeedButton35, w.SpeedButton36, w.SpeedButton37, w.SpeedButton38, w.SpeedButton39, w.SpeedButton40,
-                 w.SpeedButton41, w.SpeedButton42, w.SpeedButton43, w.SpeedButton44, w.SpeedButton33, w.SpeedButton34,
-                 w.BitBtn3, w.BitBtn4})
+                 w.SpeedButton41, w.SpeedButton42, w.SpeedButton43, w.SpeedButton44, w.SpeedButton33, w.SpeedButton34})
             b->click();
         QCOMPARE(prompts.shown.size(), shown);
         QVERIFY(!w.SpeedButton35->icon().isNull());
@@ -650,6 +652,101 @@ private slots:
                                  + WizardTexts::DroppedPictureX + ".");
     }
 
+    // Templates are wizard scripts under a name in the user's data folder; they and the
+    // campaign's other missions fill the wizard, whose own mission stays its own.
+    void templates()
+    {
+        QDir(WizardTemplates::folder()).removeRecursively();
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        MissionWizardValues other;
+        other.ComboBox1 = 9;
+        other.SpinEdit1 = 32;
+        other.SpinEdit2 = 7;
+        other.SpinEdit4 = 900;
+        writeRaw(m_game + "Data/Campaigns/C/BriefingRoom/M02/Mission.lua", MissionScriptBytes(other));
+        openCampaign(form, prompts, "C");
+        auto named = [&](const QString &name) {
+            prompts.dialogs.enqueue([name](QDialog &d) {
+                auto &ask = dynamic_cast<QInputDialog &>(d);
+                ask.setTextValue(name);
+                ask.accept();
+                return ask.result();
+            });
+        };
+        auto choose = [&](const QString &item, QStringList *offered) {
+            prompts.dialogs.enqueue([item, offered](QDialog &d) {
+                auto &ask = dynamic_cast<QInputDialog &>(d);
+                *offered = ask.comboBoxItems();
+                ask.setTextValue(item);
+                ask.accept();
+                return ask.result();
+            });
+        };
+        QStringList offered;
+        QString caption, statusSaved, statusLoaded, statusMission;
+        QByteArray loaded, fromMission;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &w = static_cast<TForm4 &>(d);
+            chooseType(w, 3);
+            w.SpinEdit4->setValue(4444);
+            for (const char *bad : {"", "..", ".", "a/b", "a\\b"}) {
+                named(bad);
+                w.BitBtn3->click();
+            }
+            named("Eskorta");
+            w.BitBtn3->click();
+            statusSaved = w.StatusLineText();
+            w.SpinEdit4->setValue(5);
+            named("Eskorta");
+            prompts.answers.enqueue(Prompts::Answer::No);
+            w.BitBtn3->click();
+
+            chooseType(w, 1);
+            choose("Szablon: Eskorta", &offered);
+            w.BitBtn4->click();
+            loaded = MissionScriptBytes(w.Values());
+            statusLoaded = w.StatusLineText();
+            choose("Misja: M02", &offered);
+            w.BitBtn4->click();
+            fromMission = MissionScriptBytes(w.Values());
+            statusMission = w.StatusLineText();
+            caption = w.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        form.ToolButton5Click();
+        QCOMPARE(prompts.shown, QStringList(5, WizardTexts::BadTemplateName) << WizardTexts::TemplateExists.arg("Eskorta"));
+        QCOMPARE(WizardTemplates::names(), QStringList({"Eskorta"}));
+        MissionWizardValues saved;
+        saved.ComboBox1 = 3;
+        saved.SpinEdit4 = 4444;
+        QCOMPARE(readFileBytes(WizardTemplates::path("Eskorta")), MissionScriptBytes(saved));
+        QCOMPARE(statusSaved, WizardTexts::TemplateSaved.arg("Eskorta"));
+        QCOMPARE(offered, QStringList({"Szablon: Eskorta", "Misja: M01", "Misja: M02"}));
+        QCOMPARE(loaded, MissionScriptBytes(saved));
+        QCOMPARE(statusLoaded, WizardTexts::TemplateLoaded.arg("Szablon: Eskorta"));
+        QCOMPARE(fromMission, MissionScriptBytes(other));
+        QCOMPARE(statusMission, WizardTexts::TemplateLoaded.arg("Misja: M02"));
+        QCOMPARE(caption, QString("Kreator Zadania dla \"M00\""));
+
+        // A template folder that cannot be made: the error report, and the wizard keeps its values.
+        QDir(WizardTemplates::folder()).removeRecursively();
+        writeRaw(QDir::cleanPath(WizardTemplates::folder()), "not a folder");
+        bool kept = false;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &w = static_cast<TForm4 &>(d);
+            chooseType(w, 5);
+            named("Nowy");
+            w.BitBtn3->click();
+            kept = w.ComboBox1->currentIndex() == 5;
+            return int(QDialog::Rejected);
+        });
+        form.ToolButton5Click();
+        QCOMPARE(prompts.errors.size(), 1);
+        QVERIFY(kept);
+        QFile::remove(QDir::cleanPath(WizardTemplates::folder()));
+    }
+
     void failedWriteIsReported()
     {
         ScriptedPrompts prompts;
@@ -690,6 +787,8 @@ private slots:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Templates go to a test folder of the user's data, never the real one.
+    QStandardPaths::setTestModeEnabled(true);
     TestWizard wizard;
     TestWizardLaunch launch;
     return QTest::qExec(&wizard, argc, argv) | QTest::qExec(&launch, argc, argv);

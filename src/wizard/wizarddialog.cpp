@@ -1,12 +1,17 @@
 #include "wizard/wizarddialog.h"
 
+#include "common/fileerror.h"
+#include "common/folders.h"
 #include "common/prompts.h"
+#include "common/textfile.h"
 #include "common/stockbutton.h"
 #include "wizard/wizardhints.h"
 #include "wizard/wizardrules.h"
+#include "wizard/wizardtemplates.h"
 #include "wizard/wizardtexts.h"
 
 #include <QIcon>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
@@ -77,6 +82,8 @@ TForm4::TForm4(const QString &missionFolder, QWidget *parent)
 
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtn3, &QPushButton::clicked, this, &TForm4::BitBtn3Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TForm4::BitBtn4Click);
     // A choice made from code runs no rule; only the user's choice does.
     connect(ComboBox1, &QComboBox::activated, this, &TForm4::ComboBox1Change);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TForm4::UpdateOkButton);
@@ -240,6 +247,77 @@ void TForm4::SpeedButton17Click()
                                        m_missionFolder);
     if (!text.isEmpty())
         prompts().inform(text);
+}
+
+void TForm4::SetCampaignFolder(const QString &briefingRoom)
+{
+    m_briefingRoom = briefingRoom;
+}
+
+void TForm4::BitBtn3Click()
+{
+    QInputDialog ask(this);
+    ask.setWindowTitle(WizardTexts::SaveTemplateCaption);
+    ask.setLabelText(WizardTexts::SaveTemplateLabel);
+    if (prompts().runModal(ask) != QDialog::Accepted)
+        return;
+    const QString name = ask.textValue().trimmed();
+    if (!isPlainName(name)) {
+        prompts().inform(WizardTexts::BadTemplateName);
+        return;
+    }
+    const QString path = WizardTemplates::path(name);
+    if (fileExists(path) && !prompts().ask(WizardTexts::TemplateExists.arg(name)))
+        return;
+    try {
+        createFolderPath(WizardTemplates::folder());
+        writeFileBytes(path, MissionScriptBytes(Values()));
+        SetStatusLine(WizardTexts::TemplateSaved.arg(name));
+    } catch (const FileError &error) {
+        prompts().showError(error.message());
+    }
+}
+
+void TForm4::BitBtn4Click()
+{
+    struct Source { QString item; QString path; int missionNumber; };
+    QList<Source> sources;
+    for (const QString &name : WizardTemplates::names())
+        sources.append({WizardTexts::TemplateItem.arg(name), WizardTemplates::path(name), 0});
+    if (!m_briefingRoom.isEmpty()) {
+        for (const QString &mission : listSubfolders(m_briefingRoom)) {
+            if (mission.compare(m_missionFolder, Qt::CaseInsensitive) != 0)
+                sources.append({WizardTexts::MissionItem.arg(mission),
+                                m_briefingRoom + QLatin1Char('/') + mission + QStringLiteral("/Mission.lua"),
+                                MissionNumberOfFolder(mission)});
+        }
+    }
+    if (sources.isEmpty()) {
+        prompts().inform(WizardTexts::NoTemplates);
+        return;
+    }
+    QStringList items;
+    for (const Source &source : std::as_const(sources))
+        items << source.item;
+    QInputDialog choose(this);
+    choose.setWindowTitle(WizardTexts::LoadTemplateCaption);
+    choose.setLabelText(WizardTexts::LoadTemplateLabel);
+    choose.setComboBoxItems(items);
+    choose.setComboBoxEditable(false);
+    if (prompts().runModal(choose) != QDialog::Accepted)
+        return;
+    const qsizetype chosen = items.indexOf(choose.textValue());
+    if (chosen < 0)
+        return;
+    const Source &source = sources[chosen];
+    try {
+        SetValues(ReadMissionScript(readFileBytes(source.path), source.missionNumber));
+        SetStatusLine(WizardTexts::TemplateLoaded.arg(source.item));
+    } catch (const FileError &error) {
+        SetStatusLine(WizardTexts::TemplateNotLoaded.arg(source.item, error.reason()));
+    } catch (const MissionScriptError &error) {
+        SetStatusLine(WizardTexts::TemplateNotLoaded.arg(source.item, error.describe()));
+    }
 }
 
 void TForm4::SetStatusLine(const QString &text)

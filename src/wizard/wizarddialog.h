@@ -31,6 +31,15 @@ public:
     void SetStatusLine(const QString &text);
     QString StatusLineText() const;
 
+    // The BriefingRoom folder of the open campaign, whose other missions
+    // "Wczytaj szablon" offers beside the saved templates.
+    void SetCampaignFolder(const QString &briefingRoom);
+
+    // "Zapisz szablon": stores the values under a name the user gives.
+    void BitBtn3Click();
+    // "Wczytaj szablon": fills the wizard from a template or another mission.
+    void BitBtn4Click();
+
     // "Podgląd": shows the script that OK would write (the launch opens the view).
     QPushButton *BitBtn5 = nullptr;
 
@@ -61,6 +70,7 @@ private:
                           QToolButton *clear, int most);
 
     QString m_missionFolder;
+    QString m_briefingRoom;
     QLabel *m_statusLine = nullptr;
     QTimer m_editedLater;
 };

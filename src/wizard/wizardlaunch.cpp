@@ -12,6 +12,7 @@
 #include "wizard/wizarddialog.h"
 #include "wizard/wizardtexts.h"
 
+#include <QFileInfo>
 #include <QListWidget>
 
 namespace {
@@ -51,6 +52,7 @@ void LaunchMissionWizard(TForm1 &form1)
     const QString path = form1.SelectedMissionFolder() + QLatin1Char('/') + GamePaths::MissionFile;
     fillFromScript(wizard, path, folder);
     AttachScriptPreview(wizard, path);
+    wizard.SetCampaignFolder(QFileInfo(form1.SelectedMissionFolder()).path());
     // Until the user writes or leaves: declining the change goes back to the wizard as it was.
     for (;;) {
         if (prompts().runModal(wizard) != QDialog::Accepted)

@@ -37,4 +37,23 @@ inline const QString NothingDropped = QStringLiteral("Skrypt zawiera wszystkie w
 inline const QString PreviewCaption = QStringLiteral("Podgląd pliku Mission.lua");
 inline const QString PreviewButton = QStringLiteral("Podgląd");
 
+// Templates.
+inline const QString SaveTemplateCaption = QStringLiteral("Zapisz szablon");
+inline const QString SaveTemplateLabel = QStringLiteral("Nazwa szablonu:");
+inline const QString BadTemplateName = QStringLiteral(
+    "Nazwa szablonu nie może być pusta, być \".\" ani \"..\" ani zawierać znaków \"/\" i \"\\\".");
+// %1: the template's name.
+inline const QString TemplateExists = QStringLiteral("Szablon \"%1\" już istnieje. Czy zastąpić go?");
+inline const QString TemplateSaved = QStringLiteral("Zapisano szablon \"%1\".");
+inline const QString LoadTemplateCaption = QStringLiteral("Wczytaj szablon");
+inline const QString LoadTemplateLabel = QStringLiteral("Szablon lub misja kampanii:");
+inline const QString NoTemplates = QStringLiteral("Nie ma zapisanych szablonów ani innych misji w tej kampanii.");
+// %1: a template's name, a mission's folder name.
+inline const QString TemplateItem = QStringLiteral("Szablon: %1");
+inline const QString MissionItem = QStringLiteral("Misja: %1");
+// %1: the chosen item as listed.
+inline const QString TemplateLoaded = QStringLiteral("Wartości wczytano z: %1.");
+// %1: the chosen item as listed, %2: why.
+inline const QString TemplateNotLoaded = QStringLiteral("Nie wczytano (%1): %2; wartości zostały bez zmian.");
+
 } // namespace WizardTexts
