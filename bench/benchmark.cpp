@@ -2,6 +2,7 @@
 // needs for the same work, and prints one table of medians and ratios.
 #include "app/codeeditor.h"
 #include "app/mainwindow.h"
+#include "app/scriptpreview.h"
 #include "campaigns/chooser.h"
 #include "campaigns/scaffold.h"
 #include "common/textfile.h"
@@ -267,6 +268,45 @@ int main(int argc, char **argv)
         row("generate 10,000", ours, base);
         if (total == 0)
             return 1;
+    }
+    {
+        // Reading back runs the script in a fresh sandbox: the goal is the order of cost of writing it.
+        const MissionWizardValues values = fullValues();
+        const QByteArray one = MissionScriptBytes(values);
+        qsizetype total = 0;
+        const double ours = medianMs(11, [] {}, [&] {
+            for (int i = 0; i < 100; ++i)
+                total += ReadMissionScript(one, 3).ListBox1.size();
+        });
+        const double base = medianMs(11, [] {}, [&] {
+            for (int i = 0; i < 100; ++i)
+                total += MissionScriptBytes(values).size();
+        });
+        row("read back 100", ours, base);
+        if (total == 0)
+            return 1;
+    }
+    {
+        // One keystroke in a full form until the preview beside it shows the new script.
+        TForm4 wizard(QStringLiteral("M01"));
+        wizard.SetStartState();
+        wizard.SetValues(fullValues());
+        AttachScriptPreview(wizard, campaign + "M01/Mission.lua");
+        wizard.show();
+        wizard.BitBtn5->click();
+        settle();
+        int money = 0;
+        const double ours = medianMs(11, [] {}, [&] {
+            wizard.SpinEdit4->setValue(++money);
+            QApplication::processEvents(QEventLoop::AllEvents);
+        });
+        QsciScintilla plain;
+        const QByteArray shown = MissionScriptBytes(wizard.Values());
+        const double base = medianMs(11, [] {}, [&] {
+            plain.SendScintilla(QsciScintilla::SCI_SETTEXT, shown.constData());
+            QApplication::processEvents(QEventLoop::AllEvents);
+        });
+        row("preview after a change", ours, base);
     }
     {
         const QString module = QStringLiteral(GRIMWAKE_EXAMPLE_MODULE) + "/";

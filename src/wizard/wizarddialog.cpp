@@ -2,9 +2,10 @@
 
 #include "common/fileerror.h"
 #include "common/folders.h"
+#include "common/gamepaths.h"
 #include "common/prompts.h"
-#include "common/textfile.h"
 #include "common/stockbutton.h"
+#include "common/textfile.h"
 #include "wizard/wizardhints.h"
 #include "wizard/wizardrules.h"
 #include "wizard/wizardtemplates.h"
@@ -288,7 +289,7 @@ void TForm4::BitBtn4Click()
         for (const QString &mission : listSubfolders(m_briefingRoom)) {
             if (mission.compare(m_missionFolder, Qt::CaseInsensitive) != 0)
                 sources.append({WizardTexts::MissionItem.arg(mission),
-                                m_briefingRoom + QLatin1Char('/') + mission + QStringLiteral("/Mission.lua"),
+                                m_briefingRoom + QLatin1Char('/') + mission + QLatin1Char('/') + GamePaths::MissionFile,
                                 MissionNumberOfFolder(mission)});
         }
     }
