@@ -291,7 +291,9 @@ int main(int argc, char **argv)
         TForm4 wizard(QStringLiteral("M01"));
         wizard.SetStartState();
         wizard.SetValues(fullValues());
-        AttachScriptPreview(wizard, campaign + "M01/Mission.lua");
+        const QString written = dir.path() + "/Mission.lua";
+        writeRaw(written, MissionScriptBytes(fullValues()));
+        AttachScriptPreview(wizard, written);
         wizard.show();
         wizard.BitBtn5->click();
         settle();
@@ -300,10 +302,14 @@ int main(int argc, char **argv)
             wizard.SpinEdit4->setValue(++money);
             QApplication::processEvents(QEventLoop::AllEvents);
         });
+        // The least: the same text set into a plain editor on screen, and painted.
         QsciScintilla plain;
+        plain.resize(560, 629);
+        plain.show();
         const QByteArray shown = MissionScriptBytes(wizard.Values());
         const double base = medianMs(11, [] {}, [&] {
             plain.SendScintilla(QsciScintilla::SCI_SETTEXT, shown.constData());
+            plain.repaint();
             QApplication::processEvents(QEventLoop::AllEvents);
         });
         row("preview after a change", ours, base);

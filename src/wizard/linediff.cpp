@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -17,6 +18,9 @@ using Ids = std::vector<int>;
 bool shortestEdit(const Ids &a, const Ids &b, std::vector<DiffLine::Kind> &kinds)
 {
     const int n = int(a.size()), m = int(b.size());
+    // Every line one text has more than the other is an edit: no search can stay within the bound.
+    if (std::abs(n - m) > kMaxEdits)
+        return false;
     const int most = std::min(n + m, kMaxEdits);
     std::vector<int> v(size_t(2 * most + 3), 0);
     const int offset = most + 1;

@@ -213,7 +213,7 @@ void writeBody(std::string &out, const V &values)
 
 
 // The field of NewMission that a row writes ("Typ", "Waypoint"); empty for the comment line.
-QString keyOf(const BodyRow &row)
+QString rowKey(const BodyRow &row)
 {
     const QLatin1String text(row.text);
     const QLatin1String prefix("NewMission.");
@@ -222,6 +222,18 @@ QString keyOf(const BodyRow &row)
     const QLatin1String rest = text.sliced(prefix.size());
     const qsizetype equals = rest.indexOf(QLatin1String(" ="));
     return equals < 0 ? QString(rest) : QString(rest.first(equals));
+}
+
+// Worked out once: reading a script asks for them many times.
+const QString &keyOf(const BodyRow &row)
+{
+    static const std::array<QString, kBody.size()> keys = [] {
+        std::array<QString, kBody.size()> all;
+        for (size_t i = 0; i < kBody.size(); ++i)
+            all[i] = rowKey(kBody[i]);
+        return all;
+    }();
+    return keys[size_t(&row - kBody.data())];
 }
 
 // The state a line without a value writes: "true" or "false" at its end.
@@ -245,7 +257,7 @@ std::optional<int> wholeNumber(const QVariant &value)
 // Sets the row's member from the fields; true when the row's line is there.
 bool readRow(const BodyRow &row, const LuaTable &fields, V &values)
 {
-    const QString key = keyOf(row);
+    const QString &key = keyOf(row);
     if (key.isEmpty())
         return false;
     switch (row.kind) {
