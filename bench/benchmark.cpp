@@ -5,6 +5,7 @@
 #include "app/findbar.h"
 #include "app/mainwindow.h"
 #include "app/missiongraphview.h"
+#include "app/scriptpreview.h"
 #include "app/syntaxcheck.h"
 #include "campaigns/campaigncheck.h"
 #include "campaigns/chooser.h"
@@ -475,6 +476,51 @@ int main(int argc, char **argv)
         row("generate 10,000", ours, base);
         if (total == 0)
             return 1;
+    }
+    {
+        // Reading back runs the script in a fresh sandbox: the goal is the order of cost of writing it.
+        const MissionWizardValues values = fullValues();
+        const QByteArray one = MissionScriptBytes(values);
+        qsizetype total = 0;
+        const double ours = medianMs(11, [] {}, [&] {
+            for (int i = 0; i < 100; ++i)
+                total += ReadMissionScript(one, 3).ListBox1.size();
+        });
+        const double base = medianMs(11, [] {}, [&] {
+            for (int i = 0; i < 100; ++i)
+                total += MissionScriptBytes(values).size();
+        });
+        row("read back 100", ours, base);
+        if (total == 0)
+            return 1;
+    }
+    {
+        // One keystroke in a full form until the preview beside it shows the new script.
+        TForm4 wizard(QStringLiteral("M01"));
+        wizard.SetStartState();
+        wizard.SetValues(fullValues());
+        const QString written = dir.path() + "/Mission.lua";
+        writeRaw(written, MissionScriptBytes(fullValues()));
+        AttachScriptPreview(wizard, written);
+        wizard.show();
+        wizard.BitBtn5->click();
+        settle();
+        int money = 0;
+        const double ours = medianMs(11, [] {}, [&] {
+            wizard.SpinEdit4->setValue(++money);
+            QApplication::processEvents(QEventLoop::AllEvents);
+        });
+        // The least: the same text set into a plain editor on screen, and painted.
+        QsciScintilla plain;
+        plain.resize(560, 629);
+        plain.show();
+        const QByteArray shown = MissionScriptBytes(wizard.Values());
+        const double base = medianMs(11, [] {}, [&] {
+            plain.SendScintilla(QsciScintilla::SCI_SETTEXT, shown.constData());
+            plain.repaint();
+            QApplication::processEvents(QEventLoop::AllEvents);
+        });
+        row("preview after a change", ours, base);
     }
     {
         const QString module = QStringLiteral(GRIMWAKE_EXAMPLE_MODULE) + "/";

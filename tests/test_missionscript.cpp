@@ -1,12 +1,15 @@
 #include "common/fileerror.h"
 #include "common/textfile.h"
+#include "randomwizardvalues.h"
 #include "wizard/missionscript.h"
+#include "wizard/wizardtexts.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -260,6 +263,212 @@ private slots:
         }
         QVERIFY_THROWS_EXCEPTION(FileError, WriteMissionScript(v, path));
         QCOMPARE(readFileBytes(path), QByteArray("previous\r\n"));
+    }
+
+    // Every value set the wizard can give comes back from its own script as a set
+    // that writes the same bytes; together the sets write every line the script can hold.
+    void readsBackWhatItWrote()
+    {
+        RandomWizardValues random(20261216);
+        std::set<QString> keys;
+        bool choiceLinks = false, finishLinks = false;
+        for (int i = 0; i < 400; ++i) {
+            const MissionWizardValues values = random.next();
+            const QByteArray script = MissionScriptBytes(values);
+            const MissionWizardValues read = ReadMissionScript(script, i % 300);
+            QCOMPARE(MissionScriptBytes(read), script);
+            const QStringList lines = bodyLines(script);
+            for (const QString &line : lines)
+                keys.insert(line.section(QStringLiteral(" = "), 0, 0).remove(QRegularExpression("\\d+$"))
+                            + (line.endsWith("true") || line.endsWith("false") ? line.section(" = ", 1) : QString()));
+            choiceLinks |= lines.contains("NewMission.MissionBox = true") && script.contains("NewMission.NextMission2 = ");
+            finishLinks |= !lines.contains("NewMission.MissionBox = true") && script.contains("NewMission.NextMission2 = ");
+        }
+        QVERIFY(choiceLinks);
+        QVERIFY(finishLinks);
+        const QStringList all = {
+            "NewMission.Typ", "NewMission.Value", "NewMission.Money", "NewMission.NumTroops", "NewMission.NumElites",
+            "NewMission.InsertMercGridNo", "NewMission.ExitMercGridNo", "NewMission.MissionItemstrue",
+            "NewMission.MercItemsX", "NewMission.MercItemsY", "NewMission.MercItemsZ", "NewMission.EmailEnabledtrue",
+            "NewMission.StartEmailRecord", "NewMission.EndEmailRecord", "NewMission.Waypoint",
+            "NewMission.InsertAltMercGridNo", "NewMission.InMercGridNo", "NewMission.GusQuoteNumWin",
+            "NewMission.GusNumQuotesWin", "NewMission.GusQuoteNumLos", "NewMission.GusNumQuotesLos",
+            "NewMission.GusQuoteNum", "NewMission.GusNumQuotes", "NewMission.NextMission", "NewMission.GusQuoteNumBox",
+            "NewMission.GusNumQuotesBox", "NewMission.MissionBoxtrue", "NewMission.ButtonBoxA", "NewMission.ButtonBoxB",
+            "NewMission.TextBox", "NewMission.WinMissionActionID", "NewMission.LosMissionActionID",
+            "NewMission.EndTurnValue", "NewMission.EndCampaigntrue", "NewMission.MissionOKtrue",
+            "NewMission.MissionOKfalse", "NewMission.TypEndGame", "NewMission.EndScreenLosID",
+            "NewMission.EndScreenWinID", "NewMission.CarpQuoteNum", "NewMission.CarpNumQuotes", "-- Briefing Room",
+            "NewMission.BRMaxPages", "NewMission.BRMaxImages", "NewMission.BRImagePositionX",
+            "NewMission.BRImagePositionY"};
+        QCOMPARE(QStringList(keys.begin(), keys.end()), [&] { QStringList sorted = all; sorted.sort(); return sorted; }());
+    }
+
+    void readsBackEdgeSets_data()
+    {
+        QTest::addColumn<Edit>("edit");
+        QTest::newRow("untouched") << Edit([](MissionWizardValues &) {});
+        QTest::newRow("type 8 with its civilians") << Edit([](auto &v) { v.ComboBox1 = 8; v.SpinEdit1 = 32; v.SpinEdit2 = 1; });
+        QTest::newRow("every list full") << Edit([](auto &v) {
+            v.ComboBox1 = 12;
+            for (int i = 0; i < 10; ++i) {
+                v.ListBox1 << QString::number(500000000 - i);
+                v.ListBox3 << QString::number(i);
+            }
+            v.ListBox2 = {"0", "0", "0", "0", "0"};
+        });
+        QTest::newRow("picture X 0") << Edit([](auto &v) { v.ComboBox1 = 1; v.SpinEdit17 = 0; v.SpinEdit18 = 60; });
+        QTest::newRow("picture Y 0") << Edit([](auto &v) { v.ComboBox1 = 1; v.SpinEdit17 = 120; v.SpinEdit18 = 0; });
+        QTest::newRow("choice window with a button text only") << Edit([](auto &v) {
+            v.ComboBox1 = 2; v.CheckBox4 = true; v.ZadanieTekstA = 0; v.ZadanieA2 = 7;
+            RandomWizardValues::applyRules(v);
+        });
+        QTest::newRow("choice window complete, ok only") << Edit([](auto &v) {
+            v.ComboBox1 = 3; v.CheckBox4 = true; v.CheckBox3 = true;
+            v.ZadanieA = 1; v.ZadanieB = 254; v.ZadanieSpecjalne = 9;
+            v.GusQuoteNumBox = 10; v.GusNumQuotesBox = 1; v.ZadanieTekstB = 5000000; v.ZadanieText = 0;
+            RandomWizardValues::applyRules(v);
+        });
+        QTest::newRow("next mission after a finish") << Edit([](auto &v) {
+            v.ComboBox1 = 4; v.ZadanieA2 = 0; v.ZadanieB3 = 254; v.TypEndGame = 1; v.EndScreenWinID = 50000000;
+            RandomWizardValues::applyRules(v);
+        });
+        QTest::newRow("last mission") << Edit([](auto &v) {
+            v.ComboBox1 = 5; v.EndCampaign = true; v.EndScreenWinID = 1; v.EndScreenLosID = 2;
+            v.WinMissionActionID1 = 0; v.LosMissionActionID1 = 50000000; v.EndTurnValue = 1;
+            RandomWizardValues::applyRules(v);
+        });
+        QTest::newRow("equipment and mail") << Edit([](auto &v) {
+            v.ComboBox1 = 10; v.SpinEdit1 = 500000000; v.SpinEdit12 = 16; v.ComboBox2 = 16; v.SpinEdit11 = 3;
+            v.CheckBox1 = true; v.SpinEdit8 = 0; v.SpinEdit7 = 1000000;
+        });
+    }
+
+    void readsBackEdgeSets()
+    {
+        QFETCH(Edit, edit);
+        MissionWizardValues values;
+        edit(values);
+        const QByteArray script = MissionScriptBytes(values);
+        QCOMPARE(MissionScriptBytes(ReadMissionScript(script, 1)), script);
+    }
+
+    // The values themselves, where the script holds them, and the fields it does not write keep their start.
+    void readsValuesFromHandWrittenScripts()
+    {
+        const QByteArray script =
+            "SectorY = { MAP_ROW_C = 3 }\n"
+            "function LoadMission(MissionID)\n"
+            "  NewMission = { ID = MissionID, Typ = 11, Money = 2 * 2500 }\n"
+            "  NewMission.MercItemsX = 5; NewMission.MercItemsY = SectorY.MAP_ROW_C; NewMission.MercItemsZ = 0\n"
+            "  for i = 1, 3 do NewMission['Waypoint' .. i] = 100 * i end\n"
+            "  NewMission.Waypoint5 = 500\n"
+            "  NewMission.ButtonBoxA = 0\n"
+            "  NewMission.NextMission = 4\n"
+            "  NewMission.NumTroops = 'dwadzieścia'\n"
+            "  NewMission.NumElites = 2.5\n"
+            "  NewMission.EndTurnValue = 1e12\n"
+            "  NewMission.Tajne = 7\n"
+            "  AIM_AddMission(NewMission)\n"
+            "end\n";
+        const MissionWizardValues v = ReadMissionScript(script, 3);
+        QCOMPARE(v.ComboBox1, 11);
+        QCOMPARE(v.SpinEdit4, 5000);
+        QCOMPARE(v.SpinEdit12, 5);
+        QCOMPARE(v.ComboBox2, 3);
+        QCOMPARE(v.ListBox1, QStringList({"100", "200", "300"}));
+        // A button text is only written by the choice window: the mission reference is its button A.
+        QVERIFY(v.CheckBox4);
+        QVERIFY(v.GroupBox5Enabled);
+        QVERIFY(!v.ZadanieA2Enabled);
+        QCOMPARE(v.ZadanieTekstA, 0);
+        QCOMPARE(v.ZadanieA, 4);
+        QCOMPARE(v.ZadanieA2, -1);
+        // Numbers the wizard cannot hold keep the start values.
+        QCOMPARE(v.SpinEdit5, 0);
+        QCOMPARE(v.SpinEdit6, 0);
+        QCOMPARE(v.EndTurnValue, 0);
+        QCOMPARE(v.SpinEdit17, -1);
+        QVERIFY(!v.CheckBox3);
+
+        const MissionWizardValues finish = ReadMissionScript(
+            "function LoadMission(id) AIM_AddMission({NextMission = 4, NextMission2 = 6, MissionOK = true}) end", 0);
+        QVERIFY(!finish.CheckBox4);
+        QCOMPARE(finish.ZadanieA2, 4);
+        QCOMPARE(finish.ZadanieB3, 6);
+        QCOMPARE(finish.ZadanieA, -1);
+        QVERIFY(finish.CheckBox3);
+        QVERIFY(!finish.ZadanieB3Enabled);
+    }
+
+    void refusesScriptsItCannotRead_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("syntax error") << QByteArray("function LoadMission(id)\r\n\tNewMission = {}\r\n\tNewMission.Typ = = 1\r\nend\r\n")
+                                      << 3 << "unexpected symbol near '='";
+        QTest::newRow("runtime error") << QByteArray("function LoadMission(id)\n\n  NewMission.Typ = 1\nend\n") << 3
+                                       << "attempt to index global 'NewMission' (a nil value)";
+        QTest::newRow("endless loop") << QByteArray("function LoadMission(id)\n  while true do end\nend\n") << 2
+                                      << "pętla bez końca";
+        QTest::newRow("huge") << QByteArray("--") + QByteArray(20 * 1024 * 1024, 'x') << 0 << "skrypt jest za duży";
+        QTest::newRow("bytecode") << QByteArray("\x1bLua\x51\x00\x01\x04", 8) << 1 << "kod binarny";
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << 1 << "unexpected symbol";
+        QTest::newRow("placeholder") << QByteArray("-- Ten plik Mission.lua jest pusty.\r\n") << 0
+                                     << "nie definiuje funkcji LoadMission";
+        QTest::newRow("never adds the mission") << QByteArray("function LoadMission(id)\n  NewMission = {Typ = 1}\nend\n")
+                                                << 0 << "nie przekazuje zadania do AIM_AddMission";
+    }
+
+    void refusesScriptsItCannotRead()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(int, line);
+        QFETCH(QString, message);
+        try {
+            ReadMissionScript(script, 1);
+            QFAIL("read");
+        } catch (const MissionScriptError &error) {
+            QCOMPARE(error.line(), line);
+            QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+        }
+    }
+
+    void droppedInputs_data()
+    {
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<QStringList>("dropped");
+        QTest::newRow("nothing") << Edit([](auto &v) { v.GusQuoteNum = 10; v.GusNumQuotes = 1; v.SpinEdit17 = 120; v.SpinEdit18 = 50; })
+                                 << QStringList();
+        QTest::newRow("quote 9") << Edit([](auto &v) { v.CarpQuoteNum = 9; v.CarpNumQuotes = 3; })
+                                 << QStringList({"CarpQuoteNum = 9: numer cytatu 9 lub mniejszy nie jest zapisywany"});
+        QTest::newRow("quote without a count") << Edit([](auto &v) { v.GusQuoteNumLos = 12; })
+                                               << QStringList({"GusQuoteNumLos: bez liczby cytatów numer cytatu nie jest zapisywany"});
+        QTest::newRow("choice window off") << Edit([](auto &v) { v.GusQuoteNumBox = 3; v.GusNumQuotesBox = 1; v.ZadanieA = 4; })
+                                           << QStringList();
+        QTest::newRow("A without B") << Edit([](auto &v) { v.GroupBox5Enabled = true; v.ZadanieA = 4; })
+                                     << QStringList({WizardTexts::DroppedChoiceA});
+        QTest::newRow("B without A") << Edit([](auto &v) { v.GroupBox5Enabled = true; v.ZadanieB = 4; })
+                                     << QStringList({WizardTexts::DroppedChoiceB});
+        QTest::newRow("column without row") << Edit([](auto &v) { v.SpinEdit12 = 3; })
+                                            << QStringList({WizardTexts::DroppedSectorColumn});
+        QTest::newRow("row without column") << Edit([](auto &v) { v.ComboBox2 = 3; })
+                                            << QStringList({WizardTexts::DroppedSectorRow});
+        QTest::newRow("equipment in base") << Edit([](auto &v) { v.CheckBox2 = true; v.ComboBox2 = 3; }) << QStringList();
+        QTest::newRow("picture X 0") << Edit([](auto &v) { v.SpinEdit17 = 0; v.SpinEdit18 = 60; })
+                                     << QStringList({WizardTexts::DroppedPictureX});
+        QTest::newRow("picture X without Y") << Edit([](auto &v) { v.SpinEdit17 = 120; })
+                                             << QStringList({WizardTexts::DroppedPictureWithoutY});
+    }
+
+    void droppedInputs()
+    {
+        QFETCH(Edit, edit);
+        QFETCH(QStringList, dropped);
+        MissionWizardValues v;
+        edit(v);
+        QCOMPARE(DroppedInputs(v), dropped);
     }
 };
 

@@ -1,15 +1,23 @@
 #include "app/codeeditor.h"
+#include "app/scriptpreview.h"
 #include "app/mainwindow.h"
 #include "campaigns/chooser.h"
 #include "common/textfile.h"
+#include "randomwizardvalues.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
 #include "wizard/missionscript.h"
+#include "wizard/scriptdiffdialog.h"
 #include "wizard/wizarddialog.h"
 #include "wizard/wizardhints.h"
+#include "wizard/wizardtemplates.h"
+#include "wizard/wizardtexts.h"
 
 #include <QDir>
+#include <QInputDialog>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QtTest>
 
 #include <functional>
@@ -385,6 +393,19 @@ private slots:
         QCOMPARE(w.Values().ListBox1, QStringList({"7", "7"}));
     }
 
+    // Values read back from a script, put into the controls, give the same script again.
+    void filledFromValues()
+    {
+        RandomWizardValues random(1412);
+        for (int i = 0; i < 150; ++i) {
+            const QByteArray script = MissionScriptBytes(random.next());
+            TForm4 w("M01");
+            w.SetStartState();
+            w.SetValues(ReadMissionScript(script, 1));
+            QCOMPARE(MissionScriptBytes(w.Values()), script);
+        }
+    }
+
     void hints()
     {
         ScriptedPrompts prompts;
@@ -417,12 +438,11 @@ private slots:
         w.SpeedButton22->click();
         QCOMPARE(prompts.shown.last(), QString("Opis działania tego parametru znajdziemy w pliku „Torvik edycja kampanii.pdf”."));
 
-        // The choice window's "?" buttons and the buttons without an action show nothing.
+        // The choice window's "?" buttons and the blank-page buttons show nothing.
         const int shown = prompts.shown.size();
         for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
                  w.SpeedButton35, w.SpeedButton36, w.SpeedButton37, w.SpeedButton38, w.SpeedButton39, w.SpeedButton40,
-                 w.SpeedButton41, w.SpeedButton42, w.SpeedButton43, w.SpeedButton44, w.SpeedButton33, w.SpeedButton34,
-                 w.BitBtn3, w.BitBtn4})
+                 w.SpeedButton41, w.SpeedButton42, w.SpeedButton43, w.SpeedButton44, w.SpeedButton33, w.SpeedButton34})
             b->click();
         QCOMPARE(prompts.shown.size(), shown);
         QVERIFY(!w.SpeedButton35->icon().isNull());
@@ -483,24 +503,54 @@ private slots:
         QVERIFY(!form.SynEdit1->modifiedFlag());
     }
 
-    void asksBeforeReplacing()
+    // The change is shown before it is written; Anuluj goes back to the wizard as it was.
+    void showsTheChangeBeforeReplacing()
     {
         ScriptedPrompts prompts;
         TForm1 form(m_game);
         openCampaign(form, prompts, "C");
         form.SelectMission(1);
         form.ListBox1Click();
+        const QString question = "W katalogu \"M01\" znajduje się już plik \"Mission.lua\". Czy zastąpić go?";
 
         prompts.dialogs.enqueue([](QDialog &d) { return confirmType1(d, 1); });
-        prompts.answers.enqueue(Prompts::Answer::No);
+        QString heading;
+        QStringList removed, added;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &diff = dynamic_cast<ScriptDiffDialog &>(d);
+            heading = diff.Label1->text();
+            for (const QTextEdit::ExtraSelection &mark : diff.Memo1->extraSelections()) {
+                const QString line = mark.cursor.block().text();
+                (mark.format.background().color() == ScriptDiffDialog::RemovedColor ? removed : added) << line;
+            }
+            diff.BitBtn2->click();
+            return diff.result();
+        });
+        bool kept = false;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &w = static_cast<TForm4 &>(d);
+            kept = w.ComboBox1->currentIndex() == 1 && w.SpinEdit4->value() == 1;
+            w.BitBtn2->click();
+            return w.result();
+        });
         form.ToolButton5Click();
-        QCOMPARE(prompts.shown,
-                 QStringList({"W katalogu \"M01\" znajduje się już plik \"Mission.lua\". Czy zastąpić go?"}));
+        QCOMPARE(heading, question);
+        QCOMPARE(removed, QStringList({"- -- old"}));
+        QCOMPARE(added.size(), MissionScriptBytes(MissionWizardValues()).count('\n'));
+        QCOMPARE(added.first(), QString("+ local DIF_LEVEL_EASY = 1"));
+        QVERIFY(added.contains("+ \tNewMission.Money = 1"));
+        QVERIFY(kept);
+        QVERIFY(prompts.dialogs.isEmpty());
+        QVERIFY(prompts.shown.isEmpty());
         QCOMPARE(readFileBytes(mission("M01")), QByteArray("-- old\r\n"));
         QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- old\r\n"));
 
         prompts.dialogs.enqueue([](QDialog &d) { return confirmType1(d, 2); });
-        prompts.answers.enqueue(Prompts::Answer::Yes);
+        prompts.dialogs.enqueue([](QDialog &d) {
+            auto &diff = dynamic_cast<ScriptDiffDialog &>(d);
+            diff.BitBtn1->click();
+            return diff.result();
+        });
         form.ToolButton5Click();
         MissionWizardValues expected;
         expected.ComboBox1 = 1;
@@ -508,6 +558,18 @@ private slots:
         QCOMPARE(readFileBytes(mission("M01")), MissionScriptBytes(expected));
         QCOMPARE(form.SynEdit1->textBytes(), MissionScriptBytes(expected));
         QCOMPARE(form.SelectedMission(), QString("M01"));
+
+        // Opened on its own script and confirmed as it is: nothing to write, and the user is told.
+        const QDateTime written = QFileInfo(mission("M01")).lastModified();
+        prompts.dialogs.enqueue([](QDialog &d) {
+            auto &w = static_cast<TForm4 &>(d);
+            w.BitBtn1->click();
+            return w.result();
+        });
+        form.ToolButton5Click();
+        QCOMPARE(prompts.shown, QStringList({WizardTexts::Unchanged}));
+        QVERIFY(prompts.dialogs.isEmpty());
+        QCOMPARE(QFileInfo(mission("M01")).lastModified(), written);
     }
 
     void cancelRefusalAndFreshStart()
@@ -542,6 +604,230 @@ private slots:
         QVERIFY(prompts.dialogs.isEmpty());
     }
 
+    void opensOnTheMissionsValues()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        MissionWizardValues values;
+        values.ComboBox1 = 11;
+        values.SpinEdit4 = 4321;
+        values.ListBox1 = {"12", "13"};
+        values.CheckBox4 = true;
+        values.ZadanieA = 2;
+        values.ZadanieB = 3;
+        RandomWizardValues::applyRules(values);
+        writeRaw(mission("M01"), MissionScriptBytes(values));
+        openCampaign(form, prompts, "C");
+        form.SelectMission(1);
+        form.ListBox1Click();
+        MissionWizardValues shown;
+        QString caption, status;
+        bool typeShown = false;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &w = static_cast<TForm4 &>(d);
+            caption = w.windowTitle();
+            status = w.StatusLineText();
+            shown = w.Values();
+            typeShown = w.BitBtn1->isEnabled() && w.ComboBox1->currentIndex() == 11 && w.GroupBox1->isVisibleTo(&w)
+                && w.PageControl1->currentWidget() == w.TabSheet1;
+            return int(QDialog::Rejected);
+        });
+        form.ToolButton5Click();
+        QVERIFY(typeShown);
+        QCOMPARE(caption, QString("Kreator Zadania dla \"M01\""));
+        QCOMPARE(status, WizardTexts::ReadBack);
+        QCOMPARE(MissionScriptBytes(shown), MissionScriptBytes(values));
+        QCOMPARE(shown.ListBox1, values.ListBox1);
+        QVERIFY(shown.GroupBox5Enabled);
+    }
+
+    void opensInTheStartStateOnOtherScripts_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("placeholder") << QByteArray("-- old\r\n") << "skrypt nie definiuje funkcji LoadMission";
+        QTest::newRow("syntax error") << QByteArray("function LoadMission(id)\r\n\tNewMission.Typ = = 1\r\nend\r\n")
+                                      << "wiersz 2: unexpected symbol near '='";
+        QTest::newRow("endless loop") << QByteArray("while 1 do end\n") << "wiersz 1: skrypt przekroczył limit";
+        QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10) << "wiersz 1: unexpected symbol";
+    }
+
+    void opensInTheStartStateOnOtherScripts()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, why);
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        writeRaw(mission("M01"), script);
+        openCampaign(form, prompts, "C");
+        form.SelectMission(1);
+        form.ListBox1Click();
+        QString status;
+        MissionWizardValues shown;
+        bool lineShown = false;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &w = static_cast<TForm4 &>(d);
+            status = w.StatusLineText();
+            shown = w.Values();
+            lineShown = w.findChild<QLabel *>("StatusLine")->isVisibleTo(&w);
+            return int(QDialog::Rejected);
+        });
+        form.ToolButton5Click();
+        QVERIFY(lineShown);
+        QVERIFY2(status.startsWith("Pliku Mission.lua nie wczytano (" + why), qPrintable(status));
+        QVERIFY(status.endsWith("), więc kreator zaczyna od wartości początkowych."));
+        QCOMPARE(MissionScriptBytes(shown), MissionScriptBytes(MissionWizardValues()));
+        QVERIFY(prompts.shown.isEmpty());
+        QVERIFY(prompts.errors.isEmpty());
+    }
+
+    // The preview follows the fields as they change, marks what differs from the file, and names what the script leaves out.
+    void previewFollowsTheFields()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        MissionWizardValues values;
+        values.ComboBox1 = 2;
+        values.SpinEdit4 = 100;
+        writeRaw(mission("M01"), MissionScriptBytes(values));
+        openCampaign(form, prompts, "C");
+        form.SelectMission(1);
+        form.ListBox1Click();
+        QByteArray first, second;
+        QList<int> marksFirst, marksSecond;
+        QString noteFirst, noteSecond;
+        bool highlighted = false, beside = false;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &w = static_cast<TForm4 &>(d);
+            w.show();
+            w.BitBtn5->click();
+            auto *preview = w.findChild<ScriptPreview *>();
+            if (!preview)
+                return int(QDialog::Rejected);
+            beside = preview->isVisible() && preview->x() >= w.frameGeometry().right();
+            highlighted = preview->editor()->lexer() && preview->editor()->isReadOnly();
+            first = preview->editor()->textBytes();
+            marksFirst = preview->markedLines();
+            noteFirst = preview->statusLine()->text();
+            w.SpinEdit4->setValue(250);
+            w.GusQuoteNumWin->setValue(5);
+            w.GusNumQuotesWin->setValue(2);
+            w.SpinEdit17->setValue(0);
+            QCoreApplication::processEvents();
+            second = preview->editor()->textBytes();
+            marksSecond = preview->markedLines();
+            noteSecond = preview->statusLine()->text();
+            return int(QDialog::Rejected);
+        });
+        form.ToolButton5Click();
+        QVERIFY(beside);
+        QVERIFY(highlighted);
+        QCOMPARE(first, MissionScriptBytes(values));
+        QCOMPARE(marksFirst, QList<int>());
+        QCOMPARE(noteFirst, WizardTexts::NothingDropped);
+        values.SpinEdit4 = 250;
+        QCOMPARE(second, MissionScriptBytes(values));
+        const int moneyLine = int(MissionScriptBytes(values).left(MissionScriptBytes(values).indexOf("\tNewMission.Money")).count('\n'));
+        QCOMPARE(marksSecond, QList<int>({moneyLine}));
+        QCOMPARE(noteSecond, "Pominięte: " + WizardTexts::DroppedQuote.arg("GusQuoteNumWin").arg(5) + "; "
+                                 + WizardTexts::DroppedPictureX + ".");
+    }
+
+    // Templates are wizard scripts under a name in the user's data folder; they and the
+    // campaign's other missions fill the wizard, whose own mission stays its own.
+    void templates()
+    {
+        QDir(WizardTemplates::folder()).removeRecursively();
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        MissionWizardValues other;
+        other.ComboBox1 = 9;
+        other.SpinEdit1 = 32;
+        other.SpinEdit2 = 7;
+        other.SpinEdit4 = 900;
+        writeRaw(m_game + "Data/Campaigns/C/BriefingRoom/M02/Mission.lua", MissionScriptBytes(other));
+        openCampaign(form, prompts, "C");
+        auto named = [&](const QString &name) {
+            prompts.dialogs.enqueue([name](QDialog &d) {
+                auto &ask = dynamic_cast<QInputDialog &>(d);
+                ask.setTextValue(name);
+                ask.accept();
+                return ask.result();
+            });
+        };
+        auto choose = [&](const QString &item, QStringList *offered) {
+            prompts.dialogs.enqueue([item, offered](QDialog &d) {
+                auto &ask = dynamic_cast<QInputDialog &>(d);
+                *offered = ask.comboBoxItems();
+                ask.setTextValue(item);
+                ask.accept();
+                return ask.result();
+            });
+        };
+        QStringList offered;
+        QString caption, statusSaved, statusLoaded, statusMission;
+        QByteArray loaded, fromMission;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &w = static_cast<TForm4 &>(d);
+            chooseType(w, 3);
+            w.SpinEdit4->setValue(4444);
+            for (const char *bad : {"", "..", ".", "a/b", "a\\b"}) {
+                named(bad);
+                w.BitBtn3->click();
+            }
+            named("Eskorta");
+            w.BitBtn3->click();
+            statusSaved = w.StatusLineText();
+            w.SpinEdit4->setValue(5);
+            named("Eskorta");
+            prompts.answers.enqueue(Prompts::Answer::No);
+            w.BitBtn3->click();
+
+            chooseType(w, 1);
+            choose("Szablon: Eskorta", &offered);
+            w.BitBtn4->click();
+            loaded = MissionScriptBytes(w.Values());
+            statusLoaded = w.StatusLineText();
+            choose("Misja: M02", &offered);
+            w.BitBtn4->click();
+            fromMission = MissionScriptBytes(w.Values());
+            statusMission = w.StatusLineText();
+            caption = w.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        form.ToolButton5Click();
+        QCOMPARE(prompts.shown, QStringList(5, WizardTexts::BadTemplateName) << WizardTexts::TemplateExists.arg("Eskorta"));
+        QCOMPARE(WizardTemplates::names(), QStringList({"Eskorta"}));
+        MissionWizardValues saved;
+        saved.ComboBox1 = 3;
+        saved.SpinEdit4 = 4444;
+        QCOMPARE(readFileBytes(WizardTemplates::path("Eskorta")), MissionScriptBytes(saved));
+        QCOMPARE(statusSaved, WizardTexts::TemplateSaved.arg("Eskorta"));
+        QCOMPARE(offered, QStringList({"Szablon: Eskorta", "Misja: M01", "Misja: M02"}));
+        QCOMPARE(loaded, MissionScriptBytes(saved));
+        QCOMPARE(statusLoaded, WizardTexts::TemplateLoaded.arg("Szablon: Eskorta"));
+        QCOMPARE(fromMission, MissionScriptBytes(other));
+        QCOMPARE(statusMission, WizardTexts::TemplateLoaded.arg("Misja: M02"));
+        QCOMPARE(caption, QString("Kreator Zadania dla \"M00\""));
+
+        // A template folder that cannot be made: the error report, and the wizard keeps its values.
+        QDir(WizardTemplates::folder()).removeRecursively();
+        writeRaw(QDir::cleanPath(WizardTemplates::folder()), "not a folder");
+        bool kept = false;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &w = static_cast<TForm4 &>(d);
+            chooseType(w, 5);
+            named("Nowy");
+            w.BitBtn3->click();
+            kept = w.ComboBox1->currentIndex() == 5;
+            return int(QDialog::Rejected);
+        });
+        form.ToolButton5Click();
+        QCOMPARE(prompts.errors.size(), 1);
+        QVERIFY(kept);
+        QFile::remove(QDir::cleanPath(WizardTemplates::folder()));
+    }
+
     void failedWriteIsReported()
     {
         ScriptedPrompts prompts;
@@ -556,17 +842,23 @@ private slots:
         QVERIFY(QFileInfo(mission("M00")).isDir());
 
         // M01's script links to a file whose name leaves no room for a temporary name
-        // beside it: the user is asked, says Yes, and the write fails, also for root.
+        // beside it: the user sees the change, writes it, and the write fails, also for root.
         const QString target = QFileInfo(mission("M01")).path() + '/' + QString(250, 'M');
         QVERIFY(QFile::rename(mission("M01"), target));
         QVERIFY(QFile::link(target, mission("M01")));
         form.SelectMission(1);
         form.ListBox1Click();
         prompts.dialogs.enqueue([](QDialog &d) { return confirmType1(d, 2); });
-        prompts.answers.enqueue(Prompts::Answer::Yes);
+        QString heading;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &diff = dynamic_cast<ScriptDiffDialog &>(d);
+            heading = diff.Label1->text();
+            diff.BitBtn1->click();
+            return diff.result();
+        });
         form.ToolButton5Click();
-        QCOMPARE(prompts.shown,
-                 QStringList({"W katalogu \"M01\" znajduje się już plik \"Mission.lua\". Czy zastąpić go?"}));
+        QCOMPARE(heading, QString("W katalogu \"M01\" znajduje się już plik \"Mission.lua\". Czy zastąpić go?"));
+        QVERIFY(prompts.shown.isEmpty());
         QCOMPARE(prompts.errors.size(), 2);
         QCOMPARE(readFileBytes(target), QByteArray("-- old\r\n"));
         QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- old\r\n"));
@@ -576,6 +868,8 @@ private slots:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Templates go to a test folder of the user's data, never the real one.
+    QStandardPaths::setTestModeEnabled(true);
     TestWizard wizard;
     TestWizardLaunch launch;
     return QTest::qExec(&wizard, argc, argv) | QTest::qExec(&launch, argc, argv);

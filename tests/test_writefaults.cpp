@@ -10,6 +10,7 @@
 #include "common/textfile.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
+#include "wizard/scriptdiffdialog.h"
 #include "wizard/wizarddialog.h"
 
 #include <QComboBox>
@@ -167,7 +168,11 @@ private slots:
             w.BitBtn1->click();
             return w.result();
         });
-        prompts.answers.enqueue(Prompts::Answer::Yes);
+        prompts.dialogs.enqueue([](QDialog &d) {
+            auto &diff = dynamic_cast<ScriptDiffDialog &>(d);
+            diff.BitBtn1->click();
+            return diff.result();
+        });
         form.ToolButton5Click();
         QCOMPARE(prompts.errors.size(), 3);
         QCOMPARE(readFileBytes(mission()), script);

@@ -1,15 +1,40 @@
 // The main window's "Kreator" command: the mission wizard for the selected
-// mission and, when the user confirms it, that mission's Mission.lua.
+// mission, filled from its Mission.lua when that reads back, and, when the user
+// confirms the change, that mission's new Mission.lua.
 #include "app/apptexts.h"
 #include "app/codeeditor.h"
 #include "app/mainwindow.h"
+#include "app/scriptpreview.h"
 #include "common/fileerror.h"
 #include "common/gamepaths.h"
 #include "common/prompts.h"
 #include "common/textfile.h"
+#include "wizard/scriptdiffdialog.h"
 #include "wizard/wizarddialog.h"
+#include "wizard/wizardtexts.h"
 
+#include <QFileInfo>
 #include <QListWidget>
+
+namespace {
+
+// Fills the wizard from the mission's script when it reads back; otherwise the
+// wizard keeps its start state and its status line says why.
+void fillFromScript(TForm4 &wizard, const QString &path, const QString &folder)
+{
+    if (!fileExists(path))
+        return;
+    try {
+        wizard.SetValues(ReadMissionScript(readFileBytes(path), MissionNumberOfFolder(folder)));
+        wizard.SetStatusLine(WizardTexts::ReadBack);
+    } catch (const FileError &error) {
+        wizard.SetStatusLine(WizardTexts::NotReadBack.arg(error.reason()));
+    } catch (const MissionScriptError &error) {
+        wizard.SetStatusLine(WizardTexts::NotReadBack.arg(error.describe()));
+    }
+}
+
+} // namespace
 
 void TForm1::ToolButton5Click()
 {
@@ -25,17 +50,32 @@ void TForm1::ToolButton5Click()
     TForm4 wizard(folder, this);
     wizard.setWindowTitle(AppTexts::WizardCaption.arg(folder));
     wizard.SetStartState();
-    if (prompts().runModal(wizard) != QDialog::Accepted)
-        return;
-
     const QString path = SelectedMissionFolder() + QLatin1Char('/') + GamePaths::MissionFile;
-    if (fileExists(path) && !prompts().ask(AppTexts::ReplaceScriptQuestion.arg(folder)))
-        return;
-    try {
-        WriteMissionScript(wizard.Values(), path);
-    } catch (const FileError &error) {
-        prompts().showError(error.message());
-        return;
+    fillFromScript(wizard, path, folder);
+    AttachScriptPreview(wizard, path);
+    wizard.SetCampaignFolder(QFileInfo(SelectedMissionFolder()).path());
+    // Until the user writes or leaves: declining the change goes back to the wizard as it was.
+    for (;;) {
+        if (prompts().runModal(wizard) != QDialog::Accepted)
+            return;
+        const QByteArray script = MissionScriptBytes(wizard.Values());
+        try {
+            if (fileExists(path)) {
+                const QByteArray onDisk = readFileBytes(path);
+                if (onDisk == script) {
+                    prompts().inform(WizardTexts::Unchanged);
+                    return;
+                }
+                ScriptDiffDialog diff(AppTexts::ReplaceScriptQuestion.arg(folder), onDisk, script, this);
+                if (prompts().runModal(diff) != QDialog::Accepted)
+                    continue;
+            }
+            writeFileBytes(path, script);
+        } catch (const FileError &error) {
+            prompts().showError(error.message());
+            return;
+        }
+        break;
     }
     SelectMission(row);
     ListBox1Click();

@@ -1,11 +1,17 @@
 #include "wizard/missionscript.h"
 
 #include "common/textfile.h"
+#include "lua/luaengine.h"
+#include "wizard/wizardrules.h"
+#include "wizard/wizardtexts.h"
 
 #include <array>
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace {
@@ -15,14 +21,26 @@ using V = MissionWizardValues;
 // What follows a row's key text.
 enum class Value { None, Number, MissionReference, PointLines };
 
+// NextMission and NextMission2 are written by the choice window's rows and by
+// the rows of the next mission after a finish; the wizard's rules never enable
+// both groups, so a script is read as using the choice window exactly when a
+// line that only that window writes is there.
+enum class Group { Any, ChoiceWindow, NextAfterFinish };
+
 struct BodyRow
 {
     const char *text;
     Value kind;
     int V::*number;
     bool (*when)(const V &);
-    const QStringList V::*points = nullptr;
+    Group group = Group::Any;
+    // A line without a value stands for this check box (its text ends in its state).
+    bool V::*flag = nullptr;
+    QStringList V::*points = nullptr;
     const char *indent = "\t";
+    // Read back without this partner's line: the partner is 0, which admits the
+    // line without writing one of its own.
+    int V::*partner = nullptr;
 };
 
 bool always(const V &) { return true; }
@@ -78,7 +96,7 @@ constexpr const char *kTable = "NewMission.";
 // The lines that open LoadMission's body, before the rows.
 constexpr std::array<const char *, 2> kOpening = {"\tNewMission = {}", "\tNewMission.ID = MissionID"};
 
-// B1 to B51, in the order they are written.
+// B1 to B51, in the order they are written; each row is also read back by its key.
 const std::array<BodyRow, 51> kBody = {{
     {"NewMission.Typ = ", Value::Number, &V::ComboBox1, always},
     {"NewMission.Value1 = ", Value::Number, &V::SpinEdit1, typeHasValue1},
@@ -88,49 +106,51 @@ const std::array<BodyRow, 51> kBody = {{
     {"NewMission.NumElites = ", Value::Number, &V::SpinEdit6, always},
     {"NewMission.InsertMercGridNo = ", Value::Number, &V::SpinEdit9, always},
     {"NewMission.ExitMercGridNo = ", Value::Number, &V::SpinEdit10, always},
-    {"NewMission.MissionItems = true", Value::None, nullptr, equipmentInBase},
+    {"NewMission.MissionItems = true", Value::None, nullptr, equipmentInBase, Group::Any, &V::CheckBox2},
     {"NewMission.MercItemsX = ", Value::Number, &V::SpinEdit12, equipmentSector},
     {"NewMission.MercItemsY = ", Value::Number, &V::ComboBox2, equipmentSector},
     {"NewMission.MercItemsZ = ", Value::Number, &V::SpinEdit11, equipmentSector},
-    {"NewMission.EmailEnabled = true", Value::None, nullptr, mailShown},
+    {"NewMission.EmailEnabled = true", Value::None, nullptr, mailShown, Group::Any, &V::CheckBox1},
     {"NewMission.StartEmailRecord = ", Value::Number, &V::SpinEdit8, mailRecords},
     {"NewMission.EndEmailRecord = ", Value::Number, &V::SpinEdit7, mailRecords},
-    {"NewMission.Waypoint", Value::PointLines, nullptr, always, &V::ListBox1},
-    {"NewMission.InsertAltMercGridNo", Value::PointLines, nullptr, always, &V::ListBox2},
-    {"NewMission.InMercGridNo", Value::PointLines, nullptr, always, &V::ListBox3},
+    {"NewMission.Waypoint", Value::PointLines, nullptr, always, Group::Any, nullptr, &V::ListBox1},
+    {"NewMission.InsertAltMercGridNo", Value::PointLines, nullptr, always, Group::Any, nullptr, &V::ListBox2},
+    {"NewMission.InMercGridNo", Value::PointLines, nullptr, always, Group::Any, nullptr, &V::ListBox3},
     {"NewMission.GusQuoteNumWin = ", Value::Number, &V::GusQuoteNumWin, quoteWin},
     {"NewMission.GusNumQuotesWin = ", Value::Number, &V::GusNumQuotesWin, quoteWin},
     {"NewMission.GusQuoteNumLos = ", Value::Number, &V::GusQuoteNumLos, quoteLos},
     {"NewMission.GusNumQuotesLos = ", Value::Number, &V::GusNumQuotesLos, quoteLos},
     {"NewMission.GusQuoteNum = ", Value::Number, &V::GusQuoteNum, quote},
     {"NewMission.GusNumQuotes = ", Value::Number, &V::GusNumQuotes, quote},
-    {"NewMission.NextMission = ", Value::MissionReference, &V::ZadanieA, choiceMissions},
-    {"NewMission.NextMission2 = ", Value::MissionReference, &V::ZadanieB, choiceMissions},
-    {"NewMission.NextMission3 = ", Value::MissionReference, &V::ZadanieSpecjalne, choiceSpecial},
-    {"NewMission.GusQuoteNumBox = ", Value::Number, &V::GusQuoteNumBox, quoteBox},
-    {"NewMission.GusNumQuotesBox = ", Value::Number, &V::GusNumQuotesBox, quoteBox},
-    {"NewMission.MissionBox = true", Value::None, nullptr, missionBox},
-    {"NewMission.ButtonBoxA = ", Value::Number, &V::ZadanieTekstA, buttonTextA},
-    {"NewMission.ButtonBoxB = ", Value::Number, &V::ZadanieTekstB, buttonTextB},
-    {"NewMission.TextBox = ", Value::Number, &V::ZadanieText, boxText},
-    {"NewMission.NextMission = ", Value::MissionReference, &V::ZadanieA2, nextAfterGood},
-    {"NewMission.NextMission2 = ", Value::MissionReference, &V::ZadanieB3, nextAfterBad},
+    {"NewMission.NextMission = ", Value::MissionReference, &V::ZadanieA, choiceMissions, Group::ChoiceWindow},
+    {"NewMission.NextMission2 = ", Value::MissionReference, &V::ZadanieB, choiceMissions, Group::ChoiceWindow},
+    {"NewMission.NextMission3 = ", Value::MissionReference, &V::ZadanieSpecjalne, choiceSpecial, Group::ChoiceWindow},
+    {"NewMission.GusQuoteNumBox = ", Value::Number, &V::GusQuoteNumBox, quoteBox, Group::ChoiceWindow},
+    {"NewMission.GusNumQuotesBox = ", Value::Number, &V::GusNumQuotesBox, quoteBox, Group::ChoiceWindow},
+    {"NewMission.MissionBox = true", Value::None, nullptr, missionBox, Group::ChoiceWindow, &V::CheckBox4},
+    {"NewMission.ButtonBoxA = ", Value::Number, &V::ZadanieTekstA, buttonTextA, Group::ChoiceWindow},
+    {"NewMission.ButtonBoxB = ", Value::Number, &V::ZadanieTekstB, buttonTextB, Group::ChoiceWindow},
+    {"NewMission.TextBox = ", Value::Number, &V::ZadanieText, boxText, Group::ChoiceWindow},
+    {"NewMission.NextMission = ", Value::MissionReference, &V::ZadanieA2, nextAfterGood, Group::NextAfterFinish},
+    {"NewMission.NextMission2 = ", Value::MissionReference, &V::ZadanieB3, nextAfterBad, Group::NextAfterFinish},
     {"NewMission.WinMissionActionID1 = ", Value::Number, &V::WinMissionActionID1, winAction},
     {"NewMission.LosMissionActionID1 = ", Value::Number, &V::LosMissionActionID1, losAction},
     {"NewMission.EndTurnValue = ", Value::Number, &V::EndTurnValue, turnLimit},
-    {"NewMission.EndCampaign = true", Value::None, nullptr, lastMission},
-    {"NewMission.MissionOK = true", Value::None, nullptr, missionOk},
-    {"NewMission.MissionOK = false", Value::None, nullptr, missionNotOk},
+    {"NewMission.EndCampaign = true", Value::None, nullptr, lastMission, Group::Any, &V::EndCampaign},
+    {"NewMission.MissionOK = true", Value::None, nullptr, missionOk, Group::Any, &V::CheckBox3},
+    {"NewMission.MissionOK = false", Value::None, nullptr, missionNotOk, Group::Any, &V::CheckBox3},
     {"NewMission.TypEndGame = ", Value::Number, &V::TypEndGame, endGame},
     {"NewMission.EndScreenLosID = ", Value::Number, &V::EndScreenLosID, endScreenLos},
     {"NewMission.EndScreenWinID = ", Value::Number, &V::EndScreenWinID, endScreenWin},
     {"NewMission.CarpQuoteNum = ", Value::Number, &V::CarpQuoteNum, carpQuote},
     {"NewMission.CarpNumQuotes = ", Value::Number, &V::CarpNumQuotes, carpQuote},
-    {"-- Briefing Room", Value::None, nullptr, always, nullptr, " \t"},
+    {"-- Briefing Room", Value::None, nullptr, always, Group::Any, nullptr, nullptr, " \t"},
     {"NewMission.BRMaxPages = ", Value::Number, &V::SpinEdit15, briefingPages},
     {"NewMission.BRMaxImages = ", Value::Number, &V::SpinEdit16, briefingImages},
-    {"NewMission.BRImagePositionX = ", Value::Number, &V::SpinEdit17, imageX},
-    {"NewMission.BRImagePositionY = ", Value::Number, &V::SpinEdit18, imageY},
+    {"NewMission.BRImagePositionX = ", Value::Number, &V::SpinEdit17, imageX, Group::Any, nullptr, nullptr, "\t",
+     &V::SpinEdit18},
+    {"NewMission.BRImagePositionY = ", Value::Number, &V::SpinEdit18, imageY, Group::Any, nullptr, nullptr, "\t",
+     &V::SpinEdit17},
 }};
 
 void appendNumber(std::string &out, int n)
@@ -201,6 +221,132 @@ void writeBody(std::string &out, const V &values)
     }
 }
 
+
+// The field of NewMission that a row writes ("Typ", "Waypoint"); empty for the comment line.
+QString rowKey(const BodyRow &row)
+{
+    const QLatin1String text(row.text);
+    const QLatin1String prefix("NewMission.");
+    if (!text.startsWith(prefix))
+        return QString();
+    const QLatin1String rest = text.sliced(prefix.size());
+    const qsizetype equals = rest.indexOf(QLatin1String(" ="));
+    return equals < 0 ? QString(rest) : QString(rest.first(equals));
+}
+
+// Worked out once: reading a script asks for them many times.
+const QString &keyOf(const BodyRow &row)
+{
+    static const std::array<QString, kBody.size()> keys = [] {
+        std::array<QString, kBody.size()> all;
+        for (size_t i = 0; i < kBody.size(); ++i)
+            all[i] = rowKey(kBody[i]);
+        return all;
+    }();
+    return keys[size_t(&row - kBody.data())];
+}
+
+// The state a line without a value writes: "true" or "false" at its end.
+bool flagWritten(const BodyRow &row)
+{
+    return QLatin1String(row.text).endsWith(QLatin1String("true"));
+}
+
+// A number the wizard can hold: whole and within an int.
+std::optional<int> wholeNumber(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::Double)
+        return std::nullopt;
+    const double d = value.toDouble();
+    if (!(d >= double(std::numeric_limits<int>::min()) && d <= double(std::numeric_limits<int>::max()))
+        || d != std::floor(d))
+        return std::nullopt;
+    return int(d);
+}
+
+// Sets the row's member from the fields; true when the row's line is there.
+bool readRow(const BodyRow &row, const LuaTable &fields, V &values)
+{
+    const QString &key = keyOf(row);
+    if (key.isEmpty())
+        return false;
+    switch (row.kind) {
+    case Value::None: {
+        const QVariant field = fields.value(key);
+        if (field.typeId() != QMetaType::Bool)
+            return false;
+        values.*row.flag = field.toBool();
+        return field.toBool() == flagWritten(row);
+    }
+    case Value::Number:
+    case Value::MissionReference: {
+        const std::optional<int> n = wholeNumber(fields.value(key));
+        if (n)
+            values.*row.number = *n;
+        return n.has_value();
+    }
+    case Value::PointLines: {
+        QStringList entries;
+        for (int n = 1;; ++n) {
+            const std::optional<int> point = wholeNumber(fields.value(key + QString::number(n)));
+            if (!point)
+                break;
+            entries << QString::number(*point);
+        }
+        values.*row.points = entries;
+        return !entries.isEmpty();
+    }
+    }
+    return false;
+}
+
+bool keySharedWithAnotherGroup(const BodyRow &row)
+{
+    for (const BodyRow &other : kBody) {
+        if (other.group != row.group && keyOf(other) == keyOf(row))
+            return true;
+    }
+    return false;
+}
+
+bool usesChoiceWindow(const LuaTable &fields)
+{
+    for (const BodyRow &row : kBody) {
+        V scratch;
+        if (row.group == Group::ChoiceWindow && !keySharedWithAnotherGroup(row) && readRow(row, fields, scratch))
+            return true;
+    }
+    return false;
+}
+
+V valuesFromFields(const LuaTable &fields)
+{
+    V values;
+    const bool choice = usesChoiceWindow(fields);
+    std::array<bool, kBody.size()> read{};
+    for (size_t i = 0; i < kBody.size(); ++i) {
+        const BodyRow &row = kBody[i];
+        if ((row.group == Group::ChoiceWindow && !choice) || (row.group == Group::NextAfterFinish && choice))
+            continue;
+        read[i] = readRow(row, fields, values);
+    }
+    for (size_t i = 0; i < kBody.size(); ++i) {
+        if (read[i] && kBody[i].partner && values.*kBody[i].partner < 0)
+            values.*kBody[i].partner = 0;
+    }
+    values.CheckBox4 = choice;
+    const NextMissionStates s =
+        NextMissionEnabledStates(values.CheckBox3, values.CheckBox4, values.EndCampaign, values.TypEndGame);
+    values.GroupBox5Enabled = s.GroupBox5;
+    values.ZadanieSpecjalneEnabled = s.ZadanieSpecjalne;
+    values.ZadanieA2Enabled = s.ZadanieA2;
+    values.ZadanieB3Enabled = s.ZadanieB3;
+    values.TypEndGameEnabled = s.TypEndGame;
+    values.EndScreenLosIDEnabled = s.EndScreenLosID;
+    values.EndScreenWinIDEnabled = s.EndScreenWinID;
+    return values;
+}
+
 } // namespace
 
 QByteArray MissionScriptBytes(const MissionWizardValues &values)
@@ -241,7 +387,66 @@ QStringList MissionScriptFunctions()
     return {QLatin1String(kLoadFunction), QLatin1String(kAddFunction)};
 }
 
+QStringList DroppedInputs(const MissionWizardValues &v)
+{
+    QStringList dropped;
+    struct Quote { const char *name; int number; int count; bool used; };
+    const Quote quotes[] = {
+        {"GusQuoteNumWin", v.GusQuoteNumWin, v.GusNumQuotesWin, true},
+        {"GusQuoteNumLos", v.GusQuoteNumLos, v.GusNumQuotesLos, true},
+        {"GusQuoteNum", v.GusQuoteNum, v.GusNumQuotes, true},
+        {"GusQuoteNumBox", v.GusQuoteNumBox, v.GusNumQuotesBox, v.GroupBox5Enabled},
+        {"CarpQuoteNum", v.CarpQuoteNum, v.CarpNumQuotes, true},
+    };
+    for (const Quote &q : quotes) {
+        if (q.used && q.count > 0 && q.number <= 9)
+            dropped << WizardTexts::DroppedQuote.arg(QLatin1String(q.name)).arg(q.number);
+        else if (q.used && q.count <= 0 && q.number > 9)
+            dropped << WizardTexts::DroppedQuoteCount.arg(QLatin1String(q.name));
+    }
+    if (v.GroupBox5Enabled && (v.ZadanieA > 0) != (v.ZadanieB > 0))
+        dropped << (v.ZadanieA > 0 ? WizardTexts::DroppedChoiceA : WizardTexts::DroppedChoiceB);
+    if (!v.CheckBox2 && (v.SpinEdit12 > 0) != (v.ComboBox2 > 0))
+        dropped << (v.SpinEdit12 > 0 ? WizardTexts::DroppedSectorColumn : WizardTexts::DroppedSectorRow);
+    if (v.SpinEdit17 == 0)
+        dropped << WizardTexts::DroppedPictureX;
+    else if (v.SpinEdit17 > 0 && v.SpinEdit18 < 0)
+        dropped << WizardTexts::DroppedPictureWithoutY;
+    return dropped;
+}
+
 void WriteMissionScript(const MissionWizardValues &values, const QString &path)
 {
     writeFileBytes(path, MissionScriptBytes(values));
+}
+
+MissionScriptError::MissionScriptError(int line, const QString &message)
+    : std::runtime_error(message.toStdString()), m_line(line), m_message(message)
+{
+}
+
+QString MissionScriptError::describe() const
+{
+    return m_line > 0 ? WizardTexts::AtLine.arg(m_line).arg(m_message) : m_message;
+}
+
+int MissionNumberOfFolder(const QString &folder)
+{
+    if (!folder.startsWith(QLatin1Char('M')))
+        return 0;
+    bool ok = false;
+    const int number = QStringView(folder).sliced(1).toInt(&ok);
+    return ok && number >= 0 ? number : 0;
+}
+
+MissionWizardValues ReadMissionScript(const QByteArray &bytes, int missionNumber)
+{
+    const MissionRun run = runMissionScript(bytes, missionNumber);
+    if (run.error)
+        throw MissionScriptError(run.error->line, run.error->message);
+    if (!run.hasLoadMission)
+        throw MissionScriptError(0, WizardTexts::NoLoadMission);
+    if (run.missions.isEmpty())
+        throw MissionScriptError(0, WizardTexts::NoAddMission);
+    return valuesFromFields(run.missions.first());
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <stdexcept>
+
 // A snapshot of the mission wizard's controls, one member per control that
 // the script reads, named after it. A default value is what an untouched
 // wizard gives.
@@ -77,6 +79,39 @@ QStringList MissionScriptFields();
 // The functions of the script's skeleton: the one it defines and the one it calls.
 QStringList MissionScriptFunctions();
 
+// The inputs set in the wizard that the script leaves out by its rules (a quote
+// number of 9 or less, one choice-window mission without the other, a sector
+// column without a row, picture X 0), each named with the reason.
+QStringList DroppedInputs(const MissionWizardValues &values);
+
 // Writes the script to path, replacing the file whole or not at all; throws
 // FileError when it cannot.
 void WriteMissionScript(const MissionWizardValues &values, const QString &path);
+
+// Why a script could not be read back into wizard values: the line of the
+// script (from 1, 0 when none is known) and Lua's message or ours.
+class MissionScriptError : public std::runtime_error
+{
+public:
+    MissionScriptError(int line, const QString &message);
+
+    int line() const { return m_line; }
+    QString message() const { return m_message; }
+    // The message with its line in front, when there is one.
+    QString describe() const;
+
+private:
+    int m_line;
+    QString m_message;
+};
+
+// The mission number in a mission folder's name ("M03" gives 3); 0 for another name.
+int MissionNumberOfFolder(const QString &folder);
+
+// Runs the script in the sandbox as LoadMission(missionNumber) and maps the
+// table it hands to AIM_AddMission back to the wizard's values: each line the
+// generator can write has its way back. Fields the script does not set keep
+// the wizard's start values; the enabled states follow the wizard's rules.
+// Throws MissionScriptError when the script does not load or run, or never
+// hands a table to AIM_AddMission.
+MissionWizardValues ReadMissionScript(const QByteArray &bytes, int missionNumber);

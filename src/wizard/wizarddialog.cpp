@@ -1,12 +1,20 @@
 #include "wizard/wizarddialog.h"
 
+#include "common/fileerror.h"
+#include "common/folders.h"
+#include "common/gamepaths.h"
 #include "common/prompts.h"
 #include "common/spinedit.h"
 #include "common/stockbutton.h"
+#include "common/textfile.h"
 #include "wizard/wizardhints.h"
 #include "wizard/wizardrules.h"
+#include "wizard/wizardtemplates.h"
+#include "wizard/wizardtexts.h"
 
 #include <QIcon>
+#include <QInputDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -27,6 +35,33 @@ TForm4::TForm4(const QString &missionFolder, QWidget *parent)
     RichMemo1->viewport()->setCursor(Qt::ArrowCursor);
     // The guide texts fill the fixed-size box at a small size.
     RichMemo1->setStyleSheet(QStringLiteral("QTextEdit { background: palette(window); font-size: 8pt; }"));
+    m_statusLine = new QLabel(Panel2);
+    m_statusLine->setObjectName(QStringLiteral("StatusLine"));
+    m_statusLine->setGeometry(RichMemo1->x() + 4, 60, RichMemo1->width() - 4, 20);
+    m_statusLine->setStyleSheet(QStringLiteral("QLabel { font-size: 8pt; font-weight: bold; }"));
+    m_statusLine->hide();
+    BitBtn5 = new QPushButton(WizardTexts::PreviewButton, Panel1);
+    BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
+    BitBtn5->setGeometry(BitBtn4->geometry().translated(BitBtn4->width() + 8, 0));
+    BitBtn5->setAutoDefault(false);
+
+    m_editedLater.setSingleShot(true);
+    m_editedLater.setInterval(0);
+    connect(&m_editedLater, &QTimer::timeout, this, &TForm4::valuesEdited);
+    // Tied to the timer, so nothing reaches it while the dialog's children are destroyed after it.
+    QTimer *later = &m_editedLater;
+    auto edited = [later] { later->start(); };
+    for (QSpinBox *box : findChildren<QSpinBox *>())
+        connect(box, &QSpinBox::valueChanged, later, edited);
+    for (QComboBox *box : findChildren<QComboBox *>())
+        connect(box, &QComboBox::currentIndexChanged, later, edited);
+    for (QCheckBox *box : findChildren<QCheckBox *>())
+        connect(box, &QCheckBox::toggled, later, edited);
+    for (QListWidget *list : {ListBox1, ListBox2, ListBox3}) {
+        connect(list->model(), &QAbstractItemModel::rowsInserted, later, edited);
+        connect(list->model(), &QAbstractItemModel::rowsRemoved, later, edited);
+        connect(list->model(), &QAbstractItemModel::modelReset, later, edited);
+    }
 
     connectPointList(ListBox1, SpinEdit3, SpeedButton2, SpeedButton3, SpeedButton4, 10);
     connectPointList(ListBox2, SpinEdit13, SpeedButton8, SpeedButton9, SpeedButton10, 5);
@@ -50,6 +85,8 @@ TForm4::TForm4(const QString &missionFolder, QWidget *parent)
 
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtn3, &QPushButton::clicked, this, &TForm4::BitBtn3Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TForm4::BitBtn4Click);
     // A choice made from code runs no rule; only the user's choice does, and only when it is another
     // type: choosing the type already chosen keeps the waypoints and the number typed in.
     connect(ComboBox1, &QComboBox::activated, this, [this](int index) {
@@ -227,6 +264,149 @@ void TForm4::accept()
 {
     settleSpinEdits(this);
     QDialog::accept();
+}
+
+void TForm4::SetCampaignFolder(const QString &briefingRoom)
+{
+    m_briefingRoom = briefingRoom;
+}
+
+void TForm4::BitBtn3Click()
+{
+    QInputDialog ask(this);
+    ask.setWindowTitle(WizardTexts::SaveTemplateCaption);
+    ask.setLabelText(WizardTexts::SaveTemplateLabel);
+    if (prompts().runModal(ask) != QDialog::Accepted)
+        return;
+    const QString name = ask.textValue().trimmed();
+    if (!isPlainName(name)) {
+        prompts().inform(WizardTexts::BadTemplateName);
+        return;
+    }
+    const QString path = WizardTemplates::path(name);
+    if (fileExists(path) && !prompts().ask(WizardTexts::TemplateExists.arg(name)))
+        return;
+    try {
+        createFolderPath(WizardTemplates::folder());
+        writeFileBytes(path, MissionScriptBytes(Values()));
+        SetStatusLine(WizardTexts::TemplateSaved.arg(name));
+    } catch (const FileError &error) {
+        prompts().showError(error.message());
+    }
+}
+
+void TForm4::BitBtn4Click()
+{
+    struct Source { QString item; QString path; int missionNumber; };
+    QList<Source> sources;
+    for (const QString &name : WizardTemplates::names())
+        sources.append({WizardTexts::TemplateItem.arg(name), WizardTemplates::path(name), 0});
+    if (!m_briefingRoom.isEmpty()) {
+        for (const QString &mission : listSubfolders(m_briefingRoom)) {
+            if (mission.compare(m_missionFolder, Qt::CaseInsensitive) != 0)
+                sources.append({WizardTexts::MissionItem.arg(mission),
+                                m_briefingRoom + QLatin1Char('/') + mission + QLatin1Char('/') + GamePaths::MissionFile,
+                                MissionNumberOfFolder(mission)});
+        }
+    }
+    if (sources.isEmpty()) {
+        prompts().inform(WizardTexts::NoTemplates);
+        return;
+    }
+    QStringList items;
+    for (const Source &source : std::as_const(sources))
+        items << source.item;
+    QInputDialog choose(this);
+    choose.setWindowTitle(WizardTexts::LoadTemplateCaption);
+    choose.setLabelText(WizardTexts::LoadTemplateLabel);
+    choose.setComboBoxItems(items);
+    choose.setComboBoxEditable(false);
+    if (prompts().runModal(choose) != QDialog::Accepted)
+        return;
+    const qsizetype chosen = items.indexOf(choose.textValue());
+    if (chosen < 0)
+        return;
+    const Source &source = sources[chosen];
+    try {
+        SetValues(ReadMissionScript(readFileBytes(source.path), source.missionNumber));
+        SetStatusLine(WizardTexts::TemplateLoaded.arg(source.item));
+    } catch (const FileError &error) {
+        SetStatusLine(WizardTexts::TemplateNotLoaded.arg(source.item, error.reason()));
+    } catch (const MissionScriptError &error) {
+        SetStatusLine(WizardTexts::TemplateNotLoaded.arg(source.item, error.describe()));
+    }
+}
+
+void TForm4::SetStatusLine(const QString &text)
+{
+    m_statusLine->setText(text);
+    m_statusLine->setVisible(!text.isEmpty());
+    // The guide text gives up the bottom of the panel while the line is shown.
+    RichMemo1->resize(RichMemo1->width(), text.isEmpty() ? 64 : 50);
+}
+
+QString TForm4::StatusLineText() const
+{
+    return m_statusLine->text();
+}
+
+void TForm4::SetValues(const MissionWizardValues &v)
+{
+    ComboBox1->setCurrentIndex(v.ComboBox1);
+    ComboBox1Change();
+    SpinEdit1->setValue(v.SpinEdit1);
+    SpinEdit2->setValue(v.SpinEdit2);
+    SpinEdit4->setValue(v.SpinEdit4);
+    SpinEdit5->setValue(v.SpinEdit5);
+    SpinEdit6->setValue(v.SpinEdit6);
+    SpinEdit9->setValue(v.SpinEdit9);
+    SpinEdit10->setValue(v.SpinEdit10);
+    CheckBox2->setChecked(v.CheckBox2);
+    SpinEdit12->setValue(v.SpinEdit12);
+    ComboBox2->setCurrentIndex(v.ComboBox2);
+    SpinEdit11->setValue(v.SpinEdit11);
+    // The mail rule empties the record numbers: they come after it.
+    CheckBox1->setChecked(v.CheckBox1);
+    SpinEdit8->setValue(v.SpinEdit8);
+    SpinEdit7->setValue(v.SpinEdit7);
+    for (const auto &[list, entries] : {std::pair{ListBox1, &v.ListBox1}, std::pair{ListBox2, &v.ListBox2},
+                                        std::pair{ListBox3, &v.ListBox3}}) {
+        list->clear();
+        list->addItems(*entries);
+    }
+    GusQuoteNumWin->setValue(v.GusQuoteNumWin);
+    GusNumQuotesWin->setValue(v.GusNumQuotesWin);
+    GusQuoteNumLos->setValue(v.GusQuoteNumLos);
+    GusNumQuotesLos->setValue(v.GusNumQuotesLos);
+    GusQuoteNum->setValue(v.GusQuoteNum);
+    GusNumQuotes->setValue(v.GusNumQuotes);
+    // The next-mission rules reset the end option: the boxes first, the option after them.
+    CheckBox3->setChecked(v.CheckBox3);
+    CheckBox4->setChecked(v.CheckBox4);
+    EndCampaign->setChecked(v.EndCampaign);
+    TypEndGame->setCurrentIndex(v.TypEndGame);
+    applyNextMissionStates();
+    ZadanieA->setValue(v.ZadanieA);
+    ZadanieB->setValue(v.ZadanieB);
+    ZadanieSpecjalne->setValue(v.ZadanieSpecjalne);
+    GusQuoteNumBox->setValue(v.GusQuoteNumBox);
+    GusNumQuotesBox->setValue(v.GusNumQuotesBox);
+    ZadanieTekstA->setValue(v.ZadanieTekstA);
+    ZadanieTekstB->setValue(v.ZadanieTekstB);
+    ZadanieText->setValue(v.ZadanieText);
+    ZadanieA2->setValue(v.ZadanieA2);
+    ZadanieB3->setValue(v.ZadanieB3);
+    WinMissionActionID1->setValue(v.WinMissionActionID1);
+    LosMissionActionID1->setValue(v.LosMissionActionID1);
+    EndTurnValue->setValue(v.EndTurnValue);
+    EndScreenLosID->setValue(v.EndScreenLosID);
+    EndScreenWinID->setValue(v.EndScreenWinID);
+    CarpQuoteNum->setValue(v.CarpQuoteNum);
+    CarpNumQuotes->setValue(v.CarpNumQuotes);
+    SpinEdit15->setValue(v.SpinEdit15);
+    SpinEdit16->setValue(v.SpinEdit16);
+    SpinEdit17->setValue(v.SpinEdit17);
+    SpinEdit18->setValue(v.SpinEdit18);
 }
 
 MissionWizardValues TForm4::Values() const

@@ -4,6 +4,7 @@
 #include "wizard/missionscript.h"
 
 #include <QDialog>
+#include <QTimer>
 
 // The mission wizard: the values of one mission, from which Mission.lua is written.
 class TForm4 : public QDialog, public Ui::TForm4
@@ -24,6 +25,33 @@ public:
     // A number typed past a field's range counts as the range's end, also when OK
     // is reached without leaving the field.
     void accept() override;
+
+    // Fills the controls with values read back from a script. The check boxes
+    // and choices run their rules as if the user had set them, so the enabled
+    // states follow the rules, not the values' own.
+    void SetValues(const MissionWizardValues &values);
+
+    // One sentence in the hint panel's status line (an empty text hides the line).
+    void SetStatusLine(const QString &text);
+    QString StatusLineText() const;
+
+    // The BriefingRoom folder of the open campaign, whose other missions
+    // "Wczytaj szablon" offers beside the saved templates.
+    void SetCampaignFolder(const QString &briefingRoom);
+
+    // "Zapisz szablon": stores the values under a name the user gives.
+    void BitBtn3Click();
+    // "Wczytaj szablon": fills the wizard from a template or another mission.
+    void BitBtn4Click();
+
+    // "Podgląd": shows the script that OK would write (the launch opens the view).
+    QPushButton *BitBtn5 = nullptr;
+
+signals:
+    // Some value changed; sent once after a burst of changes (rules set several fields at once).
+    void valuesEdited();
+
+public:
 
     void ComboBox1Change();
     void CheckBox1Change();
@@ -48,4 +76,7 @@ private:
     QString m_missionFolder;
     // The mission type whose row the fields show.
     int m_typeShown = -1;
+    QString m_briefingRoom;
+    QLabel *m_statusLine = nullptr;
+    QTimer m_editedLater;
 };

@@ -1,0 +1,96 @@
+#include "app/scriptpreview.h"
+
+#include "app/codeeditor.h"
+#include "common/fileerror.h"
+#include "common/textfile.h"
+#include "wizard/linediff.h"
+#include "wizard/missionscript.h"
+#include "wizard/wizarddialog.h"
+#include "wizard/wizardtexts.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+// Painted as the line's background: the marker is in no margin's mask.
+constexpr int kDifferentLine = 20;
+const QColor kDifferentColor(255, 246, 180);
+
+} // namespace
+
+ScriptPreview::ScriptPreview(const QByteArray &onDisk, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_onDisk(onDisk), m_editor(new CodeEditor(this)), m_statusLine(new QLabel(this))
+{
+    setWindowTitle(WizardTexts::PreviewCaption);
+    setObjectName(QStringLiteral("ScriptPreview"));
+    m_editor->enableKeywordHighlighting();
+    m_editor->setReadOnly(true);
+    m_editor->markerDefine(QsciScintilla::Background, kDifferentLine);
+    m_editor->setMarkerBackgroundColor(kDifferentColor, kDifferentLine);
+    m_statusLine->setWordWrap(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 4);
+    layout->addWidget(m_editor);
+    layout->addWidget(m_statusLine);
+    resize(560, 629);
+}
+
+void ScriptPreview::showValues(const MissionWizardValues &values)
+{
+    const QByteArray script = MissionScriptBytes(values);
+    const long firstVisible = m_editor->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
+    // A read-only document refuses every change, also this one.
+    m_editor->setReadOnly(false);
+    m_editor->loadBytes(script);
+    m_editor->setReadOnly(true);
+    m_editor->SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE, firstVisible);
+    m_editor->markerDeleteAll(kDifferentLine);
+    int line = 0;
+    for (const DiffLine &diff : diffLines(m_onDisk, script)) {
+        if (diff.kind == DiffLine::Kind::Removed)
+            continue;
+        if (diff.kind == DiffLine::Kind::Added) {
+            m_editor->markerAdd(line, CodeEditor::ChangedMarker);
+            m_editor->markerAdd(line, kDifferentLine);
+        }
+        ++line;
+    }
+    const QStringList dropped = DroppedInputs(values);
+    m_statusLine->setText(dropped.isEmpty() ? WizardTexts::NothingDropped
+                                            : WizardTexts::DroppedNote.arg(dropped.join(QStringLiteral("; "))));
+}
+
+QList<int> ScriptPreview::markedLines() const
+{
+    QList<int> lines;
+    for (int line = m_editor->markerFindNext(0, 1 << kDifferentLine); line >= 0;
+         line = m_editor->markerFindNext(line + 1, 1 << kDifferentLine))
+        lines << line;
+    return lines;
+}
+
+void AttachScriptPreview(TForm4 &wizard, const QString &path)
+{
+    QObject::connect(wizard.BitBtn5, &QPushButton::clicked, &wizard, [&wizard, path] {
+        auto *preview = wizard.findChild<ScriptPreview *>();
+        if (!preview) {
+            QByteArray onDisk;
+            try {
+                if (fileExists(path))
+                    onDisk = readFileBytes(path);
+            } catch (const FileError &) {
+                // Unreadable: every line counts as new, which is what OK would make of it.
+            }
+            preview = new ScriptPreview(onDisk, &wizard);
+            QObject::connect(&wizard, &TForm4::valuesEdited, preview, [&wizard, preview] {
+                if (preview->isVisible())
+                    preview->showValues(wizard.Values());
+            });
+        }
+        preview->showValues(wizard.Values());
+        preview->move(wizard.frameGeometry().topRight() + QPoint(8, 0));
+        preview->show();
+        preview->raise();
+    });
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+// One line of a line-by-line comparison of two texts.
+struct DiffLine
+{
+    enum class Kind { Same, Removed, Added };
+
+    Kind kind;
+    QByteArray text; // the line with its own line end, exactly as in its text
+};
+
+// The lines of a text, each with its line end ("\r\n", "\n", or none after the last).
+QList<QByteArray> splitLines(const QByteArray &text);
+
+// The shortest list of removed and added lines that turns before into after,
+// with the lines both keep between them; a removal comes before the addition
+// that replaces it. Line ends count: "a\r\n" and "a\n" are different lines.
+QList<DiffLine> diffLines(const QByteArray &before, const QByteArray &after);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Wizard templates: wizard-written Mission.lua files kept under a name in the
+// user's data folder, read back like any mission's script.
+namespace WizardTemplates {
+
+// The user's template folder, with a trailing "/".
+QString folder();
+
+// The saved templates' names, in case-insensitive order.
+QStringList names();
+
+// The file of the template with this name (a plain name, see isPlainName).
+QString path(const QString &name);
+
+} // namespace WizardTemplates
