@@ -183,6 +183,8 @@ private slots:
         QTest::newRow("line breaks become spaces") << "x" << "a\r\nVersion=9\nb" << ""
                                                    << QByteArray("[INFO]\r\nName=a Version=9 b\r\nShortName=x\r\n"
                                                                  "Version=1.0\r\n");
+        QTest::newRow("lone cr") << "x" << "a\rb" << ""
+                                 << QByteArray("[INFO]\r\nName=a b\r\nShortName=x\r\nVersion=1.0\r\n");
     }
 
     void infoIni()
@@ -231,12 +233,19 @@ private slots:
     {
         SeedRandomNames(12345);
         QSet<QString> seen;
+        // Both ends of the length and of the second capital's place (index space) are reached.
+        int shortest = 39, longest = 10;
+        bool capitalFirst = false, capitalLast = false;
         for (int i = 0; i < 2000; ++i) {
             const QString name = GenerateRandomName();
             QVERIFY2(name.size() >= 10 && name.size() <= 39, qPrintable(name));
             QCOMPARE(name.count(' '), 1);
             const int space = name.indexOf(' ') + 1;
             QVERIFY2(space >= 3 && space <= name.size() - 4, qPrintable(name));
+            shortest = qMin(shortest, int(name.size()));
+            longest = qMax(longest, int(name.size()));
+            capitalFirst |= space == 3;
+            capitalLast |= space == name.size() - 4;
             QVERIFY(name[0].isUpper());
             QVERIFY(name[space].isUpper());
             int capitals = 0;
@@ -248,6 +257,10 @@ private slots:
             seen.insert(name);
         }
         QVERIFY(seen.size() > 1990);
+        QCOMPARE(shortest, 10);
+        QCOMPARE(longest, 39);
+        QVERIFY(capitalFirst);
+        QVERIFY(capitalLast);
         SeedRandomNames(7);
         const QString first = GenerateRandomName();
         SeedRandomNames(7);

@@ -22,6 +22,8 @@ private slots:
         QTest::newRow("lf") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n");
         QTest::newRow("cr") << QByteArray("a\rb\r") << QByteArray("a\r\nb\r\n");
         QTest::newRow("crlf kept") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("crlf ends, lone cr inside") << QByteArray("a\rb\r\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("blank lf line") << QByteArray("a\n\nb\n") << QByteArray("a\r\n\r\nb\r\n");
         QTest::newRow("mixed") << QByteArray("a\r\n\rb\nc") << QByteArray("a\r\n\r\nb\r\nc\r\n");
         QTest::newRow("no last line end") << QByteArray("end") << QByteArray("end\r\n");
         QTest::newRow("one empty line") << QByteArray("\n") << QByteArray("\r\n");
@@ -48,8 +50,8 @@ private slots:
     void failedWriteLeavesFileAsItWas()
     {
         QTemporaryDir dir;
-        // The file exists, but no temporary name beside it can (longer than a file
-        // name may be), so the write fails even for root.
+        // The bytes reach a temporary file that has no name yet (Linux); the commit must
+        // give it a name beside this one, longer than a file name may be, and fails, also for root.
         const QString path = dir.filePath(QString(250, QLatin1Char('m')));
         writeRaw(path, "before\r\n");
         QVERIFY_THROWS_EXCEPTION(FileError, writeFileBytes(path, "after\r\n"));
@@ -64,6 +66,17 @@ private slots:
             QVERIFY(error.message().contains(QDir::toNativeSeparators(missing)));
         }
         QVERIFY_THROWS_EXCEPTION(FileError, readFileBytes(missing));
+    }
+
+    void largeScriptStillReads()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Mission.lua"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(80 * 1000 * 1000));
+        file.close();
+        QCOMPARE(readFileBytes(path).size(), 80 * 1000 * 1000);
     }
 
     void listsFoldersOnly()

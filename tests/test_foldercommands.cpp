@@ -227,6 +227,15 @@ private slots:
                  QStringList({"BriefingRoom"}));
         QCOMPARE(prompts.shown.size(), 1);
 
+        // A folder that another program has removed is not renamed, and the list is not refreshed.
+        QVERIFY(QDir(briefingRoom() + "M05").removeRecursively());
+        form.SelectMission(1);
+        prompts.dialogs.enqueue(renameTo("M07"));
+        form.MenuItem2Click();
+        QCOMPARE(entries(form.ListBox1), QStringList({"M00", "M05", "M09"}));
+        QCOMPARE(form.SelectedMission(), QString("M05"));
+        QVERIFY(!QFileInfo::exists(briefingRoom() + "M07"));
+
         QTest::keyClicks(form.SynEdit1, "x");
         form.MenuItem2Click();
         QCOMPARE(prompts.shown.last(), AppTexts::RenameRefused);
@@ -310,6 +319,42 @@ private slots:
         QCOMPARE(form.SynEdit1->textBytes(), QByteArray("main edit -- zero\r\n"));
         QVERIFY(form.SynEdit1->modifiedFlag());
         QVERIFY(prompts.errors.isEmpty());
+    }
+
+    void missionsLuaChangedOrNotAFile()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "C");
+        const QString path = briefingRoom() + "Missions.lua";
+        writeRaw(path, "-- index\r\n");
+        const QString question = AppTexts::ChangedOutsideQuestion.arg("Missions.lua");
+
+        // Changed by another program while open: No writes nothing and keeps the edits.
+        bool keptEdits = false;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &e = static_cast<TForm3 &>(d);
+            QTest::keyClicks(e.SynEdit1, "mine ");
+            writeRaw(path, "-- other program\r\n");
+            prompts.answers.enqueue(Prompts::Answer::No);
+            e.ToolButton2->click();
+            keptEdits = e.SynEdit1->modifiedFlag();
+            prompts.answers.enqueue(Prompts::Answer::Yes);
+            e.ToolButton2->click();
+            return int(QDialog::Rejected);
+        });
+        form.ToolButton13Click();
+        QVERIFY(keptEdits);
+        QCOMPARE(prompts.shown, QStringList({question, question}));
+        QCOMPARE(readFileBytes(path), QByteArray("mine -- index\r\n"));
+
+        // A folder in its place is reported and no editor opens.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path));
+        form.ToolButton13Click();
+        QCOMPARE(prompts.errors.size(), 1);
+        QVERIFY(prompts.errors.first().contains("nie jest zwykły plik"));
+        QVERIFY(prompts.dialogs.isEmpty());
     }
 
     void descriptionAndSettings()

@@ -12,12 +12,18 @@
 #include <QPushButton>
 #include <QFile>
 #include <QListWidget>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 class TestMainWindow : public QObject
 {
@@ -63,7 +69,7 @@ private slots:
             QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
         for (QWidget *w : std::initializer_list<QWidget *>{form.ToolButton5, form.ToolButton6, form.ToolButton8,
                                                            form.ToolButton13, form.ToolButton18, form.ToolBar2,
-                                                           form.ListBox1, form.SynEdit1})
+                                                           form.ToolBar3, form.ListBox1, form.SynEdit1})
             QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
         QVERIFY(!form.ToolButton12->isEnabled());
         QVERIFY(!form.ToolButton17->isEnabled());
@@ -112,7 +118,7 @@ private slots:
         form.Timer1Timer();
         for (QWidget *w : std::initializer_list<QWidget *>{form.ToolButton5, form.ToolButton6, form.ToolButton8,
                                                            form.ToolButton13, form.ToolButton18, form.ToolButton12,
-                                                           form.ToolButton17, form.ListBox1, form.SynEdit1})
+                                                           form.ToolButton17, form.ToolBar3, form.ListBox1, form.SynEdit1})
             QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
         QVERIFY(prompts.shown.isEmpty());
     }
@@ -333,6 +339,15 @@ private slots:
         QCOMPARE(form.MissionDir, campaign("Alpha") + "/BriefingRoom/M02/");
         QVERIFY(QFileInfo(mission("Alpha", "M02")).isDir());
         QCOMPARE(readFileBytes(mission("Alpha", "M01")), QByteArray("-- one\nx = 1\n"));
+
+        // Yes to the question on closing, and the save fails: the window stays open with the edits.
+        form.show();
+        prompts.answers.enqueue(Prompts::Answer::Yes);
+        QVERIFY(!form.close());
+        QVERIFY(form.isVisible());
+        QCOMPARE(prompts.errors.size(), 3);
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("precious"));
+        QVERIFY(form.SynEdit1->modifiedFlag());
     }
 
     void closingAsksAboutUnsavedEdits()
@@ -406,6 +421,181 @@ private slots:
         QCOMPARE(form.SelectedMission(), QString("M00"));
         QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, first.center() + QPoint(0, 200));
         QCOMPARE(form.SelectedMission(), QString("M00"));
+        QVERIFY(prompts.shown.isEmpty());
+    }
+    void rightClickNeverMovesTheSelection()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        openCampaign(form, prompts, "Alpha");
+        typeInEditor(form, "edit ");
+
+        // Through the window as the platform delivers it: the press opens the context menu
+        // (as on X11), and the release goes to the menu, never to the list.
+        const QPoint onM01 = form.ListBox1->viewport()->mapTo(
+            &form, form.ListBox1->visualItemRect(form.ListBox1->item(1)).center());
+        QTest::mousePress(form.windowHandle(), Qt::RightButton, {}, onM01);
+        QTRY_VERIFY(form.PopupMenu1->isVisible());
+        QTest::mouseRelease(form.PopupMenu1->windowHandle(), Qt::RightButton, {}, QPoint(-5, -5));
+        QCOMPARE(form.SelectedMission(), QString("M00"));
+        QTest::keyClick(form.PopupMenu1, Qt::Key_Escape);
+        QTRY_VERIFY(!form.PopupMenu1->isVisible());
+        QTest::mouseClick(form.windowHandle(), Qt::MiddleButton, {}, onM01);
+        QCOMPARE(form.SelectedMission(), QString("M00"));
+
+        form.ToolButton12Click();
+        QCOMPARE(readFileBytes(mission("Alpha", "M00")), QByteArray("edit -- zero\r\n"));
+        QCOMPARE(readFileBytes(mission("Alpha", "M01")), QByteArray("-- one\nx = 1\n"));
+
+        // The keys still load what they select.
+        form.ListBox1->setFocus();
+        QTest::keyClick(form.ListBox1, Qt::Key_Down);
+        QCOMPARE(form.SelectedMission(), QString("M01"));
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- one\nx = 1\n"));
+        QTest::keyClick(form.ListBox1, Qt::Key_End);
+        QCOMPARE(form.MissionDir, campaign("Alpha") + "/BriefingRoom/M02/");
+        QVERIFY(prompts.shown.isEmpty());
+        QVERIFY(prompts.errors.isEmpty());
+    }
+
+    void onlyRegularFilesAreScripts_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"pipe", "device link", "folder", "socket", "over 256 MiB"})
+            QTest::newRow(kind) << QString(kind);
+    }
+
+    void onlyRegularFilesAreScripts()
+    {
+        QFETCH(QString, kind);
+        const QString path = mission("Alpha", "M02");
+        const QByteArray local = QFile::encodeName(path);
+        if (kind == "pipe") {
+            QCOMPARE(mkfifo(local.constData(), 0600), 0);
+        } else if (kind == "device link") {
+            QVERIFY(QFile::link("/dev/zero", path));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == "socket") {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray relative = QFile::encodeName(QDir::current().relativeFilePath(path));
+            if (relative.size() >= int(sizeof address.sun_path))
+                QSKIP("The socket's path is too long for this system.");
+            qstrncpy(address.sun_path, relative.constData(), sizeof address.sun_path);
+            QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+            ::close(fd);
+        } else {
+            QFile big(path);
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            QVERIFY(big.resize(qint64(256) * 1024 * 1024 + 1));
+        }
+
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+        form.SelectMission(2);
+        form.ListBox1Click();
+        QCOMPARE(prompts.errors.size(), 1);
+        QVERIFY2(prompts.errors.first().contains(kind == "over 256 MiB" ? "większy niż 256 MiB" : "nie jest zwykły plik"),
+                 qPrintable(prompts.errors.first()));
+        QCOMPARE(form.SelectedMission(), QString("M00"));
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- zero\r\n"));
+        QCOMPARE(form.MissionDir, campaign("Alpha") + "/BriefingRoom/M00/");
+    }
+
+    void fileChangedOutsideIsNotOverwrittenUnasked()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+        const QString path = mission("Alpha", "M00");
+        const QString question = AppTexts::ChangedOutsideQuestion.arg("Mission.lua");
+
+        // Touched by another program but the same bytes: saved without a question.
+        QFile touched(path);
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        touched.close();
+        typeInEditor(form, "a");
+        form.ToolButton12Click();
+        QVERIFY(prompts.shown.isEmpty());
+        QCOMPARE(readFileBytes(path), QByteArray("a-- zero\r\n"));
+
+        // Changed, then deleted: No keeps the other program's work and the edits, Yes writes.
+        for (bool deleted : {false, true}) {
+            if (deleted)
+                QVERIFY(QFile::remove(path));
+            else
+                writeRaw(path, "other program\r\n");
+            typeInEditor(form, "b");
+            prompts.answers.enqueue(Prompts::Answer::No);
+            form.ToolButton12Click();
+            QCOMPARE(prompts.shown, QStringList({question}));
+            QCOMPARE(QFileInfo::exists(path), !deleted);
+            QVERIFY(form.SynEdit1->modifiedFlag());
+
+            // The change-of-mission question's save asks too; No leaves the list on M00.
+            prompts.answers.enqueue(Prompts::Answer::Yes);
+            prompts.answers.enqueue(Prompts::Answer::No);
+            form.SelectMission(1);
+            form.ListBox1Click();
+            QCOMPARE(form.SelectedMission(), QString("M00"));
+            QVERIFY(form.SynEdit1->modifiedFlag());
+
+            // Closing asks too; No keeps the window open.
+            prompts.answers.enqueue(Prompts::Answer::Yes);
+            prompts.answers.enqueue(Prompts::Answer::No);
+            QVERIFY(!form.close());
+            QCOMPARE(prompts.shown.count(question), 3);
+
+            prompts.answers.enqueue(Prompts::Answer::Yes);
+            form.ToolButton12Click();
+            QCOMPARE(readFileBytes(path), form.SynEdit1->fileBytes());
+            QVERIFY(!form.SynEdit1->modifiedFlag());
+            prompts.shown.clear();
+        }
+        QVERIFY(prompts.errors.isEmpty());
+    }
+
+    void followsChangesMadeOutside()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+        form.SelectMission(1);
+        form.ListBox1Click();
+        QEvent activate(QEvent::WindowActivate);
+
+        // Without edits a changed script is reloaded when the window is active again.
+        writeRaw(mission("Alpha", "M01"), "-- new\r\n");
+        QCoreApplication::sendEvent(&form, &activate);
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- new\r\n"));
+        QVERIFY(!form.SynEdit1->modifiedFlag());
+
+        // With edits it is only told, once.
+        typeInEditor(form, "mine ");
+        writeRaw(mission("Alpha", "M01"), "-- newer\r\n");
+        QCoreApplication::sendEvent(&form, &activate);
+        QCOMPARE(form.statusBar()->currentMessage(), AppTexts::ChangedOnDiskNotice);
+        form.statusBar()->clearMessage();
+        QCoreApplication::sendEvent(&form, &activate);
+        QVERIFY(form.statusBar()->currentMessage().isEmpty());
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("mine -- new\r\n"));
+
+        // Mission folders added, renamed or removed by another program show up in the list,
+        // which stays on the mission in the editor.
+        QVERIFY(QDir().mkpath(campaign("Alpha") + "/BriefingRoom/A05"));
+        QVERIFY(QDir().rename(campaign("Alpha") + "/BriefingRoom/M02", campaign("Alpha") + "/BriefingRoom/M07"));
+        QTRY_COMPARE(entries(form.ListBox1), QStringList({"A05", "M00", "M01", "M07"}));
+        QCOMPARE(form.SelectedMission(), QString("M01"));
+        QVERIFY(QDir(campaign("Alpha") + "/BriefingRoom/A05").removeRecursively());
+        QTRY_COMPARE(entries(form.ListBox1), QStringList({"M00", "M01", "M07"}));
+        QCOMPARE(form.SelectedMission(), QString("M01"));
+        QVERIFY(form.SynEdit1->modifiedFlag());
         QVERIFY(prompts.shown.isEmpty());
     }
 };

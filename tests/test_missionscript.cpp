@@ -157,6 +157,9 @@ private slots:
             "NewMission.NextMission3 = 254 -- skok do misji \"BriefingRoom\\M254\"",
             "NewMission.GusQuoteNumBox = 10", "NewMission.GusNumQuotesBox = 1", "NewMission.MissionBox = true",
             "NewMission.ButtonBoxA = 0", "NewMission.ButtonBoxB = 1", "NewMission.TextBox = 2"});
+        row("choice window quote 9 of 1", [](auto &v) {
+            v.GroupBox5Enabled = true; v.GusQuoteNumBox = 9; v.GusNumQuotesBox = 1;
+        }, {});
         row("choice window half set", [](auto &v) {
             v.GroupBox5Enabled = true; v.CheckBox4 = true;
             v.ZadanieA = 3; v.ZadanieB = -1; v.ZadanieTekstA = 0;
@@ -200,6 +203,7 @@ private slots:
         row("picture X -1", [](auto &v) { v.SpinEdit17 = -1; v.SpinEdit18 = 60; }, {});
         row("picture X 0", [](auto &v) { v.SpinEdit17 = 0; v.SpinEdit18 = 60; }, {},
             {"NewMission.BRImagePositionY = 60"});
+        row("picture 120 -1", [](auto &v) { v.SpinEdit17 = 120; v.SpinEdit18 = -1; }, {});
         row("picture 120 50", [](auto &v) { v.SpinEdit17 = 120; v.SpinEdit18 = 50; }, {},
             {"NewMission.BRImagePositionX = 120", "NewMission.BRImagePositionY = 50"});
         QTest::newRow("negative number") << Edit([](auto &v) { v.ComboBox1 = 2; v.SpinEdit1 = -7; })
@@ -247,7 +251,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(FileError, WriteMissionScript(v, dir.filePath("missing/Mission.lua")));
         QVERIFY(!QFile::exists(dir.filePath("missing")));
 
-        // No temporary file can stand beside this name, so the write fails, also for root.
+        // The commit cannot name the temporary file beside this name (too long): the write fails, also for root.
         const QString path = dir.filePath(QString(250, 'M'));
         {
             QFile file(path);

@@ -96,19 +96,22 @@ private slots:
         QTest::addColumn<bool>("civilians");
         QTest::addColumn<bool>("waypoints");
         QTest::addColumn<bool>("hint");
-        QTest::newRow("0") << 0 << "" << 0 << 0 << 250 << false << false << false;
-        QTest::newRow("1") << 1 << "" << 0 << 0 << 250 << false << false << false;
-        QTest::newRow("2") << 2 << "Numer postci NPC (ID)" << 0 << 0 << 254 << false << false << false;
-        QTest::newRow("3") << 3 << "Numer postci NPC (ID)" << 0 << 0 << 254 << false << false << false;
-        QTest::newRow("4") << 4 << "Numer przedmiotu (ID)" << 0 << 0 << 500000 << false << false << false;
-        QTest::newRow("5") << 5 << "" << 0 << 0 << 250 << false << false << false;
-        QTest::newRow("6") << 6 << "Numer Grupy (ID)" << 0 << 0 << 254 << false << false << false;
-        QTest::newRow("7") << 7 << "Typ Wroga" << 1 << 1 << 4 << false << false << true;
-        QTest::newRow("8") << 8 << "Numer Grupy (ID)" << 32 << 0 << 254 << true << false << true;
-        QTest::newRow("9") << 9 << "Numer Grupy (ID)" << 32 << 0 << 254 << true << false << true;
-        QTest::newRow("10") << 10 << "Numer siatki z edytora map" << 0 << 0 << 500000000 << false << false << false;
-        QTest::newRow("11") << 11 << "" << 0 << 0 << 500000000 << false << true << false;
-        QTest::newRow("12") << 12 << "Numer przedmiotu (ID)" << 0 << 0 << 500000000 << false << true << false;
+        // The second field after type 8 left 5 in it: reset, kept, or set again.
+        QTest::addColumn<int>("second");
+        QTest::addColumn<int>("secondMaximum");
+        QTest::newRow("0") << 0 << "" << 0 << 0 << 250 << false << false << false << 0 << 250;
+        QTest::newRow("1") << 1 << "" << 0 << 0 << 250 << false << false << false << 0 << 250;
+        QTest::newRow("2") << 2 << "Numer postci NPC (ID)" << 0 << 0 << 254 << false << false << false << 5 << 32;
+        QTest::newRow("3") << 3 << "Numer postci NPC (ID)" << 0 << 0 << 254 << false << false << false << 5 << 32;
+        QTest::newRow("4") << 4 << "Numer przedmiotu (ID)" << 0 << 0 << 500000 << false << false << false << 5 << 32;
+        QTest::newRow("5") << 5 << "" << 0 << 0 << 250 << false << false << false << 0 << 250;
+        QTest::newRow("6") << 6 << "Numer Grupy (ID)" << 0 << 0 << 254 << false << false << false << 5 << 32;
+        QTest::newRow("7") << 7 << "Typ Wroga" << 1 << 1 << 4 << false << false << true << 5 << 32;
+        QTest::newRow("8") << 8 << "Numer Grupy (ID)" << 32 << 0 << 254 << true << false << true << 1 << 32;
+        QTest::newRow("9") << 9 << "Numer Grupy (ID)" << 32 << 0 << 254 << true << false << true << 1 << 32;
+        QTest::newRow("10") << 10 << "Numer siatki z edytora map" << 0 << 0 << 500000000 << false << false << false << 5 << 32;
+        QTest::newRow("11") << 11 << "" << 0 << 0 << 500000000 << false << true << false << 5 << 32;
+        QTest::newRow("12") << 12 << "Numer przedmiotu (ID)" << 0 << 0 << 500000000 << false << true << false << 5 << 32;
     }
 
     void missionTypes()
@@ -121,8 +124,12 @@ private slots:
         QFETCH(bool, civilians);
         QFETCH(bool, waypoints);
         QFETCH(bool, hint);
+        QFETCH(int, second);
+        QFETCH(int, secondMaximum);
         TForm4 w("M01");
         w.SetStartState();
+        chooseType(w, 8);
+        w.SpinEdit2->setValue(5);
         chooseType(w, type);
         QCOMPARE(w.Label2->isVisibleTo(&w), !caption.isEmpty());
         QCOMPARE(w.SpinEdit1->isVisibleTo(&w), !caption.isEmpty());
@@ -136,10 +143,10 @@ private slots:
         QCOMPARE(w.SpeedButton1->isVisibleTo(&w), civilians);
         if (civilians) {
             QCOMPARE(w.Label3->text(), QString("Ilu cywili uratować, aby ukończyć zadanie."));
-            QCOMPARE(w.SpinEdit2->value(), 1);
             QCOMPARE(w.SpinEdit2->minimum(), 1);
-            QCOMPARE(w.SpinEdit2->maximum(), 32);
         }
+        QCOMPARE(w.SpinEdit2->value(), second);
+        QCOMPARE(w.SpinEdit2->maximum(), secondMaximum);
         QCOMPARE(w.GroupBox1->isVisibleTo(&w), waypoints);
         QCOMPARE(w.SpeedButton17->isVisibleTo(&w), hint);
         QCOMPARE(w.BitBtn1->isEnabled(), type != 0);
@@ -459,12 +466,29 @@ private slots:
         ScriptedPrompts prompts;
         TForm1 form(m_game);
         openCampaign(form, prompts, "C");
+        // A folder is no script to replace: nothing is asked, and the write fails.
         QVERIFY(QDir().mkpath(mission("M00")));
         prompts.dialogs.enqueue([](QDialog &d) { return confirmType1(d, 1); });
-        prompts.answers.enqueue(Prompts::Answer::Yes);
         form.ToolButton5Click();
+        QVERIFY(prompts.shown.isEmpty());
         QCOMPARE(prompts.errors.size(), 1);
         QVERIFY(QFileInfo(mission("M00")).isDir());
+
+        // M01's script links to a file whose name leaves no room for a temporary name
+        // beside it: the user is asked, says Yes, and the write fails, also for root.
+        const QString target = QFileInfo(mission("M01")).path() + '/' + QString(250, 'M');
+        QVERIFY(QFile::rename(mission("M01"), target));
+        QVERIFY(QFile::link(target, mission("M01")));
+        form.SelectMission(1);
+        form.ListBox1Click();
+        prompts.dialogs.enqueue([](QDialog &d) { return confirmType1(d, 2); });
+        prompts.answers.enqueue(Prompts::Answer::Yes);
+        form.ToolButton5Click();
+        QCOMPARE(prompts.shown,
+                 QStringList({"W katalogu \"M01\" znajduje się już plik \"Mission.lua\". Czy zastąpić go?"}));
+        QCOMPARE(prompts.errors.size(), 2);
+        QCOMPARE(readFileBytes(target), QByteArray("-- old\r\n"));
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- old\r\n"));
     }
 };
 

@@ -28,6 +28,9 @@ inline const QString ExploreFailed = QStringLiteral("Nie można otworzyć katalo
 inline const QString RenameCaption = QStringLiteral("Zmień nazwę katalogu");
 inline const QString MissionExists = QStringLiteral("Taka misja już istnieje.");
 inline const QString FolderExists = QStringLiteral("Taki katalog już istnieje.");
+// %1: the file's name.
+inline const QString ChangedOutsideQuestion = QStringLiteral("Plik %1 został zmieniony poza edytorem. Zastąpić go?");
+inline const QString ChangedOnDiskNotice = QStringLiteral("Plik Mission.lua został zmieniony na dysku przez inny program.");
 
 struct ToolButtonText
 {

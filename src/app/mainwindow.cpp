@@ -13,6 +13,8 @@
 #include "wizard/wizardlaunch.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -61,6 +63,9 @@ TForm1::TForm1(const QString &gameFolder, QWidget *parent)
     resize(961, 567);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+
+    m_folderWatcher = new QFileSystemWatcher(this);
+    connect(m_folderWatcher, &QFileSystemWatcher::directoryChanged, this, &TForm1::missionFoldersChanged);
 
     CampaignsRoot = GamePaths::CampaignsRoot;
     Form2 = new TForm2(this);
@@ -194,15 +199,24 @@ bool TForm1::event(QEvent *event)
         ShowHintInStatusBar(static_cast<QStatusTipEvent *>(event)->tip());
         return true;
     }
+    if (event->type() == QEvent::WindowActivate)
+        checkLoadedMissionOnDisk();
     return QMainWindow::event(event);
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ListBox1->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
+        const auto type = event->type();
+        const bool mouseButton = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+            || type == QEvent::MouseButtonDblClick;
+        // Only the left button selects, as in the list boxes of the game's platform: a right
+        // press opens the context menu on the selected mission, and its release goes to the menu.
+        if (mouseButton && static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+            return true;
+        if (type == QEvent::MouseButtonPress) {
             m_mouseDownOnList = true;
-        } else if (event->type() == QEvent::MouseButtonRelease) {
+        } else if (type == QEvent::MouseButtonRelease) {
             m_mouseDownOnList = false;
             const bool onEntry = ListBox1->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint()).isValid();
             // Run once the list has taken the click, so the selection is final. A click on an
@@ -251,6 +265,52 @@ void TForm1::FillFolderList(const QString &folder, QListWidget *list)
     list->clear();
     list->addItems(listSubfolders(folder));
     list->setUpdatesEnabled(true);
+    if (list == ListBox1)
+        watchMissionFolders(folder);
+}
+
+void TForm1::watchMissionFolders(const QString &folder)
+{
+    const QStringList watched = m_folderWatcher->directories();
+    if (watched == QStringList{folder})
+        return;
+    if (!watched.isEmpty())
+        m_folderWatcher->removePaths(watched);
+    m_folderWatcher->addPath(folder);
+}
+
+void TForm1::missionFoldersChanged(const QString &folder)
+{
+    // Another program added, removed or renamed a mission folder: the list follows it and
+    // stays on the mission whose text the editor holds.
+    const QString briefingRoom = CampaignDir + GamePaths::BriefingRoom;
+    if (folder != briefingRoom)
+        return;
+    FillFolderList(briefingRoom, ListBox1);
+    restoreSelectionToLoadedMission();
+}
+
+void TForm1::checkLoadedMissionOnDisk()
+{
+    if (m_toldChangedOnDisk || !m_loadedFile.changedOnDisk())
+        return;
+    // Without edits the editor follows the file; a deleted file keeps its text in the editor,
+    // the only copy left.
+    if (!SynEdit1->modifiedFlag() && QFileInfo(m_loadedFile.path()).isFile()) {
+        try {
+            const int line = SynEdit1->firstVisibleLine();
+            int caretLine = 0;
+            int caretIndex = 0;
+            SynEdit1->getCursorPosition(&caretLine, &caretIndex);
+            loadMission(MissionDir);
+            SynEdit1->setCursorPosition(caretLine, caretIndex);
+            SynEdit1->setFirstVisibleLine(line);
+            return;
+        } catch (const FileError &) {
+        }
+    }
+    m_toldChangedOnDisk = true;
+    statusBar()->showMessage(AppTexts::ChangedOnDiskNotice);
 }
 
 void TForm1::SelectMission(int row)
@@ -285,19 +345,37 @@ QString TForm1::SelectedMissionFolder() const
 
 void TForm1::LoadSelectedMission()
 {
-    SynEdit1->clearText();
-    const QString folder = SelectedMissionFolder();
-    const QString path = folder + QLatin1Char('/') + GamePaths::MissionFile;
-    if (fileExists(path))
-        SynEdit1->loadBytes(readFileBytes(path));
-    MissionDir = folder + QLatin1Char('/');
+    loadMission(SelectedMissionFolder() + QLatin1Char('/'));
 }
 
-void TForm1::saveEditorInto(const QString &missionDir)
+void TForm1::loadMission(const QString &missionDir)
 {
-    writeFileBytes(missionDir + GamePaths::MissionFile, SynEdit1->fileBytes());
+    SynEdit1->clearText();
+    m_loadedFile.forget();
+    const QString path = missionDir + GamePaths::MissionFile;
+    QByteArray bytes;
+    // Anything in the script's place is read, so a folder or a pipe there is reported.
+    if (QFileInfo::exists(path))
+        bytes = readFileBytes(path);
+    SynEdit1->loadBytes(bytes);
+    MissionDir = missionDir;
+    m_loadedFile.remember(path, bytes);
+    m_toldChangedOnDisk = false;
+}
+
+bool TForm1::saveEditorInto(const QString &missionDir)
+{
+    const QString path = missionDir + GamePaths::MissionFile;
+    if (m_loadedFile.path() == path && m_loadedFile.writeNeedsConfirmation()
+        && !prompts().ask(AppTexts::ChangedOutsideQuestion.arg(GamePaths::MissionFile)))
+        return false;
+    const QByteArray bytes = SynEdit1->fileBytes();
+    writeFileBytes(path, bytes);
+    m_loadedFile.remember(path, bytes);
+    m_toldChangedOnDisk = false;
     SynEdit1->setModifiedFlag(false);
     SynEdit1->markSaved();
+    return true;
 }
 
 void TForm1::restoreSelectionToLoadedMission()
@@ -317,10 +395,12 @@ void TForm1::ListBox1Click()
         if (prompts().ask(AppTexts::SaveQuestion)) {
             // The text goes back where it was loaded from, not into the new selection.
             try {
-                if (MissionDir.isEmpty())
+                if (MissionDir.isEmpty()) {
                     SynEdit1->setModifiedFlag(false);
-                else
-                    saveEditorInto(MissionDir);
+                } else if (!saveEditorInto(MissionDir)) {
+                    restoreSelectionToLoadedMission();
+                    return;
+                }
             } catch (const FileError &error) {
                 prompts().showError(error.message());
                 restoreSelectionToLoadedMission();
@@ -352,13 +432,14 @@ void TForm1::ListBox1Click()
 
 void TForm1::ToolButton12Click()
 {
-    const QString entry = SelectedMission();
-    if (entry.isEmpty()) {
+    if (SelectedMission().isEmpty()) {
         SynEdit1->setModifiedFlag(false);
         return;
     }
+    // The list's selection is the mission the text was loaded from; should they ever differ,
+    // the text still goes back where it came from, never over another mission's script.
     try {
-        saveEditorInto(missionFolder(entry) + QLatin1Char('/'));
+        saveEditorInto(MissionDir);
     } catch (const FileError &error) {
         prompts().showError(error.message());
     }
@@ -382,12 +463,11 @@ bool TForm1::SaveEditsBeforeLeaving()
     if (!SynEdit1->modifiedFlag() || MissionDir.isEmpty() || !prompts().ask(AppTexts::SaveQuestion))
         return true;
     try {
-        saveEditorInto(MissionDir);
+        return saveEditorInto(MissionDir);
     } catch (const FileError &error) {
         prompts().showError(error.message());
         return false;
     }
-    return true;
 }
 
 void TForm1::ToolButton1Click()
@@ -420,8 +500,10 @@ void TForm1::closeEvent(QCloseEvent *event)
     switch (prompts().askYesNoCancel(AppTexts::SaveQuestion)) {
     case Prompts::Answer::Yes:
         try {
-            saveEditorInto(MissionDir);
-            event->accept();
+            if (saveEditorInto(MissionDir))
+                event->accept();
+            else
+                event->ignore();
         } catch (const FileError &error) {
             prompts().showError(error.message());
             event->ignore();

@@ -3,7 +3,10 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "common/loadedfile.h"
+
 class CodeEditor;
+class QFileSystemWatcher;
 class QListWidget;
 class QMenu;
 class QSplitter;
@@ -100,11 +103,22 @@ private:
     void buildToolBar();
     void buildCentralArea();
     void LoadSelectedMission();
-    void saveEditorInto(const QString &missionDir);
+    // Loads the script of the mission folder (with a trailing "/") into the editor.
+    void loadMission(const QString &missionDir);
+    // Writes the editor's text into the folder's Mission.lua; false when the user chose not
+    // to replace a file that another program changed. Throws FileError.
+    bool saveEditorInto(const QString &missionDir);
+    void watchMissionFolders(const QString &folder);
+    void missionFoldersChanged(const QString &folder);
+    // When the window is active again: follows a script changed by another program.
+    void checkLoadedMissionOnDisk();
     QString missionFolder(const QString &entry) const;
     // True when the editor holds the text of this entry's mission.
     bool holdsMission(const QString &entry) const;
 
     QString m_gameFolder;
     bool m_mouseDownOnList = false;
+    LoadedFile m_loadedFile;
+    bool m_toldChangedOnDisk = false;
+    QFileSystemWatcher *m_folderWatcher;
 };

@@ -49,15 +49,24 @@ TForm3::TForm3(const QString &path, QWidget *parent)
     connect(ToolButton2, &QToolButton::clicked, this, &TForm3::ToolButton2Click);
     connect(ToolButton4, &QToolButton::clicked, this, &TForm3::ToolButton4Click);
 
-    if (fileExists(path))
-        SynEdit1->loadBytes(readFileBytes(path));
+    QByteArray bytes;
+    // Anything in the file's place is read, so a folder or a pipe there is reported.
+    if (QFileInfo::exists(path))
+        bytes = readFileBytes(path);
+    SynEdit1->loadBytes(bytes);
+    m_loadedFile.remember(path, bytes);
     SynEdit1->setFocus();
 }
 
 bool TForm3::save()
 {
+    if (m_loadedFile.writeNeedsConfirmation()
+        && !prompts().ask(AppTexts::ChangedOutsideQuestion.arg(QFileInfo(m_path).fileName())))
+        return false;
+    const QByteArray bytes = SynEdit1->fileBytes();
     try {
-        writeFileBytes(m_path, SynEdit1->fileBytes());
+        writeFileBytes(m_path, bytes);
+        m_loadedFile.remember(m_path, bytes);
     } catch (const FileError &error) {
         prompts().showError(error.message());
         return false;

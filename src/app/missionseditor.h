@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/loadedfile.h"
+
 #include <QDialog>
 
 class CodeEditor;
@@ -33,4 +35,5 @@ private:
     bool save();
 
     QString m_path;
+    LoadedFile m_loadedFile;
 };

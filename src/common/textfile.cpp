@@ -7,36 +7,138 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstring>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 QString FileError::describe(const QString &path, const QString &reason)
 {
     return QStringLiteral("Błąd pliku \"%1\": %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
+namespace {
+
+// Larger than any script the game loads; refusing it keeps a device or a runaway file from
+// eating the memory.
+constexpr qint64 kMaxFileSize = qint64(256) * 1024 * 1024;
+
+const QString kNotRegularReason = QStringLiteral("to nie jest zwykły plik");
+const QString kTooLargeReason = QStringLiteral("plik jest większy niż 256 MiB");
+
+struct SystemReason
+{
+    int code;
+    const char *text;
+};
+
+// The C library's texts come in English; the common ones are given in Polish like the rest.
+const SystemReason kSystemReasons[] = {
+    {ENOSPC, "brak miejsca na dysku"},
+    {EDQUOT, "przekroczony przydział miejsca na dysku"},
+    {EACCES, "brak uprawnień"},
+    {EPERM, "operacja niedozwolona"},
+    {EROFS, "system plików tylko do odczytu"},
+    {EIO, "błąd wejścia/wyjścia"},
+    {ENAMETOOLONG, "zbyt długa nazwa pliku"},
+    {ENOENT, "nie ma takiego pliku ani katalogu"},
+    {ENOTDIR, "część ścieżki nie jest katalogiem"},
+    {EISDIR, "to jest katalog"},
+    {EMFILE, "zbyt wiele otwartych plików"},
+    {ENFILE, "zbyt wiele otwartych plików w systemie"},
+    {EBUSY, "plik jest zajęty"},
+};
+
+QString systemText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+QString systemReason(int code)
+{
+    for (const SystemReason &reason : kSystemReasons) {
+        if (reason.code == code)
+            return QString::fromUtf8(reason.text);
+    }
+    return QStringLiteral("nieznany błąd systemu (%1)").arg(code);
+}
+
+// The reason a file device gives, in Polish where it is the C library's text.
+QString reasonOf(const QFileDevice &file)
+{
+    const QString text = file.errorString();
+    for (const SystemReason &reason : kSystemReasons) {
+        if (text == systemText(reason.code))
+            return QString::fromUtf8(reason.text);
+    }
+    return text;
+}
+
+// The previous file stays untouched when the new bytes cannot reach the disk.
+bool syncToDisk(int handle)
+{
+#ifdef Q_OS_WIN
+    return _commit(handle) == 0;
+#else
+    int result;
+    do {
+        result = ::fsync(handle);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+#endif
+}
+
+// A path that exists must be a regular file (or a link to one) to be read or replaced as a script.
+void refuseIfNotRegular(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        throw FileError(path, kNotRegularReason);
+}
+
+} // namespace
+
 QByteArray readFileBytes(const QString &path)
 {
+    refuseIfNotRegular(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FileError(path, file.errorString());
+        throw FileError(path, reasonOf(file));
+    // Checked again on the opened file: it may have been replaced since.
+    if (file.isSequential())
+        throw FileError(path, kNotRegularReason);
+    if (file.size() > kMaxFileSize)
+        throw FileError(path, kTooLargeReason);
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw FileError(path, file.errorString());
+        throw FileError(path, reasonOf(file));
     return bytes;
 }
 
 void writeFileBytes(const QString &path, const QByteArray &bytes)
 {
+    refuseIfNotRegular(path);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError(path, file.errorString());
+    // Unbuffered, so a failed write is reported here: a buffered one fails silently inside
+    // commit(), which then renames the short temporary file over the previous one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw FileError(path, reasonOf(file));
     if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
+        const QString reason = reasonOf(file);
+        file.cancelWriting();
+        throw FileError(path, reason);
+    }
+    if (!syncToDisk(file.handle())) {
+        const QString reason = systemReason(errno);
         file.cancelWriting();
         throw FileError(path, reason);
     }
     if (!file.commit())
-        throw FileError(path, file.errorString());
+        throw FileError(path, reasonOf(file));
 }
 
 namespace {

@@ -4,12 +4,14 @@
 #include <QString>
 #include <QStringList>
 
-// The whole content of a file; throws FileError when it cannot be read.
+// The whole content of a file; throws FileError when it cannot be read, is not a
+// regular file (a folder, pipe or device) or is larger than any script (256 MiB).
 QByteArray readFileBytes(const QString &path);
 
-// Replaces the file with the given bytes, whole or not at all (a temporary
-// file beside it is renamed over it); throws FileError and leaves the previous
-// file unchanged when that fails.
+// Replaces the file with the given bytes, whole or not at all: a temporary file
+// beside it takes its place only once every byte is on the disk. Throws
+// FileError and leaves the previous file unchanged when that fails, or when the
+// path is something other than a regular file.
 void writeFileBytes(const QString &path, const QByteArray &bytes);
 
 // Splits text at CR LF, lone CR or lone LF and ends every line with CR LF.

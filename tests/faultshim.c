@@ -1,0 +1,63 @@
+/* Preloaded into the fault tests: makes write(), fsync() or fdatasync() fail
+ * for files under a folder, as a failing disk would. Inert until the test sets
+ * GRIMWAKE_FAULT_DIR (the folder), GRIMWAKE_FAULT_CALL ("write" or "fsync",
+ * which also covers fdatasync) and GRIMWAKE_FAULT_ERRNO. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+int grimwake_fault_shim_loaded = 1;
+
+static int failing(const char *call, int fd)
+{
+    const char *dir = getenv("GRIMWAKE_FAULT_DIR");
+    const char *which = getenv("GRIMWAKE_FAULT_CALL");
+    if (!dir || !which || strcmp(which, call) != 0)
+        return 0;
+    char link[64];
+    char path[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, path, sizeof path - 1);
+    if (n <= 0)
+        return 0;
+    path[n] = '\0';
+    if (strncmp(path, dir, strlen(dir)) != 0)
+        return 0;
+    const char *code = getenv("GRIMWAKE_FAULT_ERRNO");
+    errno = code ? atoi(code) : EIO;
+    return 1;
+}
+
+ssize_t write(int fd, const void *buf, size_t count)
+{
+    static ssize_t (*real)(int, const void *, size_t);
+    if (!real)
+        real = (ssize_t(*)(int, const void *, size_t))dlsym(RTLD_NEXT, "write");
+    if (failing("write", fd))
+        return -1;
+    return real(fd, buf, count);
+}
+
+int fsync(int fd)
+{
+    static int (*real)(int);
+    if (!real)
+        real = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
+    if (failing("fsync", fd))
+        return -1;
+    return real(fd);
+}
+
+int fdatasync(int fd)
+{
+    static int (*real)(int);
+    if (!real)
+        real = (int (*)(int))dlsym(RTLD_NEXT, "fdatasync");
+    if (failing("fsync", fd))
+        return -1;
+    return real(fd);
+}
