@@ -19,6 +19,8 @@ struct BodyRow
     Value kind;
     int V::*number;
     bool (*when)(const V &);
+    // A line without a value stands for this check box (its text ends in its state).
+    bool V::*flag = nullptr;
     const QStringList V::*points = nullptr;
     const char *indent = "\t";
 };
@@ -78,16 +80,16 @@ const std::array<BodyRow, 51> kBody = {{
     {"NewMission.NumElites = ", Value::Number, &V::SpinEdit6, always},
     {"NewMission.InsertMercGridNo = ", Value::Number, &V::SpinEdit9, always},
     {"NewMission.ExitMercGridNo = ", Value::Number, &V::SpinEdit10, always},
-    {"NewMission.MissionItems = true", Value::None, nullptr, equipmentInBase},
+    {"NewMission.MissionItems = true", Value::None, nullptr, equipmentInBase, &V::CheckBox2},
     {"NewMission.MercItemsX = ", Value::Number, &V::SpinEdit12, equipmentSector},
     {"NewMission.MercItemsY = ", Value::Number, &V::ComboBox2, equipmentSector},
     {"NewMission.MercItemsZ = ", Value::Number, &V::SpinEdit11, equipmentSector},
-    {"NewMission.EmailEnabled = true", Value::None, nullptr, mailShown},
+    {"NewMission.EmailEnabled = true", Value::None, nullptr, mailShown, &V::CheckBox1},
     {"NewMission.StartEmailRecord = ", Value::Number, &V::SpinEdit8, mailRecords},
     {"NewMission.EndEmailRecord = ", Value::Number, &V::SpinEdit7, mailRecords},
-    {"NewMission.Waypoint", Value::PointLines, nullptr, always, &V::ListBox1},
-    {"NewMission.InsertAltMercGridNo", Value::PointLines, nullptr, always, &V::ListBox2},
-    {"NewMission.InMercGridNo", Value::PointLines, nullptr, always, &V::ListBox3},
+    {"NewMission.Waypoint", Value::PointLines, nullptr, always, nullptr, &V::ListBox1},
+    {"NewMission.InsertAltMercGridNo", Value::PointLines, nullptr, always, nullptr, &V::ListBox2},
+    {"NewMission.InMercGridNo", Value::PointLines, nullptr, always, nullptr, &V::ListBox3},
     {"NewMission.GusQuoteNumWin = ", Value::Number, &V::GusQuoteNumWin, quoteWin},
     {"NewMission.GusNumQuotesWin = ", Value::Number, &V::GusNumQuotesWin, quoteWin},
     {"NewMission.GusQuoteNumLos = ", Value::Number, &V::GusQuoteNumLos, quoteLos},
@@ -99,7 +101,7 @@ const std::array<BodyRow, 51> kBody = {{
     {"NewMission.NextMission3 = ", Value::MissionReference, &V::ZadanieSpecjalne, choiceSpecial},
     {"NewMission.GusQuoteNumBox = ", Value::Number, &V::GusQuoteNumBox, quoteBox},
     {"NewMission.GusNumQuotesBox = ", Value::Number, &V::GusNumQuotesBox, quoteBox},
-    {"NewMission.MissionBox = true", Value::None, nullptr, missionBox},
+    {"NewMission.MissionBox = true", Value::None, nullptr, missionBox, &V::CheckBox4},
     {"NewMission.ButtonBoxA = ", Value::Number, &V::ZadanieTekstA, buttonTextA},
     {"NewMission.ButtonBoxB = ", Value::Number, &V::ZadanieTekstB, buttonTextB},
     {"NewMission.TextBox = ", Value::Number, &V::ZadanieText, boxText},
@@ -108,15 +110,15 @@ const std::array<BodyRow, 51> kBody = {{
     {"NewMission.WinMissionActionID1 = ", Value::Number, &V::WinMissionActionID1, winAction},
     {"NewMission.LosMissionActionID1 = ", Value::Number, &V::LosMissionActionID1, losAction},
     {"NewMission.EndTurnValue = ", Value::Number, &V::EndTurnValue, turnLimit},
-    {"NewMission.EndCampaign = true", Value::None, nullptr, lastMission},
-    {"NewMission.MissionOK = true", Value::None, nullptr, missionOk},
-    {"NewMission.MissionOK = false", Value::None, nullptr, missionNotOk},
+    {"NewMission.EndCampaign = true", Value::None, nullptr, lastMission, &V::EndCampaign},
+    {"NewMission.MissionOK = true", Value::None, nullptr, missionOk, &V::CheckBox3},
+    {"NewMission.MissionOK = false", Value::None, nullptr, missionNotOk, &V::CheckBox3},
     {"NewMission.TypEndGame = ", Value::Number, &V::TypEndGame, endGame},
     {"NewMission.EndScreenLosID = ", Value::Number, &V::EndScreenLosID, endScreenLos},
     {"NewMission.EndScreenWinID = ", Value::Number, &V::EndScreenWinID, endScreenWin},
     {"NewMission.CarpQuoteNum = ", Value::Number, &V::CarpQuoteNum, carpQuote},
     {"NewMission.CarpNumQuotes = ", Value::Number, &V::CarpNumQuotes, carpQuote},
-    {"-- Briefing Room", Value::None, nullptr, always, nullptr, " \t"},
+    {"-- Briefing Room", Value::None, nullptr, always, nullptr, nullptr, " \t"},
     {"NewMission.BRMaxPages = ", Value::Number, &V::SpinEdit15, briefingPages},
     {"NewMission.BRMaxImages = ", Value::Number, &V::SpinEdit16, briefingImages},
     {"NewMission.BRImagePositionX = ", Value::Number, &V::SpinEdit17, imageX},
@@ -192,6 +194,44 @@ void writeBody(std::string &out, const V &values)
 }
 
 } // namespace
+
+const QList<MissionScriptField> &MissionScriptFields()
+{
+    static const QList<MissionScriptField> fields = [] {
+        QList<MissionScriptField> list;
+        const QLatin1String prefix("NewMission.");
+        for (const BodyRow &row : kBody) {
+            const QLatin1String text(row.text);
+            if (!text.startsWith(prefix))
+                continue;
+            const QLatin1String rest = text.sliced(prefix.size());
+            MissionScriptField field;
+            field.name = QString(rest.first(std::max<qsizetype>(0, rest.indexOf(QLatin1Char(' ')))));
+            if (row.kind == Value::PointLines)
+                field.name = rest;
+            field.number = row.number;
+            field.flag = row.flag;
+            field.points = row.points;
+            switch (row.kind) {
+            case Value::None:
+                field.kind = MissionScriptField::Kind::Flag;
+                break;
+            case Value::Number:
+                field.kind = MissionScriptField::Kind::Number;
+                break;
+            case Value::MissionReference:
+                field.kind = MissionScriptField::Kind::MissionReference;
+                break;
+            case Value::PointLines:
+                field.kind = MissionScriptField::Kind::PointList;
+                break;
+            }
+            list.append(field);
+        }
+        return list;
+    }();
+    return fields;
+}
 
 QByteArray MissionScriptBytes(const MissionWizardValues &values)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -66,6 +67,28 @@ struct MissionWizardValues
     int SpinEdit17 = -1;
     int SpinEdit18 = -1;
 };
+
+// A field of NewMission as a line of the generator writes it, with the member
+// of the values it comes from.
+struct MissionScriptField
+{
+    enum class Kind {
+        Number,           // the member's number
+        MissionReference, // a mission number, with the folder it names in a comment
+        Flag,             // true or false: the state of a check box
+        PointList,        // one field per list entry, the name followed by 1, 2, ...
+    };
+
+    QString name; // "Money", "NextMission", "Waypoint"
+    Kind kind = Kind::Number;
+    int MissionWizardValues::*number = nullptr;
+    bool MissionWizardValues::*flag = nullptr;
+    const QStringList MissionWizardValues::*points = nullptr;
+};
+
+// One entry per line of the generator's body that sets a field, in the order
+// they are written; a field that two lines can write appears twice.
+const QList<MissionScriptField> &MissionScriptFields();
 
 // The complete Mission.lua for these values: ASCII, CR LF after every line.
 QByteArray MissionScriptBytes(const MissionWizardValues &values);

@@ -2,6 +2,7 @@
 
 #include "common/prompts.h"
 #include "common/stockbutton.h"
+#include "wizard/applycontrols.h"
 #include "wizard/wizardhints.h"
 #include "wizard/wizardrules.h"
 
@@ -14,6 +15,7 @@ TForm4::TForm4(const QString &missionFolder, QWidget *parent)
 {
     Q_INIT_RESOURCE(icons);
     setupUi(this);
+    applyWizardControls(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(759, 629);
