@@ -424,17 +424,22 @@ bool isNewMissionName(lua_State *L, int index)
 int recordField(lua_State *L)
 {
     lua_settop(L, 3);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 3);
     lua_rawset(L, 1);
     lua_getfield(L, LUA_REGISTRYINDEX, kNewMissionKey);
     const bool current = lua_rawequal(L, 1, -1);
     lua_pop(L, 1);
-    if (!current || lua_type(L, 2) != LUA_TSTRING)
-        return 0;
-    size_t size = 0;
-    const char *bytes = lua_tolstring(L, 2, &size);
+    const int type = lua_type(L, 2);
     const int line = callerLine(L);
-    if (line > 0)
-        sandboxOf(L)->run->fieldLines.insert(QString::fromUtf8(bytes, qsizetype(size)), line);
+    if (!current || line <= 0 || (type != LUA_TSTRING && type != LUA_TNUMBER))
+        return 0;
+    // The key as the captured table names it.
+    size_t size = 0;
+    const char *bytes = type == LUA_TSTRING ? lua_tolstring(L, 2, &size) : nullptr;
+    const double number = type == LUA_TNUMBER ? double(lua_tonumber(L, 2)) : 0.0;
+    sandboxOf(L)->run->fieldLines.insert(bytes ? QString::fromUtf8(bytes, qsizetype(size)) : QString::number(number, 'g', 17),
+                                         line);
     return 0;
 }
 

@@ -86,8 +86,8 @@ struct MissionScriptField
     const QStringList MissionWizardValues::*points = nullptr;
 };
 
-// One entry per line of the generator's body that sets a field, in the order
-// they are written; a field that two lines can write appears twice.
+// One entry per line of the generator that sets a field, in the order they are
+// written (ID first, from no control); a field that two lines can write appears twice.
 const QList<MissionScriptField> &MissionScriptFields();
 
 // The complete Mission.lua for these values: ASCII, CR LF after every line.

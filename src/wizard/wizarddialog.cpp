@@ -125,8 +125,8 @@ void TForm4::ComboBox1Change()
         w->setVisible(civilians);
     if (civilians) {
         Label3->setText(CiviliansCaption);
-        SpinEdit2->setRange(1, 32);
-        SpinEdit2->setValue(1);
+        SpinEdit2->setRange(CiviliansMinimum, CiviliansMaximum);
+        SpinEdit2->setValue(CiviliansMinimum);
     } else if (row.secondField == MissionTypeRow::SecondField::Reset) {
         SpinEdit2->setRange(0, 250);
         SpinEdit2->setValue(0);
