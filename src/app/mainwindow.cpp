@@ -2,6 +2,8 @@
 
 #include "app/apptexts.h"
 #include "app/codeeditor.h"
+#include "app/fieldhelp.h"
+#include "app/fieldwarnings.h"
 #include "app/syntaxcheck.h"
 #include "app/toolbuttons.h"
 #include "campaigns/chooser.h"
@@ -13,6 +15,7 @@
 #include "wizard/wizardlaunch.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QGuiApplication>
@@ -53,6 +56,9 @@ TForm1::TForm1(const QString &gameFolder, QWidget *parent)
     statusBar()->setFixedHeight(23);
     statusBar()->setSizeGripEnabled(true);
     new LiveSyntaxCheck(SynEdit1, statusBar());
+    auto missionFolder = [this] { return QDir(MissionDir).dirName(); };
+    new LiveFieldCheck(SynEdit1, missionFolder);
+    new FieldHoverHelp(SynEdit1, missionFolder);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

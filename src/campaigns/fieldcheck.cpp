@@ -259,6 +259,9 @@ void checkGlobals(const QByteArray &script, QList<FieldFinding> &out)
 QList<FieldFinding> checkMissionFields(const QByteArray &script, const MissionRun &run)
 {
     QList<FieldFinding> findings;
+    // Without LoadMission the game takes nothing from the script: no field or name of it matters.
+    if (!run.hasLoadMission)
+        return findings;
     if (!run.missions.isEmpty())
         checkTable(run, findings);
     checkGlobals(script, findings);
