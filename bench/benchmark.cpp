@@ -2,6 +2,7 @@
 // needs for the same work, and prints one table of medians and ratios.
 #include "app/codeeditor.h"
 #include "app/mainwindow.h"
+#include "campaigns/campaigncheck.h"
 #include "campaigns/chooser.h"
 #include "campaigns/scaffold.h"
 #include "common/textfile.h"
@@ -288,6 +289,30 @@ int main(int argc, char **argv)
             }
         });
         row("scaffold", ours, base);
+    }
+
+    {
+        // The whole campaign check (every script run, its fields and names checked, the links
+        // followed) against the plain run of the same 255 scripts in the sandbox.
+        const QString room = dir.path() + "/checked/BriefingRoom/";
+        QList<QByteArray> scripts;
+        for (int n = 0; n < kMissions; ++n) {
+            MissionWizardValues values = fullValues();
+            values.ZadanieA2 = n + 1 < kMissions ? n + 1 : -1;
+            scripts.append(MissionScriptBytes(values));
+            const QString folder = room + QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0'));
+            QDir().mkpath(folder);
+            writeRaw(folder + "/Mission.lua", scripts.last());
+        }
+        qsizetype found = 0;
+        const double ours = medianMs(5, [] {}, [&] { found += checkCampaign(room).findings.size(); });
+        const double base = medianMs(5, [] {}, [&] {
+            for (int n = 0; n < kMissions; ++n)
+                found += runMissionScript(scripts[n], n).missions.size();
+        });
+        row("check 255 missions", ours, base);
+        if (found == 0)
+            return 1;
     }
 
     rusage usage{};
