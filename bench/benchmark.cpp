@@ -3,6 +3,7 @@
 #include "app/codeeditor.h"
 #include "app/mainwindow.h"
 #include "campaigns/campaigncheck.h"
+#include "campaigns/fieldcheck.h"
 #include "campaigns/chooser.h"
 #include "campaigns/scaffold.h"
 #include "common/textfile.h"
@@ -311,6 +312,12 @@ int main(int argc, char **argv)
                 found += runMissionScript(scripts[n], n).missions.size();
         });
         row("check 255 missions", ours, base);
+        // The field check alone: each run and its fields and names, against the run.
+        const double fields = medianMs(5, [] {}, [&] {
+            for (int n = 0; n < kMissions; ++n)
+                found += checkMissionScriptFields(scripts[n], n).size() + 1;
+        });
+        row("run + field check", fields, base);
         if (found == 0)
             return 1;
     }
