@@ -70,9 +70,6 @@ bool briefingImages(const V &v) { return v.SpinEdit16 > 0; }
 bool imageX(const V &v) { return v.SpinEdit17 >= 0 && v.SpinEdit18 >= 0 && v.SpinEdit17 > 0; }
 bool imageY(const V &v) { return v.SpinEdit17 >= 0 && v.SpinEdit18 >= 0 && v.SpinEdit18 > 0; }
 
-// The header's one field: the mission's number as the game passes it.
-constexpr char kIdLine[] = "NewMission.ID = MissionID";
-
 // B1 to B51, in the order they are written.
 const std::array<BodyRow, 51> kBody = {{
     {"NewMission.Typ = ", Value::Number, &V::ComboBox1, always},
@@ -156,9 +153,9 @@ void writeHeader(std::string &out)
         appendNumber(out, row);
         out.append(",\r\n");
     }
-    for (const char *text : {"}", "", "function LoadMission(MissionID)", "", "\tNewMission = {}"})
+    for (const char *text : {"}", "", "function LoadMission(MissionID)", "", "\tNewMission = {}",
+                             "\tNewMission.ID = MissionID"})
         out.append(text).append("\r\n");
-    out.append("\t").append(kIdLine).append("\r\n");
 }
 
 void writeBody(std::string &out, const V &values)
@@ -203,9 +200,15 @@ const QList<MissionScriptField> &MissionScriptFields()
     static const QList<MissionScriptField> fields = [] {
         QList<MissionScriptField> list;
         const QLatin1String prefix("NewMission.");
-        const QLatin1String id(kIdLine);
-        list.append({QString(id.sliced(prefix.size(), id.indexOf(QLatin1Char(' ')) - prefix.size())),
-                     MissionScriptField::Kind::Number});
+        // The header sets the mission's number, from no control.
+        std::string header;
+        writeHeader(header);
+        for (const QByteArray &line : QByteArray::fromStdString(header).split('\n')) {
+            const QByteArray text = line.trimmed();
+            if (text.startsWith(prefix.data()) && text.contains(" = "))
+                list.append({QString::fromLatin1(text.mid(prefix.size(), text.indexOf(' ') - prefix.size())),
+                             MissionScriptField::Kind::Number});
+        }
         for (const BodyRow &row : kBody) {
             const QLatin1String text(row.text);
             if (!text.startsWith(prefix))
