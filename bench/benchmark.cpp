@@ -8,6 +8,7 @@
 #include "app/scriptpreview.h"
 #include "app/syntaxcheck.h"
 #include "campaigns/campaigncheck.h"
+#include "campaigns/fieldcheck.h"
 #include "campaigns/chooser.h"
 #include "campaigns/missiongraph.h"
 #include "campaigns/scaffold.h"
@@ -691,6 +692,36 @@ int main(int argc, char **argv)
         const double base = slowestKeystrokeMs(*form.SynEdit1);
         row("slowest key, 5 MB", ours, base);
         form.SynEdit1->setModifiedFlag(false);
+    }
+
+    {
+        // The whole campaign check (every script run, its fields and names checked, the links
+        // followed) against the plain run of the same 255 scripts in the sandbox.
+        const QString room = dir.path() + "/checked/BriefingRoom/";
+        QList<QByteArray> scripts;
+        for (int n = 0; n < kMissions; ++n) {
+            MissionWizardValues values = fullValues();
+            values.ZadanieA2 = n + 1 < kMissions ? n + 1 : -1;
+            scripts.append(MissionScriptBytes(values));
+            const QString folder = room + QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0'));
+            QDir().mkpath(folder);
+            writeRaw(folder + "/Mission.lua", scripts.last());
+        }
+        qsizetype found = 0;
+        const double ours = medianMs(5, [] {}, [&] { found += checkCampaign(room).findings.size(); });
+        const double base = medianMs(5, [] {}, [&] {
+            for (int n = 0; n < kMissions; ++n)
+                found += runMissionScript(scripts[n], n).missions.size();
+        });
+        row("check 255 missions", ours, base);
+        // The field check alone: each run and its fields and names, against the run.
+        const double fields = medianMs(5, [] {}, [&] {
+            for (int n = 0; n < kMissions; ++n)
+                found += checkMissionScriptFields(scripts[n], n).size() + 1;
+        });
+        row("run + field check", fields, base);
+        if (found == 0)
+            return 1;
     }
 
     rusage usage{};

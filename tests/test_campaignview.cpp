@@ -21,6 +21,9 @@ QByteArray wizardMission(int type, int next, int next2 = 0)
 {
     MissionWizardValues values;
     values.ComboBox1 = type;
+    // The wizard starts both values at 1 where the type allows no 0.
+    values.SpinEdit1 = 1;
+    values.SpinEdit2 = 1;
     values.CheckBox3 = true;
     values.ZadanieA2 = next;
     values.ZadanieB3 = next2;

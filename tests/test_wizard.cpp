@@ -13,8 +13,11 @@
 #include "wizard/wizardtemplates.h"
 #include "wizard/wizardtexts.h"
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QGroupBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -92,6 +95,71 @@ private slots:
         QCOMPARE(v.TypEndGameEnabled, d.TypEndGameEnabled);
         QCOMPARE(v.EndScreenLosIDEnabled, d.EndScreenLosIDEnabled);
         QCOMPARE(v.EndScreenWinIDEnabled, d.EndScreenWinIDEnabled);
+    }
+
+    // Ranges, start values, labels and items as the wizard shows them, now that they come from the core's table.
+    void formControls_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("labelWidget");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("payment") << "SpinEdit4" << 0 << 50000000 << 0 << "LabelSpinEdit4" << "Zapłata za wykonanie misji";
+        QTest::newRow("troops") << "SpinEdit5" << 0 << 32 << 0 << "LabelSpinEdit5" << "Zwykłe wojsko";
+        QTest::newRow("button B") << "ZadanieB3" << -1 << 254 << -1 << "LabelZadanieB3" << "Źle wykonana  (opcjonalne)";
+        QTest::newRow("text") << "ZadanieText" << -1 << 5000000 << -1 << "LabelZadanieText" << "Tekst komunikatu";
+        QTest::newRow("picture X") << "SpinEdit17" << -1 << 254 << -1 << "LabelSpinEdit17"
+                                   << "X położenie obrazka w pokoju odpraw. Domyślna wartość 120";
+        QTest::newRow("level") << "SpinEdit11" << 0 << 3 << 0 << "LabelSpinEdit11" << "Poziom";
+        QTest::newRow("mail") << "SpinEdit8" << 0 << 1000000 << 0 << "Label8" << "StartEmailRecord";
+        QTest::newRow("quote") << "CarpNumQuotes" << 0 << 500000 << 0 << "LabelCarpNumQuotes" << "CarpNumQuotes";
+        QTest::newRow("waypoint field") << "SpinEdit3" << 0 << 500000000 << 0 << "GroupBox1" << "Waypoint";
+        QTest::newRow("sector") << "SpinEdit12" << 0 << 16 << 0 << "GroupBox3" << "Sektor Micka";
+        QTest::newRow("check box") << "" << 0 << 0 << 0 << "EndCampaign"
+                                   << "Zaznacz jeżeli chcesz, aby misja była ostatnim zadaniem w kampanii";
+    }
+
+    void formControls()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, minimum);
+        QFETCH(int, maximum);
+        QFETCH(int, start);
+        QFETCH(QString, labelWidget);
+        QFETCH(QString, label);
+        TForm4 w("M01");
+        if (!control.isEmpty()) {
+            auto *field = w.findChild<QSpinBox *>(control);
+            QVERIFY(field);
+            QCOMPARE(field->minimum(), minimum);
+            QCOMPARE(field->maximum(), maximum);
+            QCOMPARE(field->value(), start);
+        }
+        QWidget *shown = w.findChild<QWidget *>(labelWidget);
+        QVERIFY(shown);
+        QString text;
+        if (auto *l = qobject_cast<QLabel *>(shown))
+            text = l->text();
+        else if (auto *g = qobject_cast<QGroupBox *>(shown))
+            text = g->title();
+        else if (auto *b = qobject_cast<QAbstractButton *>(shown))
+            text = b->text();
+        QCOMPARE(text, label);
+    }
+
+    void listItems()
+    {
+        TForm4 w("M01");
+        QCOMPARE(w.ComboBox1->count(), 13);
+        QCOMPARE(w.ComboBox1->itemText(0), QStringLiteral("Wybierz typ zadania!"));
+        QCOMPARE(w.ComboBox1->itemText(3), QStringLiteral("(3) Eskorta\\Ratunek"));
+        QCOMPARE(w.ComboBox2->count(), 17);
+        QCOMPARE(w.ComboBox2->itemText(0), QStringLiteral("0"));
+        QCOMPARE(w.ComboBox2->itemText(16), QStringLiteral("P"));
+        QCOMPARE(w.TypEndGame->count(), 3);
+        QCOMPARE(w.TypEndGame->itemText(2), QStringLiteral("Zakończ kampanie gdy misja przegrana"));
     }
 
     void missionTypes_data()

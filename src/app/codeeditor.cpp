@@ -21,7 +21,8 @@ constexpr int kSeparatorMargin = 3;
 constexpr int kFoldMargin = 4;
 constexpr int kNumberWidth = 17;
 constexpr int kBookmarkMask = (1 << 10) - 1;
-constexpr int kSymbolMask = kBookmarkMask | (1 << CodeEditor::SyntaxErrorMarker);
+constexpr int kSymbolMask =
+    kBookmarkMask | (1 << CodeEditor::SyntaxErrorMarker) | (1 << CodeEditor::FieldWarningMarker);
 constexpr int kChangeMask = (1 << CodeEditor::ChangedMarker) | (1 << CodeEditor::SavedMarker);
 
 const QColor kChangedColor(252, 233, 0);

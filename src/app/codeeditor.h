@@ -44,7 +44,7 @@ public:
 
     static QFont editorFont(const QWidget *forDpi);
 
-    enum Marker { ChangedMarker = 10, SavedMarker = 11, SyntaxErrorMarker = 12 };
+    enum Marker { ChangedMarker = 10, SavedMarker = 11, SyntaxErrorMarker = 12, FieldWarningMarker = 13 };
 
 signals:
     // The text has been written to its file.

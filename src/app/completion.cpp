@@ -49,14 +49,14 @@ void showCompletion(CodeEditor &editor, bool onlyAfterTable)
 
 QStringList completionFields()
 {
-    return MissionScriptFields();
+    return MissionScriptFieldNames();
 }
 
 QStringList completionWords()
 {
     QStringList words = LuaKeywordLexer::luaKeywords() + MissionScriptFunctions();
     words.append(QString::fromLatin1(kTable));
-    for (const QString &field : MissionScriptFields())
+    for (const QString &field : MissionScriptFieldNames())
         words.append(QString::fromLatin1(kTable) + QLatin1Char('.') + field);
     return words;
 }

@@ -6,6 +6,8 @@
 #include "app/codeeditor.h"
 #include "app/completion.h"
 #include "app/editorcommands.h"
+#include "app/fieldhelp.h"
+#include "app/fieldwarnings.h"
 #include "app/findbar.h"
 #include "app/journalkeeper.h"
 #include "app/syntaxcheck.h"
@@ -18,6 +20,7 @@
 #include "common/textfile.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QCoreApplication>
@@ -87,6 +90,9 @@ TForm1::TForm1(const QString &gameFolder, QWidget *parent)
     statusBar()->setSizeGripEnabled(true);
     new LiveSyntaxCheck(SynEdit1, statusBar());
     m_hintFollower = new HintFollower(this);
+    auto missionFolder = [this] { return QDir(MissionDir).dirName(); };
+    new LiveFieldCheck(SynEdit1, missionFolder);
+    new FieldHoverHelp(SynEdit1, missionFolder);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -2,6 +2,7 @@
 
 #include "common/missionfiles.h"
 #include "campaigns/checktexts.h"
+#include "campaigns/fieldcheck.h"
 #include "common/fileerror.h"
 #include "common/folders.h"
 #include "common/gamepaths.h"
@@ -56,6 +57,32 @@ CampaignFinding scriptFinding(const QString &mission, const LuaError &error)
                            : CheckTexts::RuntimeErrorNoLine.arg(error.message)};
 }
 
+// A global name on the line where the script failed is that failure told twice.
+void appendFieldFindings(const QString &mission, const QList<FieldFinding> &found, const MissionRun &run,
+                         QList<CampaignFinding> &findings)
+{
+    using K = CampaignFinding::Kind;
+    for (const FieldFinding &finding : found) {
+        if (run.error && finding.line == run.error->line && finding.kind == FieldFinding::Kind::UndefinedName)
+            continue;
+        K kind = K::UnknownField;
+        switch (finding.kind) {
+        case FieldFinding::Kind::UnknownField:
+            break;
+        case FieldFinding::Kind::BadValue:
+            kind = K::BadValue;
+            break;
+        case FieldFinding::Kind::UndefinedName:
+            kind = K::UndefinedName;
+            break;
+        case FieldFinding::Kind::UnusedName:
+            kind = K::UnusedName;
+            break;
+        }
+        findings.append({kind, mission, finding.line, finding.text});
+    }
+}
+
 // Runs one mission and notes what is wrong with its script; its links are added to the report.
 void checkMission(CampaignReport &report, int index, const QByteArray &script, QList<CampaignFinding> &findings)
 {
@@ -67,6 +94,7 @@ void checkMission(CampaignReport &report, int index, const QByteArray &script, Q
         findings.append({CampaignFinding::Kind::NoLoadMission, mission.name, 0, CheckTexts::NoLoadMission});
     else if (run.missions.isEmpty())
         findings.append({CampaignFinding::Kind::NotAdded, mission.name, 0, CheckTexts::NotAdded});
+    appendFieldFindings(mission.name, checkMissionFields(script, run), run, findings);
     if (run.missions.isEmpty())
         return;
     mission.fields = run.missions.first();

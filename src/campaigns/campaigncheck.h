@@ -9,7 +9,10 @@
 // What the campaign check found wrong with one mission.
 struct CampaignFinding
 {
-    enum class Kind { SyntaxError, RuntimeError, NoLoadMission, NotAdded, MissingNext, NoScript, Unreachable };
+    enum class Kind {
+        SyntaxError, RuntimeError, NoLoadMission, NotAdded, MissingNext, NoScript, Unreachable,
+        UnknownField, BadValue, UndefinedName, UnusedName,
+    };
 
     Kind kind;
     QString mission; // the mission folder's name

@@ -22,4 +22,23 @@ inline const QString Unreadable = QStringLiteral("Nie można odczytać pliku Mis
 // %1: the first mission.
 inline const QString Unreachable = QStringLiteral("Żadna ścieżka od misji %1 nie prowadzi do tej misji");
 
+// The fields and global names of a mission script. %1: a field or a name.
+inline const QString UnknownField = QStringLiteral("Nieznane pole NewMission.%1");
+// Follows another text: %1 is the known field or name nearest to the one written.
+inline const QString DidYouMean = QStringLiteral(" (czy chodziło o %1?)");
+// %1: the value, %2 and %3: the range.
+inline const QString OutOfRange = QStringLiteral("Wartość %1 poza zakresem %2..%3");
+// %1: the value as the script writes it.
+inline const QString NotNumber = QStringLiteral("Wartość %1 nie jest liczbą");
+inline const QString NotWholeNumber = QStringLiteral("Wartość %1 nie jest liczbą całkowitą");
+inline const QString NotTrueOrFalse = QStringLiteral("Wartość %1 nie jest wartością true ani false");
+inline const QString TableValue = QStringLiteral("tabela");
+inline const QString UndefinedName = QStringLiteral("Nieznana nazwa %1: skrypt jej używa, ale nic jej nie nadaje");
+inline const QString UnusedName = QStringLiteral("Zmienna globalna %1 jest ustawiana, ale nigdzie nie czytana");
+
+// The help on a field. %1: the field; %2, %3: its range.
+inline const QString HelpRange = QStringLiteral("Zakres: %1..%2");
+inline const QString HelpTrueFalse = QStringLiteral("Wartość: true lub false");
+inline const QString HelpMissionType = QStringLiteral("zależnie od typu zadania");
+
 } // namespace CheckTexts

@@ -402,6 +402,88 @@ int captureMission(lua_State *L)
     return 0;
 }
 
+// NewMission is kept out of the globals table, so that every assignment of it
+// passes the globals' metamethods and its new table gets the field recorder.
+constexpr char kNewMissionKey[] = "grimwake.NewMission";
+constexpr char kFieldRecorderKey[] = "grimwake.fieldRecorder";
+
+int callerLine(lua_State *L)
+{
+    lua_Debug ar;
+    if (lua_getstack(L, 1, &ar) && lua_getinfo(L, "l", &ar) && ar.currentline > 0)
+        return ar.currentline;
+    return 0;
+}
+
+bool isNewMissionName(lua_State *L, int index)
+{
+    return lua_type(L, index) == LUA_TSTRING && std::strcmp(lua_tostring(L, index), "NewMission") == 0;
+}
+
+// __newindex of the NewMission table: sets the field and notes the line of its first assignment.
+int recordField(lua_State *L)
+{
+    lua_settop(L, 3);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 3);
+    lua_rawset(L, 1);
+    lua_getfield(L, LUA_REGISTRYINDEX, kNewMissionKey);
+    const bool current = lua_rawequal(L, 1, -1);
+    lua_pop(L, 1);
+    const int type = lua_type(L, 2);
+    const int line = callerLine(L);
+    if (!current || line <= 0 || (type != LUA_TSTRING && type != LUA_TNUMBER))
+        return 0;
+    // The key as the captured table names it.
+    size_t size = 0;
+    const char *bytes = type == LUA_TSTRING ? lua_tolstring(L, 2, &size) : nullptr;
+    const double number = type == LUA_TNUMBER ? double(lua_tonumber(L, 2)) : 0.0;
+    sandboxOf(L)->run->fieldLines.insert(bytes ? QString::fromUtf8(bytes, qsizetype(size)) : QString::number(number, 'g', 17),
+                                         line);
+    return 0;
+}
+
+int setGlobal(lua_State *L)
+{
+    lua_settop(L, 3);
+    if (!isNewMissionName(L, 2)) {
+        lua_rawset(L, 1);
+        return 0;
+    }
+    if (lua_istable(L, 3) && !lua_getmetatable(L, 3)) {
+        lua_getfield(L, LUA_REGISTRYINDEX, kFieldRecorderKey);
+        lua_setmetatable(L, 3);
+    }
+    lua_settop(L, 3);
+    lua_setfield(L, LUA_REGISTRYINDEX, kNewMissionKey);
+    MissionRun &run = *sandboxOf(L)->run;
+    run.newMissionLine = callerLine(L);
+    run.fieldLines.clear();
+    return 0;
+}
+
+int getGlobal(lua_State *L)
+{
+    if (!isNewMissionName(L, 2))
+        return 0;
+    lua_getfield(L, LUA_REGISTRYINDEX, kNewMissionKey);
+    return 1;
+}
+
+void watchNewMission(lua_State *L)
+{
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, recordField);
+    lua_setfield(L, -2, "__newindex");
+    lua_setfield(L, LUA_REGISTRYINDEX, kFieldRecorderKey);
+    lua_createtable(L, 0, 2);
+    lua_pushcfunction(L, setGlobal);
+    lua_setfield(L, -2, "__newindex");
+    lua_pushcfunction(L, getGlobal);
+    lua_setfield(L, -2, "__index");
+    lua_setmetatable(L, LUA_GLOBALSINDEX);
+}
+
 struct Mission
 {
     const QByteArray *script;
@@ -420,6 +502,7 @@ int driveMission(lua_State *L)
     auto &mission = *static_cast<Mission *>(lua_touserdata(L, 1));
     Sandbox &box = *sandboxOf(L);
     openSandbox(L);
+    watchNewMission(L);
     lua_pushcfunction(L, errorHandler);
     const int handler = lua_gettop(L);
 
@@ -485,4 +568,31 @@ MissionRun runMissionScript(const QByteArray &script, int missionNumber, const L
     if (lua_cpcall(state.get(), driveMission, &mission) != 0)
         run.error = limitError(box);
     return run;
+}
+
+namespace {
+
+int listGlobals(lua_State *L)
+{
+    auto &names = *static_cast<QStringList *>(lua_touserdata(L, 1));
+    openSandbox(L);
+    lua_pushnil(L);
+    while (lua_next(L, LUA_GLOBALSINDEX)) {
+        if (lua_type(L, -2) == LUA_TSTRING)
+            names.append(QString::fromUtf8(lua_tostring(L, -2)));
+        lua_pop(L, 1);
+    }
+    return 0;
+}
+
+} // namespace
+
+QStringList sandboxGlobalNames()
+{
+    Sandbox box;
+    QStringList names{QStringLiteral("AIM_AddMission")};
+    const std::unique_ptr<lua_State, StateCloser> state(lua_newstate(allocate, &box));
+    if (state)
+        lua_cpcall(state.get(), listGlobals, &names);
+    return names;
 }

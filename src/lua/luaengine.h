@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <optional>
@@ -55,6 +57,11 @@ struct MissionRun
     // The table of every AIM_AddMission call, in call order, with the line of the call.
     QList<LuaTable> missions;
     QList<int> missionLines;
+    // Where the global NewMission was last given a table, and where each field
+    // of that table was first set by an assignment (0 when not known: a table
+    // constructor, rawset).
+    int newMissionLine = 0;
+    QHash<QString, int> fieldLines;
 };
 
 // Runs the script in a fresh sandbox (only base, string, table, math and
@@ -62,3 +69,7 @@ struct MissionRun
 // binary chunks; capped memory, instructions and time), then calls
 // LoadMission(missionNumber) with AIM_AddMission capturing the table it gets.
 MissionRun runMissionScript(const QByteArray &script, int missionNumber, const LuaLimits &limits = {});
+
+// The global names a fresh sandbox offers a script: the library functions and
+// tables it opens, and the game's AIM_AddMission.
+QStringList sandboxGlobalNames();

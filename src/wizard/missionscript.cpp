@@ -91,7 +91,6 @@ bool imageY(const V &v) { return v.SpinEdit17 >= 0 && v.SpinEdit18 >= 0 && v.Spi
 // The function the game calls to load the mission, and the one it hands the mission to.
 constexpr const char *kLoadFunction = "LoadMission";
 constexpr const char *kAddFunction = "AIM_AddMission";
-constexpr const char *kTable = "NewMission.";
 
 // The lines that open LoadMission's body, before the rows.
 constexpr std::array<const char *, 2> kOpening = {"\tNewMission = {}", "\tNewMission.ID = MissionID"};
@@ -349,6 +348,53 @@ V valuesFromFields(const LuaTable &fields)
 
 } // namespace
 
+const QList<MissionScriptField> &MissionScriptFields()
+{
+    static const QList<MissionScriptField> fields = [] {
+        QList<MissionScriptField> list;
+        const QLatin1String prefix("NewMission.");
+        // The header sets the mission's number, from no control.
+        std::string header;
+        writeHeader(header);
+        for (const QByteArray &line : QByteArray::fromStdString(header).split('\n')) {
+            const QByteArray text = line.trimmed();
+            if (text.startsWith(prefix.data()) && text.contains(" = "))
+                list.append({QString::fromLatin1(text.mid(prefix.size(), text.indexOf(' ') - prefix.size())),
+                             MissionScriptField::Kind::Number});
+        }
+        for (const BodyRow &row : kBody) {
+            const QLatin1String text(row.text);
+            if (!text.startsWith(prefix))
+                continue;
+            const QLatin1String rest = text.sliced(prefix.size());
+            MissionScriptField field;
+            field.name = QString(rest.first(std::max<qsizetype>(0, rest.indexOf(QLatin1Char(' ')))));
+            if (row.kind == Value::PointLines)
+                field.name = rest;
+            field.number = row.number;
+            field.flag = row.flag;
+            field.points = row.points;
+            switch (row.kind) {
+            case Value::None:
+                field.kind = MissionScriptField::Kind::Flag;
+                break;
+            case Value::Number:
+                field.kind = MissionScriptField::Kind::Number;
+                break;
+            case Value::MissionReference:
+                field.kind = MissionScriptField::Kind::MissionReference;
+                break;
+            case Value::PointLines:
+                field.kind = MissionScriptField::Kind::PointList;
+                break;
+            }
+            list.append(field);
+        }
+        return list;
+    }();
+    return fields;
+}
+
 QByteArray MissionScriptBytes(const MissionWizardValues &values)
 {
     // Built in a standard string: its appends are far cheaper than QByteArray's.
@@ -360,26 +406,14 @@ QByteArray MissionScriptBytes(const MissionWizardValues &values)
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 
-QStringList MissionScriptFields()
+QStringList MissionScriptFieldNames()
 {
-    QStringList fields;
-    auto take = [&fields](const char *text) {
-        const char *field = std::strstr(text, kTable);
-        if (!field)
-            return;
-        field += std::strlen(kTable);
-        const char *end = field;
-        while (std::isalnum(static_cast<unsigned char>(*end)) || *end == '_')
-            ++end;
-        const QString name = QString::fromLatin1(field, int(end - field));
-        if (!fields.contains(name))
-            fields.append(name);
-    };
-    for (const char *text : kOpening)
-        take(text);
-    for (const BodyRow &row : kBody)
-        take(row.text);
-    return fields;
+    QStringList names;
+    for (const MissionScriptField &field : MissionScriptFields()) {
+        if (!names.contains(field.name))
+            names.append(field.name);
+    }
+    return names;
 }
 
 QStringList MissionScriptFunctions()

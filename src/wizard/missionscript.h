@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -69,12 +70,34 @@ struct MissionWizardValues
     int SpinEdit18 = -1;
 };
 
+// A field of NewMission as a line of the generator writes it, with the member
+// of the values it comes from.
+struct MissionScriptField
+{
+    enum class Kind {
+        Number,           // the member's number
+        MissionReference, // a mission number, with the folder it names in a comment
+        Flag,             // true or false: the state of a check box
+        PointList,        // one field per list entry, the name followed by 1, 2, ...
+    };
+
+    QString name; // "Money", "NextMission", "Waypoint"
+    Kind kind = Kind::Number;
+    int MissionWizardValues::*number = nullptr;
+    bool MissionWizardValues::*flag = nullptr;
+    const QStringList MissionWizardValues::*points = nullptr;
+};
+
+// One entry per line of the generator that sets a field, in the order they are
+// written (ID first, from no control); a field that two lines can write appears twice.
+const QList<MissionScriptField> &MissionScriptFields();
+
 // The complete Mission.lua for these values: ASCII, CR LF after every line.
 QByteArray MissionScriptBytes(const MissionWizardValues &values);
 
-// The fields of NewMission that the script can set, each once, in the order
-// they are first written ("ID", "Typ", ... "Waypoint" for Waypoint1, 2, ...).
-QStringList MissionScriptFields();
+// The names of MissionScriptFields, each once, in the order they are first written
+// ("ID", "Typ", ... "Waypoint" for Waypoint1, 2, ...).
+QStringList MissionScriptFieldNames();
 
 // The functions of the script's skeleton: the one it defines and the one it calls.
 QStringList MissionScriptFunctions();

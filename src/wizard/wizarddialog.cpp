@@ -7,6 +7,7 @@
 #include "common/spinedit.h"
 #include "common/stockbutton.h"
 #include "common/textfile.h"
+#include "wizard/applycontrols.h"
 #include "wizard/wizardhints.h"
 #include "wizard/wizardrules.h"
 #include "wizard/wizardtemplates.h"
@@ -23,6 +24,7 @@ TForm4::TForm4(const QString &missionFolder, QWidget *parent)
 {
     Q_INIT_RESOURCE(icons);
     setupUi(this);
+    applyWizardControls(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(759, 629);
@@ -170,8 +172,8 @@ void TForm4::ComboBox1Change()
         w->setVisible(civilians);
     if (civilians) {
         Label3->setText(CiviliansCaption);
-        SpinEdit2->setRange(1, 32);
-        SpinEdit2->setValue(1);
+        SpinEdit2->setRange(CiviliansMinimum, CiviliansMaximum);
+        SpinEdit2->setValue(CiviliansMinimum);
     } else if (row.secondField == MissionTypeRow::SecondField::Reset) {
         SpinEdit2->setRange(0, 250);
         SpinEdit2->setValue(0);

@@ -27,6 +27,8 @@ struct MissionTypeRow
 const MissionTypeRow &MissionTypeRule(int missionType);
 
 inline const QString CiviliansCaption = QStringLiteral("Ilu cywili uratować, aby ukończyć zadanie.");
+inline constexpr int CiviliansMinimum = 1;
+inline constexpr int CiviliansMaximum = 32;
 
 // The enabled states that the next-mission options leave, from: the mission
 // must be finished correctly (okOnly), the choice window is used (choice), the

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "campaigns/fieldcheck.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+class CodeEditor;
+
+// Shows what the field check finds in the mission being edited: a yellow mark
+// in the gutter and a note under each line with a finding. Like the syntax
+// check it runs on a worker half a second after typing stops and after every
+// save, and drops a result for a text that has changed since.
+class LiveFieldCheck : public QObject
+{
+    Q_OBJECT
+
+public:
+    // missionFolder gives the folder name of the mission in the editor ("M03").
+    LiveFieldCheck(CodeEditor *editor, std::function<QString()> missionFolder);
+
+    static constexpr int DelayMs = 500;
+
+    // The lines (from 1) that show a warning, in order.
+    QList<int> shownLines() const;
+
+signals:
+    void shown();
+
+private:
+    void start();
+    void finished();
+    void show(const QList<FieldFinding> &findings);
+
+    CodeEditor *m_editor;
+    std::function<QString()> m_missionFolder;
+    QTimer m_delay;
+    QFutureWatcher<QList<FieldFinding>> m_watcher;
+    quint64 m_generation = 0;
+    quint64 m_runningGeneration = 0;
+    bool m_running = false;
+    bool m_pending = false;
+    QList<int> m_shownLines; // from 0
+};

@@ -1,0 +1,251 @@
+#include "campaigns/campaigncheck.h"
+#include "campaigns/fieldcheck.h"
+#include "lua/luaglobals.h"
+#include "testhelpers.h"
+#include "wizard/missionscript.h"
+#include "wizard/wizardhints.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A mission script whose LoadMission sets these lines (from line 3 on) and hands NewMission to the game.
+QByteArray mission(const QByteArray &body)
+{
+    return "function LoadMission(MissionID)\r\n\tNewMission = {}\r\n" + body
+           + "\r\n\tAIM_AddMission (NewMission)\r\nend\r\n";
+}
+
+QStringList texts(const QList<FieldFinding> &findings)
+{
+    QStringList list;
+    for (const FieldFinding &finding : findings)
+        list << QString::number(finding.line) + ": " + finding.text;
+    return list;
+}
+
+// Every field the wizard can write, with values inside their ranges.
+MissionWizardValues everyField()
+{
+    MissionWizardValues v;
+    v.ComboBox1 = 8;
+    v.SpinEdit1 = 32;
+    v.SpinEdit2 = 5;
+    v.SpinEdit4 = 5000;
+    v.SpinEdit5 = 32;
+    v.SpinEdit6 = 3;
+    v.SpinEdit9 = 12250;
+    v.SpinEdit10 = 13450;
+    v.SpinEdit12 = 16;
+    v.ComboBox2 = 16;
+    v.SpinEdit11 = 3;
+    v.CheckBox1 = true;
+    v.SpinEdit8 = 1;
+    v.SpinEdit7 = 4;
+    v.ListBox1 = QStringList{"1200", "1450"};
+    v.ListBox2 = QStringList{"500000000"};
+    v.ListBox3 = QStringList{"0"};
+    v.GusQuoteNumWin = v.GusQuoteNumLos = v.GusQuoteNum = v.CarpQuoteNum = 500000;
+    v.GusNumQuotesWin = v.GusNumQuotesLos = v.GusNumQuotes = v.CarpNumQuotes = 1;
+    v.GroupBox5Enabled = true;
+    v.ZadanieA = 254;
+    v.ZadanieB = 1;
+    v.ZadanieSpecjalneEnabled = true;
+    v.ZadanieSpecjalne = 3;
+    v.GusQuoteNumBox = 10;
+    v.GusNumQuotesBox = 5000000;
+    v.CheckBox4 = true;
+    v.ZadanieTekstA = v.ZadanieTekstB = v.ZadanieText = 0;
+    v.WinMissionActionID1 = 0;
+    v.LosMissionActionID1 = 50000000;
+    v.EndTurnValue = 50000000;
+    v.EndCampaign = true;
+    v.TypEndGame = 2;
+    v.EndScreenLosIDEnabled = v.EndScreenWinIDEnabled = true;
+    v.EndScreenLosID = v.EndScreenWinID = 50000000;
+    v.SpinEdit15 = 254;
+    v.SpinEdit16 = 254;
+    v.SpinEdit17 = 254;
+    v.SpinEdit18 = 254;
+    return v;
+}
+
+} // namespace
+
+class TestFieldCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void wizardScriptsHaveNoFindings_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        MissionWizardValues type1;
+        type1.ComboBox1 = 1;
+        QTest::newRow("type 1, start values") << MissionScriptBytes(type1);
+        QTest::newRow("every field") << MissionScriptBytes(everyField());
+        MissionWizardValues type7;
+        type7.ComboBox1 = 7;
+        type7.SpinEdit1 = 4;
+        type7.CheckBox2 = true;
+        type7.CheckBox3 = true;
+        QTest::newRow("type 7, equipment in base") << MissionScriptBytes(type7);
+    }
+
+    void wizardScriptsHaveNoFindings()
+    {
+        QFETCH(QByteArray, script);
+        QCOMPARE(texts(checkMissionScriptFields(script, 3)), QStringList());
+    }
+
+    void findings_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("typo") << mission("\tNewMission.Typ = 1\r\n\tNewMission.Mony = 5000")
+                              << QStringList{"4: Nieznane pole NewMission.Mony (czy chodziło o Money?)"};
+        QTest::newRow("case") << mission("\tNewMission.typ = 1")
+                              << QStringList{"3: Nieznane pole NewMission.typ (czy chodziło o Typ?)"};
+        QTest::newRow("nothing near") << mission("\tNewMission.Typ = 1\r\n\tNewMission.Zupelnie = 1")
+                                      << QStringList{"4: Nieznane pole NewMission.Zupelnie"};
+        QTest::newRow("numbered typo") << mission("\tNewMission.Typ = 1\r\n\tNewMission.Waypont2 = 100")
+                                       << QStringList{"4: Nieznane pole NewMission.Waypont2 (czy chodziło o Waypoint2?)"};
+        QTest::newRow("point list from 1") << mission("\tNewMission.Typ = 1\r\n\tNewMission.Waypoint0 = 100")
+                                           << QStringList{"4: Nieznane pole NewMission.Waypoint0"};
+        QTest::newRow("mission above 254") << mission("\tNewMission.Typ = 1\r\n\tNewMission.NextMission = 300")
+                                           << QStringList{"4: Wartość 300 poza zakresem 0..254"};
+        QTest::newRow("not set is no value") << mission("\tNewMission.Typ = 1\r\n\tNewMission.ButtonBoxA = -1")
+                                             << QStringList{"4: Wartość -1 poza zakresem 0..5000000"};
+        QTest::newRow("text for a number") << mission("\tNewMission.Typ = 1\r\n\tNewMission.Money = \"5000\"")
+                                           << QStringList{"4: Wartość \"5000\" nie jest liczbą"};
+        QTest::newRow("fraction") << mission("\tNewMission.Typ = 1\r\n\tNewMission.NumTroops = 2.5")
+                                  << QStringList{"4: Wartość 2.5 nie jest liczbą całkowitą"};
+        QTest::newRow("huge") << mission("\tNewMission.Typ = 1\r\n\tNewMission.Money = 1e300")
+                              << QStringList{"4: Wartość 1e+300 poza zakresem 0..50000000"};
+        QTest::newRow("not a flag") << mission("\tNewMission.Typ = 1\r\n\tNewMission.MissionOK = 1")
+                                    << QStringList{"4: Wartość 1 nie jest wartością true ani false"};
+        QTest::newRow("table") << mission("\tNewMission.Typ = 1\r\n\tNewMission.Money = {}")
+                               << QStringList{"4: Wartość tabela nie jest liczbą"};
+        QTest::newRow("no type chosen") << mission("\tNewMission.Typ = 0") << QStringList{"3: Wartość 0 poza zakresem 1..12"};
+        QTest::newRow("drop-down items") << mission("\tNewMission.Typ = 1\r\n\tNewMission.MercItemsY = 17\r\n\tNewMission.TypEndGame = 3")
+                                         << QStringList{"4: Wartość 17 poza zakresem 0..16", "5: Wartość 3 poza zakresem 0..2"};
+        QTest::newRow("range of the type") << mission("\tNewMission.Typ = 7\r\n\tNewMission.Value1 = 5")
+                                           << QStringList{"4: Wartość 5 poza zakresem 1..4"};
+        QTest::newRow("civilians") << mission("\tNewMission.Typ = 9\r\n\tNewMission.Value1 = 32\r\n\tNewMission.Value2 = 33")
+                                   << QStringList{"5: Wartość 33 poza zakresem 1..32"};
+        QTest::newRow("point entry") << mission("\tNewMission.Typ = 11\r\n\tNewMission.InsertAltMercGridNo3 = -5")
+                                     << QStringList{"4: Wartość -5 poza zakresem 0..500000000"};
+        QTest::newRow("call typo") << mission("\tNewMission.Typ = 1\r\n\tAIM_AddMision(NewMission)")
+                                   << QStringList{"4: Nieznana nazwa AIM_AddMision: skrypt jej używa, ale nic jej nie nadaje "
+                                                  "(czy chodziło o AIM_AddMission?)"};
+        QTest::newRow("NewMission typo") << mission("\tNewMission.Typ = 1\r\n\tNewMision.Money = 5")
+                                         << QStringList{"4: Nieznana nazwa NewMision: skrypt jej używa, ale nic jej nie "
+                                                        "nadaje (czy chodziło o NewMission?)"};
+        QTest::newRow("set, never read") << ("Licznik = 1\r\n" + mission("\tNewMission.Typ = 1"))
+                                         << QStringList{"1: Zmienna globalna Licznik jest ustawiana, ale nigdzie nie czytana"};
+        QTest::newRow("set in a function, read in another")
+            << ("function Pomoc() Licznik = 2 end\r\n" + mission("\tPomoc()\r\n\tNewMission.Typ = Licznik"))
+            << QStringList();
+    }
+
+    void findings()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QStringList, expected);
+        QCOMPARE(texts(checkMissionScriptFields(script, 1)), expected);
+    }
+
+    // Fields made at run time are judged by what the table holds when the game gets it.
+    void fieldsMadeAtRunTime_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("joined name") << mission("\tNewMission.Typ = 1\r\n\tNewMission[\"Mo\"..\"ny\"] = 5")
+                                     << QStringList{"4: Nieznane pole NewMission.Mony (czy chodziło o Money?)"};
+        QTest::newRow("loop") << mission("\tNewMission.Typ = 1\r\n\tfor i = 1, 3 do\r\n\t\tNewMission.NumTroops = i * 20\r\n\tend")
+                              << QStringList{"5: Wartość 60 poza zakresem 0..32"};
+        QTest::newRow("numbered in a loop") << mission("\tNewMission.Typ = 11\r\n\tfor i = 1, 3 do NewMission[\"Waypoint\" .. i] = i - 2 end")
+                                            << QStringList{"4: Wartość -1 poza zakresem 0..500000000"};
+        QTest::newRow("through a function")
+            << ("local function set(k, v)\r\n\tNewMission[k] = v\r\nend\r\n"
+                + mission("\tNewMission.Typ = 1\r\n\tset(\"Mony\", 5)"))
+            << QStringList{"2: Nieznane pole NewMission.Mony (czy chodziło o Money?)"};
+        QTest::newRow("constructor") << QByteArray("function LoadMission(id)\r\n\tNewMission =\r\n\t{ Typ = 1, Mony = 5 }\r\n"
+                                                   "\tAIM_AddMission(NewMission)\r\nend\r\n")
+                                     << QStringList{"3: Nieznane pole NewMission.Mony (czy chodziło o Money?)"};
+        QTest::newRow("rawset") << mission("\tNewMission.Typ = 1\r\n\trawset(NewMission, \"Mony\", 5)")
+                                << QStringList{"2: Nieznane pole NewMission.Mony (czy chodziło o Money?)"};
+        QTest::newRow("own metatable")
+            << mission("\tNewMission = setmetatable({}, {__newindex = function(t, k, v) rawset(t, k, v) end})\r\n"
+                       "\tNewMission.Typ = 1\r\n\tNewMission.Mony = 5")
+            << QStringList{"3: Nieznane pole NewMission.Mony (czy chodziło o Money?)"};
+        QTest::newRow("number key") << mission("\tNewMission.Typ = 1\r\n\tNewMission[1] = 5")
+                                    << QStringList{"4: Nieznane pole NewMission.1"};
+        QTest::newRow("globals' metatable taken away")
+            << mission("\tsetmetatable(_G, nil)\r\n\tNewMission = {}\r\n\tNewMission.Typ = 1\r\n\tNewMission.Mony = 5")
+            << QStringList{"2: Nieznane pole NewMission.Mony (czy chodziło o Money?)"};
+        QTest::newRow("local table") << QByteArray("function LoadMission(id)\r\n\tlocal m = {}\r\n\tm.Mony = 5\r\n"
+                                                   "\tAIM_AddMission(m)\r\nend\r\n")
+                                     << QStringList{"4: Nieznane pole NewMission.Mony (czy chodziło o Money?)"};
+        QTest::newRow("endless loop") << mission("\tNewMission.Mony = 1\r\n\twhile true do end") << QStringList();
+    }
+
+    void fieldsMadeAtRunTime()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QStringList, expected);
+        QCOMPARE(texts(checkMissionScriptFields(script, 1)), expected);
+    }
+
+    // The same global uses, in the same order and on the same lines, as luac -l lists them.
+    void globalsAsCompiled()
+    {
+        const QByteArray script = "local a = 1\nfunction f()\n  return x + AIM_AddMision\nend\ny = function() z = q end\n";
+        QStringList uses;
+        for (const GlobalUse &use : scriptGlobals(script))
+            uses << QString::number(use.line) + (use.set ? " set " : " get ") + QString::fromUtf8(use.name);
+        QCOMPARE(uses, (QStringList{"2 set f", "5 set y", "3 get x", "3 get AIM_AddMision", "5 get q", "5 set z"}));
+        QVERIFY(scriptGlobals("x = = 1").isEmpty());
+        QVERIFY(scriptGlobals(QByteArray("\x1bLuaQ\0", 6)).isEmpty());
+    }
+
+    void campaignCheckCarriesFieldFindings()
+    {
+        QTemporaryDir dir;
+        const QString room = dir.filePath("BriefingRoom");
+        writeRaw(room + "/M00/Mission.lua", mission("\tNewMission.Typ = 1\r\n\tNewMission.Mony = 5000"));
+        const CampaignReport report = checkCampaign(room);
+        QCOMPARE(report.findings.size(), 1);
+        QCOMPARE(report.findings[0].kind, CampaignFinding::Kind::UnknownField);
+        QCOMPARE(report.findings[0].mission, QStringLiteral("M00"));
+        QCOMPARE(report.findings[0].line, 4);
+        QCOMPARE(report.findings[0].text, QStringLiteral("Nieznane pole NewMission.Mony (czy chodziło o Money?)"));
+    }
+
+    void helpOnFields()
+    {
+        const QString money = fieldHelpText("Money", "M01");
+        QVERIFY(money.startsWith("<b>NewMission.Money</b>"));
+        QVERIFY(money.contains("Zapłata za wykonanie misji"));
+        QVERIFY(money.contains("Zakres: 0..50000000"));
+        const QString ok = fieldHelpText("MissionOK", "M01");
+        QVERIFY(ok.contains("Misja musi zostać wykonana prawidłowo (MissionOK)"));
+        QVERIFY(ok.contains("Wartość: true lub false"));
+        QVERIFY(ok.contains(FieldHintText("SpeedButton32", 0, "M01").toHtmlEscaped()));
+        const QString next = fieldHelpText("NextMission", "M07");
+        QVERIFY(next.contains("Misja dla przyckiku A (wymagane)"));
+        QVERIFY(next.contains("Prawidłowo wykonana (opcjonalne)"));
+        QVERIFY(next.contains("Zakres: 0..254"));
+        QVERIFY(next.contains(FieldHintText("SpeedButton45", 0, "M07").toHtmlEscaped()));
+        const QString value1 = fieldHelpText("Value1", "M01");
+        QVERIFY(value1.contains("Typ Wroga"));
+        QVERIFY(value1.contains("Zakres: 0..500000000"));
+        QVERIFY(value1.contains(FieldHintText("SpeedButton17", 7, "M01").toHtmlEscaped()));
+        QVERIFY(fieldHelpText("Waypoint3", "M01").contains("Waypoint"));
+        QCOMPARE(fieldHelpText("Mony", "M01"), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFieldCheck)
+#include "test_fieldcheck.moc"
