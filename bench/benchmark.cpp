@@ -713,7 +713,7 @@ int main(int argc, char **argv)
             for (int n = 0; n < kMissions; ++n)
                 found += runMissionScript(scripts[n], n).missions.size();
         });
-        row("check 255 missions", ours, base);
+        row("check vs sandbox runs", ours, base);
         // The field check alone: each run and its fields and names, against the run.
         const double fields = medianMs(5, [] {}, [&] {
             for (int n = 0; n < kMissions; ++n)
