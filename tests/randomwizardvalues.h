@@ -69,21 +69,8 @@ public:
         v.SpinEdit16 = number(0, 254);
         v.SpinEdit17 = number(-1, 254);
         v.SpinEdit18 = number(-1, 254);
-        applyRules(v);
+        SetNextMissionEnabledStates(v);
         return v;
-    }
-
-    // The enabled states that the wizard's rules give the check boxes and the end option.
-    static void applyRules(MissionWizardValues &v)
-    {
-        const NextMissionStates s = NextMissionEnabledStates(v.CheckBox3, v.CheckBox4, v.EndCampaign, v.TypEndGame);
-        v.GroupBox5Enabled = s.GroupBox5;
-        v.ZadanieSpecjalneEnabled = s.ZadanieSpecjalne;
-        v.ZadanieA2Enabled = s.ZadanieA2;
-        v.ZadanieB3Enabled = s.ZadanieB3;
-        v.TypEndGameEnabled = s.TypEndGame;
-        v.EndScreenLosIDEnabled = s.EndScreenLosID;
-        v.EndScreenWinIDEnabled = s.EndScreenWinID;
     }
 
 private:

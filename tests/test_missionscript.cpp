@@ -321,22 +321,22 @@ private slots:
         QTest::newRow("picture Y 0") << Edit([](auto &v) { v.ComboBox1 = 1; v.SpinEdit17 = 120; v.SpinEdit18 = 0; });
         QTest::newRow("choice window with a button text only") << Edit([](auto &v) {
             v.ComboBox1 = 2; v.CheckBox4 = true; v.ZadanieTekstA = 0; v.ZadanieA2 = 7;
-            RandomWizardValues::applyRules(v);
+            SetNextMissionEnabledStates(v);
         });
         QTest::newRow("choice window complete, ok only") << Edit([](auto &v) {
             v.ComboBox1 = 3; v.CheckBox4 = true; v.CheckBox3 = true;
             v.ZadanieA = 1; v.ZadanieB = 254; v.ZadanieSpecjalne = 9;
             v.GusQuoteNumBox = 10; v.GusNumQuotesBox = 1; v.ZadanieTekstB = 5000000; v.ZadanieText = 0;
-            RandomWizardValues::applyRules(v);
+            SetNextMissionEnabledStates(v);
         });
         QTest::newRow("next mission after a finish") << Edit([](auto &v) {
             v.ComboBox1 = 4; v.ZadanieA2 = 0; v.ZadanieB3 = 254; v.TypEndGame = 1; v.EndScreenWinID = 50000000;
-            RandomWizardValues::applyRules(v);
+            SetNextMissionEnabledStates(v);
         });
         QTest::newRow("last mission") << Edit([](auto &v) {
             v.ComboBox1 = 5; v.EndCampaign = true; v.EndScreenWinID = 1; v.EndScreenLosID = 2;
             v.WinMissionActionID1 = 0; v.LosMissionActionID1 = 50000000; v.EndTurnValue = 1;
-            RandomWizardValues::applyRules(v);
+            SetNextMissionEnabledStates(v);
         });
         QTest::newRow("equipment and mail") << Edit([](auto &v) {
             v.ComboBox1 = 10; v.SpinEdit1 = 500000000; v.SpinEdit12 = 16; v.ComboBox2 = 16; v.SpinEdit11 = 3;

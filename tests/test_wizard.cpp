@@ -683,7 +683,7 @@ private slots:
         values.CheckBox4 = true;
         values.ZadanieA = 2;
         values.ZadanieB = 3;
-        RandomWizardValues::applyRules(values);
+        SetNextMissionEnabledStates(values);
         writeRaw(mission("M01"), MissionScriptBytes(values));
         openCampaign(form, prompts, "C");
         form.SelectMission(1);

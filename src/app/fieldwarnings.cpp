@@ -1,10 +1,10 @@
 #include "app/fieldwarnings.h"
 
 #include "app/codeeditor.h"
+#include "common/missionfiles.h"
 
 #include <QImage>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QtConcurrent>
 #include <Qsci/qscistyle.h>
 
@@ -31,13 +31,6 @@ const QsciStyle &noteStyle()
 {
     static const QsciStyle style(-1, QStringLiteral("Ostrzeżenie"), QColor(110, 80, 0), QColor(255, 246, 196), QFont());
     return style;
-}
-
-int missionNumber(const QString &folder)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[Mm](\\d{1,9})$"));
-    const QRegularExpressionMatch match = pattern.match(folder);
-    return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
 } // namespace
@@ -79,7 +72,7 @@ void LiveFieldCheck::start()
     m_running = true;
     m_pending = false;
     m_runningGeneration = m_generation;
-    m_watcher.setFuture(QtConcurrent::run([bytes = m_editor->textBytes(), number = missionNumber(m_missionFolder())] {
+    m_watcher.setFuture(QtConcurrent::run([bytes = m_editor->textBytes(), number = qMax(0, MissionNumberOfFolder(m_missionFolder()))] {
         return checkMissionScriptFields(bytes, number);
     }));
 }

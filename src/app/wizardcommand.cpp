@@ -7,6 +7,7 @@
 #include "app/scriptpreview.h"
 #include "common/fileerror.h"
 #include "common/gamepaths.h"
+#include "common/missionfiles.h"
 #include "common/prompts.h"
 #include "common/textfile.h"
 #include "wizard/scriptdiffdialog.h"
@@ -25,7 +26,7 @@ void fillFromScript(TForm4 &wizard, const QString &path, const QString &folder)
     if (!fileExists(path))
         return;
     try {
-        wizard.SetValues(ReadMissionScript(readFileBytes(path), MissionNumberOfFolder(folder)));
+        wizard.SetValues(ReadMissionScript(readFileBytes(path), qMax(0, MissionNumberOfFolder(folder))));
         wizard.SetStatusLine(WizardTexts::ReadBack);
     } catch (const FileError &error) {
         wizard.SetStatusLine(WizardTexts::NotReadBack.arg(error.reason()));

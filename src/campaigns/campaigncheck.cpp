@@ -1,11 +1,11 @@
 #include "campaigns/campaigncheck.h"
 
-#include "common/missionfiles.h"
 #include "campaigns/checktexts.h"
 #include "campaigns/fieldcheck.h"
 #include "common/fileerror.h"
 #include "common/folders.h"
 #include "common/gamepaths.h"
+#include "common/missionfiles.h"
 #include "common/textfile.h"
 
 #include <QHash>
@@ -14,13 +14,6 @@
 #include <cmath>
 
 namespace {
-
-int missionNumber(const QString &name)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[Mm](\\d{1,9})$"));
-    const QRegularExpressionMatch match = pattern.match(name);
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
 
 // The line (from 1) where the script sets the field, as "Field =" at a word's start; 0 when none does.
 int lineSetting(const QByteArray &script, const QString &field)
@@ -189,7 +182,7 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
     for (const QString &name : listSubfolders(briefingRoom)) {
         CampaignMission mission;
         mission.name = name;
-        mission.number = missionNumber(name);
+        mission.number = MissionNumberOfFolder(name);
         report.missions.append(mission);
     }
     for (int i = 0; i < report.missions.size(); ++i) {

@@ -2,9 +2,18 @@
 
 #include "common/textfile.h"
 
+#include <QRegularExpression>
+
 QString MissionFolderName(int number)
 {
     return QStringLiteral("M%1").arg(number, 2, 10, QLatin1Char('0'));
+}
+
+int MissionNumberOfFolder(const QString &folder)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[Mm](\\d{1,9})$"));
+    const QRegularExpressionMatch match = pattern.match(folder);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
 QByteArray EmptyMissionBytes()

@@ -334,6 +334,14 @@ V valuesFromFields(const LuaTable &fields)
             values.*kBody[i].partner = 0;
     }
     values.CheckBox4 = choice;
+    SetNextMissionEnabledStates(values);
+    return values;
+}
+
+} // namespace
+
+void SetNextMissionEnabledStates(MissionWizardValues &values)
+{
     const NextMissionStates s =
         NextMissionEnabledStates(values.CheckBox3, values.CheckBox4, values.EndCampaign, values.TypEndGame);
     values.GroupBox5Enabled = s.GroupBox5;
@@ -343,10 +351,7 @@ V valuesFromFields(const LuaTable &fields)
     values.TypEndGameEnabled = s.TypEndGame;
     values.EndScreenLosIDEnabled = s.EndScreenLosID;
     values.EndScreenWinIDEnabled = s.EndScreenWinID;
-    return values;
 }
-
-} // namespace
 
 const QList<MissionScriptField> &MissionScriptFields()
 {
@@ -462,15 +467,6 @@ MissionScriptError::MissionScriptError(int line, const QString &message)
 QString MissionScriptError::describe() const
 {
     return m_line > 0 ? WizardTexts::AtLine.arg(m_line).arg(m_message) : m_message;
-}
-
-int MissionNumberOfFolder(const QString &folder)
-{
-    if (!folder.startsWith(QLatin1Char('M')))
-        return 0;
-    bool ok = false;
-    const int number = QStringView(folder).sliced(1).toInt(&ok);
-    return ok && number >= 0 ? number : 0;
 }
 
 MissionWizardValues ReadMissionScript(const QByteArray &bytes, int missionNumber)

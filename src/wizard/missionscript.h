@@ -92,6 +92,10 @@ struct MissionScriptField
 // written (ID first, from no control); a field that two lines can write appears twice.
 const QList<MissionScriptField> &MissionScriptFields();
 
+// Sets the enabled states that the wizard's rules give the next-mission fields for
+// the values' check boxes and end option.
+void SetNextMissionEnabledStates(MissionWizardValues &values);
+
 // The complete Mission.lua for these values: ASCII, CR LF after every line.
 QByteArray MissionScriptBytes(const MissionWizardValues &values);
 
@@ -128,8 +132,6 @@ private:
     QString m_message;
 };
 
-// The mission number in a mission folder's name ("M03" gives 3); 0 for another name.
-int MissionNumberOfFolder(const QString &folder);
 
 // Runs the script in the sandbox as LoadMission(missionNumber) and maps the
 // table it hands to AIM_AddMission back to the wizard's values: each line the

@@ -3,6 +3,7 @@
 #include "common/fileerror.h"
 #include "common/folders.h"
 #include "common/gamepaths.h"
+#include "common/missionfiles.h"
 #include "common/prompts.h"
 #include "common/spinedit.h"
 #include "common/stockbutton.h"
@@ -308,7 +309,7 @@ void TForm4::BitBtn4Click()
             if (mission.compare(m_missionFolder, Qt::CaseInsensitive) != 0)
                 sources.append({WizardTexts::MissionItem.arg(mission),
                                 m_briefingRoom + QLatin1Char('/') + mission + QLatin1Char('/') + GamePaths::MissionFile,
-                                MissionNumberOfFolder(mission)});
+                                qMax(0, MissionNumberOfFolder(mission))});
         }
     }
     if (sources.isEmpty()) {
