@@ -16,6 +16,8 @@
 #include "common/recoverystore.h"
 #include "common/textfile.h"
 #include "lua/luaengine.h"
+#include "lua/sandbox.h"
+#include "lua/scriptchecker.h"
 #include "wizard/missionscript.h"
 #include "wizard/wizarddialog.h"
 #include "windowtimer.h"
@@ -278,6 +280,7 @@ int main(int argc, char **argv)
     static const QTemporaryDir journalHome;
     qputenv("XDG_DATA_HOME", journalHome.path().toUtf8());
     QApplication app(argc, argv);
+    setCheckerProgram(QStringLiteral(GRIMWAKE_CHECKER));
     QTemporaryDir dir;
     const QString game = dir.path() + "/game/";
     const QString campaign = game + "Data/Campaigns/Duza/BriefingRoom/";
@@ -711,15 +714,27 @@ int main(int argc, char **argv)
         const double ours = medianMs(5, [] {}, [&] { found += checkCampaign(room).findings.size(); });
         const double base = medianMs(5, [] {}, [&] {
             for (int n = 0; n < kMissions; ++n)
-                found += runMissionScript(scripts[n], n).missions.size();
+                found += runInSandbox(scripts[n], n).missions.size();
         });
         row("check vs sandbox runs", ours, base);
+        // The same 255 runs through the checker process against the same sandbox in this process.
+        const double checker = medianMs(5, [] {}, [&] {
+            for (int n = 0; n < kMissions; ++n)
+                found += runMissionScript(scripts[n], n, CheckerRole::Batch).missions.size();
+        });
+        row("255 runs, checker", checker, base);
+        // The live check of one mission: run in the interactive checker and check its fields,
+        // against the run in this process and the same field check.
+        const QByteArray one = scripts[3];
+        const double live = medianMs(21, [] {}, [&] { found += checkMissionScriptFields(one, 3).size() + 1; });
+        const double liveBase = medianMs(21, [] {}, [&] { found += checkMissionFields(one, runInSandbox(one, 3)).size() + 1; });
+        row("live check, checker", live, liveBase);
         // The field check alone: each run and its fields and names, against the run.
         const double fields = medianMs(5, [] {}, [&] {
             for (int n = 0; n < kMissions; ++n)
                 found += checkMissionScriptFields(scripts[n], n).size() + 1;
         });
-        row("run + field check", fields, base);
+        row("run + field check", fields, checker);
         if (found == 0)
             return 1;
     }

@@ -58,9 +58,13 @@ public:
     Program(const QString &gameFolder, const QString &dataHome)
     {
         const QString exe = gameFolder + "grimwake-editor";
-        if (!QFileInfo::exists(exe)) {
-            QFile::copy(QStringLiteral(GRIMWAKE_EDITOR), exe);
-            QFile(exe).setPermissions(QFile(exe).permissions() | QFileDevice::ExeOwner);
+        const QString checker = gameFolder + "grimwake-checker";
+        for (const auto &[from, to] : {std::pair(QStringLiteral(GRIMWAKE_EDITOR), exe),
+                                       std::pair(QStringLiteral(GRIMWAKE_CHECKER), checker)}) {
+            if (!QFileInfo::exists(to)) {
+                QFile::copy(from, to);
+                QFile(to).setPermissions(QFile(to).permissions() | QFileDevice::ExeOwner);
+            }
         }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");

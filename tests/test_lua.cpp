@@ -1,10 +1,16 @@
 #include "lua/luaengine.h"
+#include "lua/luamessages.h"
+#include "lua/scriptchecker.h"
 #include "wizard/missionscript.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <unistd.h>
+#include <thread>
 
 namespace {
 
@@ -17,6 +23,39 @@ const QByteArray kBytecode = QByteArray::fromHex(
 QByteArray mission(const QByteArray &body)
 {
     return "function LoadMission(MissionID)\n" + body + "\nend\n";
+}
+
+MissionRun runChecked(const QByteArray &script, int missionNumber, const LuaLimits &limits = {})
+{
+    return runMissionScript(script, missionNumber, CheckerRole::Batch, limits);
+}
+
+// The checker processes this test program started, and whether each is running on a core now.
+QList<std::pair<int, char>> checkerProcesses()
+{
+    QList<std::pair<int, char>> found;
+    const QString checker = QFileInfo(checkerProgram()).canonicalFilePath();
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        if (!number || QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() != checker)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype at = line.lastIndexOf(')');
+        const QList<QByteArray> fields = line.mid(at + 2).split(' ');
+        if (at > 0 && fields.size() > 1 && fields[1].toInt() == int(getpid()))
+            found.append({pid, fields[0].at(0)});
+    }
+    return found;
+}
+
+bool noCheckerBusy()
+{
+    const auto processes = checkerProcesses();
+    return std::none_of(processes.cbegin(), processes.cend(), [](const auto &process) { return process.second == 'R'; });
 }
 
 } // namespace
@@ -36,18 +75,22 @@ private slots:
         QTest::newRow("valid") << QByteArray("x = 1\r\ny = {1, 2}\r\n") << -1 << 0 << QString();
         QTest::newRow("empty") << QByteArray() << -1 << 0 << QString();
         QTest::newRow("unexpected symbol") << QByteArray("x = 1\r\n= 2\r\n") << syntax << 2
-                                           << QStringLiteral("unexpected symbol near '='");
+                                           << QStringLiteral("nieoczekiwany symbol w pobliżu '='");
         QTest::newRow("missing end") << QByteArray("function f()\n  return 1\n") << syntax << 3
-                                     << QStringLiteral("'end' expected (to close 'function' at line 1) near '<eof>'");
+                                     << QStringLiteral("oczekiwano 'end' (zamykającego 'function' z wiersza 1) w pobliżu końca pliku");
+        QTest::newRow("expected a name") << QByteArray("local = 1\n") << syntax << 1
+                                         << QStringLiteral("oczekiwano '<name>' w pobliżu '='");
+        QTest::newRow("unfinished string") << QByteArray("x = 'abc\ny = 1\n") << syntax << 1
+                                           << QStringLiteral("niezakończony napis w pobliżu ''abc'");
         QTest::newRow("lone cr lines") << QByteArray("a = 1\rb = 2\rc = = 3\r") << syntax << 3
-                                       << QStringLiteral("unexpected symbol near '='");
+                                       << QStringLiteral("nieoczekiwany symbol w pobliżu '='");
         QTest::newRow("cp1250 in strings and comments")
             << QByteArray("-- za\xbf\xf3\xb3\xe6\r\nx = 'g\xea\x9c\x6c\xb9'\r\n") << -1 << 0 << QString();
         QTest::newRow("cp1250 letter as a name") << QByteArray("x = \xb3\r\n") << syntax << 1
-                                                 << QStringLiteral("unexpected symbol near '\\179'");
+                                                 << QStringLiteral("nieoczekiwany symbol w pobliżu '\\179'");
         QTest::newRow("nul in a string") << QByteArray("x = 'a\0b'\n", 10) << -1 << 0 << QString();
         QTest::newRow("nul in the code") << QByteArray("x = 1\n\0\n", 8) << syntax << 2
-                                         << QStringLiteral("unexpected symbol");
+                                         << QStringLiteral("nieoczekiwany symbol");
         QTest::newRow("bytecode") << kBytecode << int(LuaError::Kind::Precompiled) << 1 << QString();
         QTest::newRow("50 MB") << QByteArray(50 * 1024 * 1024, ' ') << int(LuaError::Kind::TooLarge) << 0
                                << QString();
@@ -80,7 +123,7 @@ private slots:
         values.ZadanieA = 4;
         values.ZadanieB = 12;
         values.CheckBox3 = true;
-        const MissionRun run = runMissionScript(MissionScriptBytes(values), 3);
+        const MissionRun run = runChecked(MissionScriptBytes(values), 3);
         QVERIFY2(!run.error, run.error ? qPrintable(run.error->message) : "");
         QVERIFY(run.hasLoadMission);
         QCOMPARE(run.missions.size(), 1);
@@ -102,7 +145,7 @@ private slots:
     {
         const QByteArray script = mission("local M = {Name = 'Wie\xbf\x61', Ok = false, Half = 0.5, Points = {11, 22, {x = 1}}}\n"
                                           "M.Nul = 'a\\0b'\nM.f = function() end\nAIM_AddMission(M)\nAIM_AddMission({ID = MissionID})");
-        const MissionRun run = runMissionScript(script, 42);
+        const MissionRun run = runChecked(script, 42);
         QVERIFY(!run.error);
         QCOMPARE(run.missions.size(), 2);
         const LuaTable &fields = run.missions.first();
@@ -134,13 +177,14 @@ private slots:
     {
         QFETCH(QByteArray, script);
         QFETCH(bool, hasLoadMission);
-        const MissionRun run = runMissionScript(script, 0);
+        const MissionRun run = runChecked(script, 0);
         QVERIFY(!run.error);
         QCOMPARE(run.hasLoadMission, hasLoadMission);
         QVERIFY(run.missions.isEmpty());
     }
 
-    // Each hostile or broken script ends with its own error, nothing outside is touched.
+    // Each hostile or broken script ends with its own error in Polish, through the real checker
+    // process: nothing outside is touched and no checker is left busy.
     void badScripts_data()
     {
         QTest::addColumn<QByteArray>("script");
@@ -150,60 +194,87 @@ private slots:
         const int runtime = int(LuaError::Kind::Runtime);
         const int instructions = int(LuaError::Kind::InstructionLimit);
         const int memory = int(LuaError::Kind::MemoryLimit);
+        const int time = int(LuaError::Kind::TimeLimit);
         QTest::newRow("endless loop") << mission("local n = 0\nwhile true do\n n = n + 1\nend") << instructions << 0
-                                      << QString();
+                                      << QStringLiteral("limit 10000000 instrukcji");
         QTest::newRow("endless loop at load") << QByteArray("x = 1\nrepeat until false\n") << instructions << 2
                                               << QString();
         QTest::newRow("endless loop under pcall")
             << mission("while true do pcall(function() while true do end end) end") << instructions << 0 << QString();
         QTest::newRow("endless loop in a coroutine")
             << mission("coroutine.wrap(function() while true do end end)()") << instructions << 0 << QString();
+        QTest::newRow("coroutines resumed without end")
+            << mission("while true do coroutine.resume(coroutine.create(function() end)) end") << time << 0
+            << QString();
+        QTest::newRow("endless loop in the error handler")
+            << mission("xpcall(function() while true do end end, function() while true do end end)") << time << 0
+            << QStringLiteral("skrypt działał dłużej niż");
         QTest::newRow("endless allocation")
             << mission("local t = {}\nlocal i = 0\nwhile true do i = i + 1; t[i] = {i, i, i} end") << memory << 0
-            << QString();
+            << QStringLiteral("limit pamięci (64 MB)");
         QTest::newRow("endless string growth") << mission("local s = 'x'\nwhile true do s = s .. s end") << memory << 0
                                                << QString();
         QTest::newRow("endless recursion") << mission("local function f(n) return 1 + f(n + 1) end\nf(1)") << runtime
-                                           << 2 << QStringLiteral("stack overflow");
+                                           << 2 << QStringLiteral("przepełnienie stosu");
         QTest::newRow("endless tail call") << mission("local function f(n) return f(n + 1) end\nf(1)")
                                            << instructions << 0 << QString();
+        QTest::newRow("a pattern that never ends, gfind")
+            << mission("for m in string.gfind(string.rep('a', 200000), '.-.-.-.-b') do end") << time << 0 << QString();
+        QTest::newRow("a pattern that never ends, find")
+            << QByteArray("local i = ('a'):rep(5000):find(('a-'):rep(40) .. 'b')\n") << time << 0 << QString();
+        QTest::newRow("sorting huge equal strings")
+            << mission("local s = string.rep('x', 16 * 2^20)\nlocal t = {}\nfor i = 1, 2000 do t[i] = s end\n"
+                       "table.sort(t, function(a, b) return a < b end)")
+            << time << 0 << QString();
+        QTest::newRow("string.rep of nothing without end") << QByteArray("local s = string.rep('', 2^31 - 1)\n") << time
+                                                           << 0 << QString();
+        QTest::newRow("string.rep too long") << QByteArray("local s = string.rep('ab', 2^30)\n") << memory << 0
+                                             << QString();
+        QTest::newRow("globals' metatable given a number")
+            << QByteArray("getmetatable(_G).__newindex(12345, 'x', 1)\n") << runtime << 1
+            << QStringLiteral("(oczekiwano table, podano number)");
+        QTest::newRow("NewMission's metatable given a number")
+            << QByteArray("NewMission = {}\ngetmetatable(NewMission).__newindex(12345, 'x', 1)\n") << runtime << 2
+            << QStringLiteral("oczekiwano table, podano number");
         QTest::newRow("os.execute") << mission("os.execute('touch @/executed')") << runtime << 2
-                                    << QStringLiteral("attempt to index global 'os' (a nil value)");
+                                    << QStringLiteral("próba indeksowania wartości nil (zmienna globalna 'os')");
         QTest::newRow("io.open") << mission("io.open('@/opened', 'w'):write('x')") << runtime << 2
-                                 << QStringLiteral("attempt to index global 'io' (a nil value)");
+                                 << QStringLiteral("próba indeksowania wartości nil (zmienna globalna 'io')");
         QTest::newRow("require") << QByteArray("require('os').execute('touch @/required')\n") << runtime << 1
-                                 << QStringLiteral("attempt to call global 'require' (a nil value)");
+                                 << QStringLiteral("próba wywołania wartości nil (zmienna globalna 'require')");
         QTest::newRow("environment") << QByteArray("getfenv(0).os.execute('touch @/env')\n") << runtime << 1
-                                     << QStringLiteral("attempt to index field 'os' (a nil value)");
+                                     << QStringLiteral("próba indeksowania wartości nil (pole 'os')");
         QTest::newRow("dofile") << QByteArray("dofile('@/x.lua')\n") << runtime << 1
-                                << QStringLiteral("attempt to call global 'dofile' (a nil value)");
+                                << QStringLiteral("próba wywołania wartości nil (zmienna globalna 'dofile')");
         QTest::newRow("string.dump") << QByteArray("local f = string.dump(print)\n") << runtime << 1
-                                     << QStringLiteral("attempt to call field 'dump' (a nil value)");
+                                     << QStringLiteral("próba wywołania wartości nil (pole 'dump')");
         QTest::newRow("loadstring of bytecode")
             << QByteArray("local f, e = loadstring(...)\nassert(f, e)\n").replace("...", "'" + kBytecode.mid(0, 5).replace("\x1b", "\\27") + "'")
             << runtime << 2 << QStringLiteral("skrypt jest skompilowany (kod binarny Lua), a nie tekstem");
         QTest::newRow("load of bytecode")
             << QByteArray("local p = {'\\27Lua', 'Q'}\nlocal f, e = load(function() return table.remove(p, 1) end)\nassert(f, e)\n")
             << runtime << 3 << QStringLiteral("skrypt jest skompilowany (kod binarny Lua), a nie tekstem");
-        QTest::newRow("string.rep without end") << QByteArray("local s = string.rep('ab', 2^40)\n") << runtime << 1
-                                                << QStringLiteral("string.rep: wynik byłby za długi");
-        QTest::newRow("a pattern that never ends") << QByteArray("local i = ('a'):rep(5000):find(('a-'):rep(40) .. 'b')\n")
-                                                   << runtime << 1 << QStringLiteral("attempt to call method 'find' (a nil value)");
         QTest::newRow("a table that holds itself") << mission("local t = {}\nt.t = t\nAIM_AddMission(t)") << runtime
-                                                   << 4 << QString();
+                                                   << 4 << QStringLiteral("AIM_AddMission: tabela jest zbyt zagnieżdżona");
+        QTest::newRow("results beyond 1 MiB")
+            << mission("local t = {}\nfor i = 1, 5000 do t[i] = string.rep('x', 300) .. i end\nAIM_AddMission(t)")
+            << runtime << 4 << QStringLiteral("wynik skryptu przekracza 1 MiB");
         QTest::newRow("error without a position") << mission("\nerror('broken', 0)") << runtime << 3
-                                                  << QStringLiteral("broken");
+                                                  << QStringLiteral("Błąd Lua: broken");
         QTest::newRow("error object a table") << mission("error({})") << runtime << 2
                                               << QStringLiteral("(error object is a table value)");
-        QTest::newRow("AIM_AddMission without a table") << mission("AIM_AddMission(nil)") << runtime << 2
-                                                        << QStringLiteral("bad argument #1 to 'AIM_AddMission' (table expected, got nil)");
+        QTest::newRow("AIM_AddMission without a table")
+            << mission("AIM_AddMission(nil)") << runtime << 2
+            << QStringLiteral("zły argument nr 1 funkcji 'AIM_AddMission' (oczekiwano table, podano nil)");
+        QTest::newRow("arithmetic on nil") << mission("local x = nil\nlocal y = x + 1") << runtime << 3
+                                           << QStringLiteral("próba działania arytmetycznego na wartości nil (zmienna lokalna 'x')");
         QTest::newRow("bytecode") << kBytecode << int(LuaError::Kind::Precompiled) << 1 << QString();
         QTest::newRow("50 MB") << QByteArray("x = 1 --") + QByteArray(50 * 1024 * 1024, '-')
                                << int(LuaError::Kind::TooLarge) << 0 << QString();
         QTest::newRow("cp1250 letter") << mission("local x = \xb3") << int(LuaError::Kind::Syntax) << 2
-                                       << QStringLiteral("unexpected symbol near '\\179'");
+                                       << QStringLiteral("nieoczekiwany symbol w pobliżu '\\179'");
         QTest::newRow("nul") << QByteArray("x = 1\n\0\n", 8) << int(LuaError::Kind::Syntax) << 2
-                             << QStringLiteral("unexpected symbol");
+                             << QStringLiteral("nieoczekiwany symbol");
     }
 
     void badScripts()
@@ -214,7 +285,10 @@ private slots:
         QFETCH(QString, message);
         QTemporaryDir dir;
         script.replace('@', QDir(dir.path()).absolutePath().toUtf8());
-        const MissionRun run = runMissionScript(script, 1);
+        // Scripts meant to reach the deadline get a short one; the rest room to reach their own limit.
+        LuaLimits limits;
+        limits.seconds = kind == int(LuaError::Kind::TimeLimit) ? 0.5 : 20.0;
+        const MissionRun run = runChecked(script, 1, limits);
         QVERIFY(run.error);
         QCOMPARE(int(run.error->kind), kind);
         if (line > 0)
@@ -223,20 +297,157 @@ private slots:
         if (!message.isEmpty())
             QVERIFY2(run.error->message.contains(message), qPrintable(run.error->message));
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+        // A checker stopped by its deadline is gone; one that answered waits for the next script.
+        QTRY_VERIFY_WITH_TIMEOUT(noCheckerBusy(), 2000);
     }
 
-    // Copying long strings costs few instructions: the clock ends it.
+    // What a script may do and give back: the whole string and table libraries, a print
+    // that is kept (bounded) and results that never carry a long string whole.
+    void scriptsThatRunWithin_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("string functions")
+            << mission("local s = 'NewMission.Money = 500'\nlocal a, b = s:find('Money')\n"
+                       "local m = s:match('%d+')\nlocal g = s:gsub('%d', '0')\nlocal n = 0\n"
+                       "for w in s:gmatch('%a+') do n = n + 1 end\nfor w in string.gfind(s, '%a+') do n = n + 1 end\n"
+                       "AIM_AddMission({V = string.format('%d %s %s %d %s', a, m, g, n, ('ab'):rep(2))})")
+            << QStringLiteral("V") << QByteArray("12 500 NewMission.Money = 000 4 abab");
+        QTest::newRow("table functions")
+            << mission("local t = {3, 1, 2}\ntable.sort(t)\ntable.insert(t, 4)\n"
+                       "AIM_AddMission({V = table.concat(t, ',') .. ' ' .. table.maxn(t)})")
+            << QStringLiteral("V") << QByteArray("1,2,3,4 4");
+        QTest::newRow("a 16 MB string in the result")
+            << mission("local s = string.rep('x', 16 * 2^20)\nlocal t = {}\nfor i = 1, 120 do t[i] = s end\n"
+                       "AIM_AddMission({V = s, T = t})")
+            << QStringLiteral("V") << QByteArray(256, 'x') + "\xe2\x80\xa6";
+        QTest::newRow("a finalizer that loops")
+            << mission("setmetatable({}, {__gc = function() while true do end end})\nAIM_AddMission({V = 'ok'})")
+            << QStringLiteral("V") << QByteArray("ok");
+    }
+
+    void scriptsThatRunWithin()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, field);
+        QFETCH(QByteArray, value);
+        const MissionRun run = runChecked(script, 1);
+        QVERIFY2(!run.error, run.error ? qPrintable(run.error->message) : "");
+        QCOMPARE(run.missions.size(), 1);
+        QCOMPARE(run.missions.first().value(field).toByteArray(), value);
+    }
+
+    void printIsKeptUpToItsBound()
+    {
+        const MissionRun small = runChecked("print('Witaj', 1, nil, true)\nprint()\n", 0);
+        QVERIFY(!small.error);
+        QCOMPARE(small.output, QByteArray("Witaj\t1\tnil\ttrue\n\n"));
+        const MissionRun flood = runChecked("for i = 1, 100000 do print(string.rep('x', 100)) end\n", 0);
+        QVERIFY2(!flood.error, flood.error ? qPrintable(flood.error->message) : "");
+        QVERIFY(flood.output.size() <= MissionRun::maxOutputBytes);
+        QVERIFY(flood.output.size() > MissionRun::maxOutputBytes - 200);
+    }
+
+    // The deadline counts the wall clock: copying long strings costs few instructions.
     void longCopiesEndOnTime()
     {
         LuaLimits limits;
         limits.seconds = 0.3;
         QElapsedTimer timer;
         timer.start();
-        const MissionRun run = runMissionScript(
+        const MissionRun run = runChecked(
             mission("local s = string.rep('x', 8 * 2^20)\nwhile true do local t = s .. 'a' end"), 1, limits);
         QVERIFY(run.error);
         QCOMPARE(run.error->kind, LuaError::Kind::TimeLimit);
         QVERIFY(timer.elapsed() < 5000);
+        // The next script gets a new checker.
+        const MissionRun next = runChecked(mission("AIM_AddMission({ID = MissionID})"), 7);
+        QVERIFY(!next.error);
+        QCOMPARE(next.missions.first().value("ID").toInt(), 7);
+    }
+
+    // A checker that dies under a script is a finding, and the next script runs in a new one.
+    void checkerKilledUnderAScript()
+    {
+        MissionRun run;
+        std::thread running([&] {
+            LuaLimits limits;
+            limits.seconds = 20;
+            run = runChecked(mission("xpcall(function() while true do end end, function() while true do end end)"), 1,
+                             limits);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!checkerProcesses().isEmpty() && checkerProcesses().first().second == 'R', 5000);
+        for (const auto &[pid, state] : checkerProcesses())
+            ::kill(pid, SIGSEGV);
+        running.join();
+        QVERIFY(run.error);
+        QCOMPARE(run.error->kind, LuaError::Kind::Aborted);
+        QVERIFY2(run.error->message.startsWith(QStringLiteral("sprawdzanie przerwane: ")), qPrintable(run.error->message));
+        QVERIFY2(run.error->message.contains(QStringLiteral("sygnałem %1").arg(SIGSEGV)), qPrintable(run.error->message));
+        QVERIFY(!runChecked(mission("AIM_AddMission({})"), 1).error);
+    }
+
+    void cancelledRunEndsAtOnce()
+    {
+        std::atomic_bool cancel = false;
+        MissionRun run;
+        QElapsedTimer timer;
+        timer.start();
+        std::thread running([&] {
+            run = runMissionScript(mission("xpcall(function() while true do end end, function() while true do end end)"),
+                                   1, CheckerRole::Interactive, LuaLimits(), &cancel);
+        });
+        QTest::qWait(200);
+        cancel = true;
+        running.join();
+        QVERIFY(run.error);
+        QCOMPARE(run.error->kind, LuaError::Kind::Cancelled);
+        QVERIFY(timer.elapsed() < 4000);
+    }
+
+    void missingChecker()
+    {
+        const QString program = checkerProgram();
+        QTemporaryDir dir;
+        QFile notExecutable(dir.filePath("grimwake-checker"));
+        QVERIFY(notExecutable.open(QIODevice::WriteOnly));
+        notExecutable.close();
+        for (const QString &path : {dir.filePath("missing"), notExecutable.fileName()}) {
+            setCheckerProgram(path);
+            stopCheckers();
+            const MissionRun run = runChecked(mission("AIM_AddMission({})"), 1);
+            QVERIFY(run.error);
+            QCOMPARE(run.error->kind, LuaError::Kind::Unavailable);
+            QVERIFY2(run.error->message.startsWith(QStringLiteral("nie można uruchomić programu sprawdzającego ")),
+                     qPrintable(run.error->message));
+        }
+        setCheckerProgram(program);
+        QVERIFY(!runChecked(mission("AIM_AddMission({})"), 1).error);
+    }
+
+    void polishMessages_data()
+    {
+        QTest::addColumn<QString>("lua");
+        QTest::addColumn<QString>("polish");
+        QTest::newRow("call a field") << "attempt to call field 'x' (a nil value)"
+                                      << "próba wywołania wartości nil (pole 'x')";
+        QTest::newRow("concatenate") << "attempt to concatenate upvalue 'u' (a table value)"
+                                     << "próba złączenia wartości table (zmienna zewnętrzna 'u')";
+        QTest::newRow("compare") << "attempt to compare number with nil" << "próba porównania wartości number z nil";
+        QTest::newRow("index without a name") << "attempt to index a nil value" << "próba indeksowania wartości nil";
+        QTest::newRow("for") << "'for' limit must be a number" << "granica pętli 'for' musi być liczbą";
+        QTest::newRow("eof expected") << "'<eof>' expected near 'end'" << "oczekiwano końca pliku w pobliżu 'end'";
+        QTest::newRow("a % in the script's words") << "unexpected symbol near '%1'"
+                                                   << "nieoczekiwany symbol w pobliżu '%1'";
+        QTest::newRow("any other") << "something odd" << "Błąd Lua: something odd";
+    }
+
+    void polishMessages()
+    {
+        QFETCH(QString, lua);
+        QFETCH(QString, polish);
+        QCOMPARE(polishLuaMessage(lua), polish);
     }
 };
 

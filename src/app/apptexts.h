@@ -37,6 +37,8 @@ inline const QString MissionExists = QStringLiteral("Taka misja już istnieje.")
 inline const QString FolderExists = QStringLiteral("Taki katalog już istnieje.");
 // %1: the file's name.
 inline const QString ChangedOutsideQuestion = QStringLiteral("Plik %1 został zmieniony poza edytorem. Zastąpić go?");
+// %1: why the checker process cannot run.
+inline const QString FieldCheckOff = QStringLiteral("Sprawdzanie pól NewMission jest wyłączone: %1");
 inline const QString ChangedOnDiskNotice = QStringLiteral("Plik Mission.lua został zmieniony na dysku przez inny program.");
 
 // %1: the file's name, %2: when its edits were kept.
@@ -91,6 +93,8 @@ inline const QString CheckSummary = QStringLiteral("Misje: %1, powiązania: %2, 
 inline const QString NoFindings = QStringLiteral("Nie znaleziono błędów.");
 // %1: the mission, %2: the finding.
 inline const QString FindingEntry = QStringLiteral("%1: %2");
+// %1: the mission, %2: what its script printed (the tooltip holds all of it).
+inline const QString OutputEntry = QStringLiteral("%1: print: %2");
 inline const QString MissingFolderNode = QStringLiteral("brak katalogu");
 inline const QString UnknownTypeNode = QStringLiteral("typ nieznany");
 inline const QString ExportPngCaption = QStringLiteral("Zapisz graf misji jako PNG");

@@ -73,13 +73,27 @@ void CampaignView::showReport(const MissionGraph &graph)
 {
     GraphView->drawGraph(graph);
     FindingsList->clear();
-    for (const CampaignFinding &finding : std::as_const(m_report.findings)) {
-        auto *item = new QListWidgetItem(AppTexts::FindingEntry.arg(finding.mission, finding.text), FindingsList);
-        item->setData(kMissionRole, finding.mission);
-        item->setData(kLineRole, finding.line);
+    qsizetype next = 0;
+    for (const CampaignMission &mission : std::as_const(m_report.missions)) {
+        for (; next < m_report.findings.size() && m_report.findings[next].mission == mission.name; ++next) {
+            const CampaignFinding &finding = m_report.findings[next];
+            auto *item = new QListWidgetItem(AppTexts::FindingEntry.arg(finding.mission, finding.text), FindingsList);
+            item->setData(kMissionRole, finding.mission);
+            item->setData(kLineRole, finding.line);
+        }
+        if (mission.output.isEmpty())
+            continue;
+        const QString printed = QString::fromUtf8(mission.output).trimmed();
+        auto *item = new QListWidgetItem(
+            AppTexts::OutputEntry.arg(mission.name, printed.section(QLatin1Char('\n'), 0, 0).left(200)), FindingsList);
+        item->setToolTip(printed);
+        item->setData(kMissionRole, mission.name);
+        item->setData(kLineRole, 0);
     }
     if (m_report.findings.isEmpty())
         FindingsList->addItem(AppTexts::NoFindings);
+    if (!m_report.checkerError.isEmpty())
+        prompts().showError(m_report.checkerError);
     StatusBar1->showMessage(AppTexts::CheckSummary.arg(m_report.missions.size())
                                 .arg(m_report.links.size())
                                 .arg(m_report.findings.size()));

@@ -65,6 +65,8 @@ QList<int> LiveFieldCheck::shownLines() const
 
 void LiveFieldCheck::start()
 {
+    if (m_off)
+        return;
     if (m_running) {
         m_pending = true;
         return;
@@ -73,15 +75,23 @@ void LiveFieldCheck::start()
     m_pending = false;
     m_runningGeneration = m_generation;
     m_watcher.setFuture(QtConcurrent::run([bytes = m_editor->textBytes(), number = qMax(0, MissionNumberOfFolder(m_missionFolder()))] {
-        return checkMissionScriptFields(bytes, number);
+        Result result;
+        result.findings = checkMissionScriptFields(bytes, number, &result.unavailable);
+        return result;
     }));
 }
 
 void LiveFieldCheck::finished()
 {
     m_running = false;
+    const Result result = m_watcher.result();
+    if (!result.unavailable.isEmpty()) {
+        m_off = true;
+        emit unavailable(result.unavailable);
+        return;
+    }
     if (m_runningGeneration == m_generation)
-        show(m_watcher.result());
+        show(result.findings);
     if (m_pending)
         start();
 }

@@ -29,19 +29,28 @@ public:
 
 signals:
     void shown();
+    // The checker process cannot run: the check is off from now on.
+    void unavailable(const QString &reason);
 
 private:
     void start();
     void finished();
     void show(const QList<FieldFinding> &findings);
 
+    struct Result
+    {
+        QList<FieldFinding> findings;
+        QString unavailable;
+    };
+
     CodeEditor *m_editor;
     std::function<QString()> m_missionFolder;
     QTimer m_delay;
-    QFutureWatcher<QList<FieldFinding>> m_watcher;
+    QFutureWatcher<Result> m_watcher;
     quint64 m_generation = 0;
     quint64 m_runningGeneration = 0;
     bool m_running = false;
     bool m_pending = false;
+    bool m_off = false;
     QList<int> m_shownLines; // from 0
 };

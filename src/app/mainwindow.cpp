@@ -18,6 +18,7 @@
 #include "common/gamepaths.h"
 #include "common/prompts.h"
 #include "common/textfile.h"
+#include "lua/scriptchecker.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -91,7 +92,10 @@ TForm1::TForm1(const QString &gameFolder, QWidget *parent)
     new LiveSyntaxCheck(SynEdit1, statusBar());
     m_hintFollower = new HintFollower(this);
     auto missionFolder = [this] { return QDir(MissionDir).dirName(); };
-    new LiveFieldCheck(SynEdit1, missionFolder);
+    auto *fieldCheck = new LiveFieldCheck(SynEdit1, missionFolder);
+    connect(fieldCheck, &LiveFieldCheck::unavailable, this, [this](const QString &reason) {
+        statusBar()->showMessage(AppTexts::FieldCheckOff.arg(reason));
+    });
     new FieldHoverHelp(SynEdit1, missionFolder);
 
     Timer1 = new QTimer(this);
@@ -531,6 +535,8 @@ bool TForm1::SaveEditsBeforeLeaving()
 void TForm1::OpenCampaign(const QString &name)
 {
     SynEdit1->setModifiedFlag(false);
+    // The first mission's live check and the wizard's read-back then find it running.
+    prestartChecker(CheckerRole::Interactive);
     CampaignDir = m_gameFolder + CampaignsRoot + name;
     createFolderPath(CampaignDir + GamePaths::BriefingRoom);
     FillFolderList(CampaignDir + GamePaths::BriefingRoom, ListBox1);

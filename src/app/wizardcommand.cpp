@@ -10,6 +10,7 @@
 #include "common/missionfiles.h"
 #include "common/prompts.h"
 #include "common/textfile.h"
+#include "wizard/readbackwait.h"
 #include "wizard/scriptdiffdialog.h"
 #include "wizard/wizarddialog.h"
 #include "wizard/wizardtexts.h"
@@ -21,12 +22,12 @@ namespace {
 
 // Fills the wizard from the mission's script when it reads back; otherwise the
 // wizard keeps its start state and its status line says why.
-void fillFromScript(TForm4 &wizard, const QString &path, const QString &folder)
+void fillFromScript(QWidget *window, TForm4 &wizard, const QString &path, const QString &folder)
 {
     if (!fileExists(path))
         return;
     try {
-        wizard.SetValues(ReadMissionScript(readFileBytes(path), qMax(0, MissionNumberOfFolder(folder))));
+        wizard.SetValues(ReadMissionScriptWaiting(window, readFileBytes(path), qMax(0, MissionNumberOfFolder(folder))));
         wizard.SetStatusLine(WizardTexts::ReadBack);
     } catch (const FileError &error) {
         wizard.SetStatusLine(WizardTexts::NotReadBack.arg(error.reason()));
@@ -52,7 +53,7 @@ void TForm1::ToolButton5Click()
     wizard.setWindowTitle(AppTexts::WizardCaption.arg(folder));
     wizard.SetStartState();
     const QString path = SelectedMissionFolder() + QLatin1Char('/') + GamePaths::MissionFile;
-    fillFromScript(wizard, path, folder);
+    fillFromScript(this, wizard, path, folder);
     AttachScriptPreview(wizard, path);
     wizard.SetCampaignFolder(QFileInfo(SelectedMissionFolder()).path());
     // Until the user writes or leaves: declining the change goes back to the wizard as it was.

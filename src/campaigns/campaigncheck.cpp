@@ -7,6 +7,7 @@
 #include "common/gamepaths.h"
 #include "common/missionfiles.h"
 #include "common/textfile.h"
+#include "lua/scriptchecker.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -42,6 +43,10 @@ CampaignFinding scriptFinding(const QString &mission, const LuaError &error)
     case K::InstructionLimit:
     case K::TimeLimit:
         return {CampaignFinding::Kind::RuntimeError, mission, error.line, CheckTexts::Stopped.arg(error.message)};
+    case K::Aborted:
+    case K::Unavailable:
+    case K::Cancelled:
+        return {CampaignFinding::Kind::RuntimeError, mission, 0, error.message};
     case K::Runtime:
         break;
     }
@@ -80,7 +85,12 @@ void appendFieldFindings(const QString &mission, const QList<FieldFinding> &foun
 void checkMission(CampaignReport &report, int index, const QByteArray &script, QList<CampaignFinding> &findings)
 {
     CampaignMission &mission = report.missions[index];
-    const MissionRun run = runMissionScript(script, std::max(0, mission.number));
+    const MissionRun run = runMissionScript(script, std::max(0, mission.number), CheckerRole::Batch);
+    if (run.error && run.error->kind == LuaError::Kind::Unavailable) {
+        report.checkerError = run.error->message;
+        return;
+    }
+    mission.output = run.output;
     if (run.error)
         findings.append(scriptFinding(mission.name, *run.error));
     else if (!run.hasLoadMission)
@@ -195,6 +205,8 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
             found.append({CampaignFinding::Kind::NoScript, mission.name, 0, CheckTexts::NoScript});
             continue;
         }
+        if (!report.checkerError.isEmpty())
+            continue;
         try {
             checkMission(report, i, edited ? editedText : readFileBytes(path), found);
         } catch (const FileError &error) {

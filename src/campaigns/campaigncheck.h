@@ -26,6 +26,7 @@ struct CampaignMission
     int number = -1;     // the number in the name, -1 when the name is not "M" and digits
     bool hasScript = false;
     LuaTable fields;     // the table the first AIM_AddMission call got
+    QByteArray output;   // what the script printed (its first 64 KiB)
 };
 
 // A NextMission, NextMission2 or NextMission3 of a mission.
@@ -45,6 +46,7 @@ struct CampaignReport
     QList<CampaignLink> links;
     QList<CampaignFinding> findings; // by mission, in the mission list's order
     int first = -1;                  // M00, or the mission with the lowest number
+    QString checkerError;            // why no script could be run; empty when they were
 
     bool hasFindings(const QString &mission) const;
 };
@@ -52,8 +54,8 @@ struct CampaignReport
 // The field name a link comes from: NextMission, NextMission2 or NextMission3.
 QString nextMissionField(int which);
 
-// Runs every mission of a campaign's BriefingRoom folder in the sandbox and
-// checks the links between them. The mission named editedMission is run from
+// Runs every mission of a campaign's BriefingRoom folder in the batch checker
+// process and checks the links between them. The mission named editedMission is run from
 // editedText (the editor's text) instead of its file. Reads, never writes.
 CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedMission = QString(),
                              const QByteArray &editedText = QByteArray());

@@ -2,6 +2,7 @@
 
 #include "campaigns/checktexts.h"
 #include "lua/luaglobals.h"
+#include "lua/scriptchecker.h"
 #include "wizard/missionscript.h"
 #include "wizard/wizardfields.h"
 #include "wizard/wizardhints.h"
@@ -270,9 +271,15 @@ QList<FieldFinding> checkMissionFields(const QByteArray &script, const MissionRu
     return findings;
 }
 
-QList<FieldFinding> checkMissionScriptFields(const QByteArray &script, int missionNumber)
+QList<FieldFinding> checkMissionScriptFields(const QByteArray &script, int missionNumber, QString *unavailable)
 {
-    return checkMissionFields(script, runMissionScript(script, missionNumber));
+    const MissionRun run = runMissionScript(script, missionNumber, CheckerRole::Interactive);
+    if (run.error && run.error->kind == LuaError::Kind::Unavailable) {
+        if (unavailable)
+            *unavailable = run.error->message;
+        return {};
+    }
+    return checkMissionFields(script, run);
 }
 
 QString fieldHelpText(const QString &field, const QString &missionFolder)

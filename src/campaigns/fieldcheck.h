@@ -23,8 +23,11 @@ struct FieldFinding
 // nothing when the script defines no LoadMission.
 QList<FieldFinding> checkMissionFields(const QByteArray &script, const MissionRun &run);
 
-// Runs the script as mission missionNumber and checks it.
-QList<FieldFinding> checkMissionScriptFields(const QByteArray &script, int missionNumber);
+// Runs the script as mission missionNumber in the interactive checker process
+// and checks it. When the checker cannot run, says why in *unavailable (when
+// given) and finds nothing.
+QList<FieldFinding> checkMissionScriptFields(const QByteArray &script, int missionNumber,
+                                             QString *unavailable = nullptr);
 
 // The help on NewMission.<field> as rich text: the wizard's label of each
 // control the field comes from, its range and the text of its "?" button.

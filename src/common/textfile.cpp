@@ -56,6 +56,7 @@ const SystemReason kSystemReasons[] = {
     {EMFILE, "zbyt wiele otwartych plików"},
     {ENFILE, "zbyt wiele otwartych plików w systemie"},
     {EBUSY, "plik jest zajęty"},
+    {ENOEXEC, "plik nie jest programem"},
 };
 
 QString systemText(int code)
@@ -63,14 +64,6 @@ QString systemText(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-QString systemReason(int code)
-{
-    for (const SystemReason &reason : kSystemReasons) {
-        if (reason.code == code)
-            return QString::fromUtf8(reason.text);
-    }
-    return QStringLiteral("nieznany błąd systemu (%1)").arg(code);
-}
 
 // The reason a file device gives, in Polish where it is the C library's text.
 QString reasonOf(const QFileDevice &file)
@@ -106,6 +99,16 @@ void refuseIfNotRegular(const QString &path)
 }
 
 } // namespace
+
+QString systemReason(int code)
+{
+    for (const SystemReason &reason : kSystemReasons) {
+        if (reason.code == code)
+            return QString::fromUtf8(reason.text);
+    }
+    return QStringLiteral("nieznany błąd systemu (%1)").arg(code);
+}
+
 
 QByteArray readFileBytes(const QString &path)
 {

@@ -27,3 +27,6 @@ bool fileExists(const QString &path);
 // Copies a file byte for byte, replacing the target whole or not at all;
 // throws FileError when it cannot.
 void copyFileBytes(const QString &from, const QString &to);
+
+// The system's reason for an error number, in Polish where we have a text for it.
+QString systemReason(int code);

@@ -1,6 +1,8 @@
 #include "lua/luaengine.h"
 
+#include "lua/luamessages.h"
 #include "lua/luatexts.h"
+#include "lua/sandbox.h"
 
 #include <QStringDecoder>
 
@@ -42,6 +44,8 @@ struct Sandbox
     Refusal refusal = Refusal::None;
     int errorLine = 0;
     MissionRun *run = nullptr;
+    // What is left of MissionRun::maxResultBytes for the values the run gives back.
+    qsizetype resultBudget = MissionRun::maxResultBytes;
 };
 
 // A unique address: the error object of a limit the hook enforces.
@@ -171,25 +175,6 @@ int safeLoad(lua_State *L)
     return loadChecked(L, bytes, size, chunkName);
 }
 
-// string.rep with its result bounded: an empty string repeated without end would
-// otherwise loop inside the library where no hook reaches.
-int safeRep(lua_State *L)
-{
-    size_t size = 0;
-    luaL_checklstring(L, 1, &size);
-    const lua_Integer count = luaL_checkinteger(L, 2);
-    if (count <= 0 || size == 0) {
-        lua_pushliteral(L, "");
-        return 1;
-    }
-    if (size_t(count) > sandboxOf(L)->limits.memoryBytes / size)
-        return luaL_error(L, "%s", LuaTexts::RepTooLong);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, 1);
-    return 1;
-}
-
 void openLibrary(lua_State *L, lua_CFunction open, const char *name)
 {
     lua_pushcfunction(L, open);
@@ -206,6 +191,34 @@ void setField(lua_State *L, int table, const char *name, lua_CFunction function)
     lua_setfield(L, table, name);
 }
 
+// print as Lua's own, into the run's output instead of a console.
+int capturePrint(lua_State *L)
+{
+    QByteArray &output = sandboxOf(L)->run->output;
+    const int count = lua_gettop(L);
+    lua_getglobal(L, "tostring");
+    for (int i = 1; i <= count; ++i) {
+        lua_pushvalue(L, -1);
+        lua_pushvalue(L, i);
+        lua_call(L, 1, 1);
+        size_t size = 0;
+        const char *text = lua_tolstring(L, -1, &size);
+        if (!text)
+            return luaL_error(L, LUA_QL("tostring") " must return a string to " LUA_QL("print"));
+        // Appending allocates outside Lua's accounting: only within the bound.
+        const qsizetype room = MissionRun::maxOutputBytes - output.size();
+        if (room > 0) {
+            if (i > 1)
+                output.append('\t');
+            output.append(text, qMin(qsizetype(size), qMax<qsizetype>(0, room - 1)));
+        }
+        lua_pop(L, 1);
+    }
+    if (output.size() < MissionRun::maxOutputBytes)
+        output.append('\n');
+    return 0;
+}
+
 // Only libraries that cannot reach outside are opened at all (io, os, debug and
 // package never are), and of those the functions that could are taken out.
 void openSandbox(lua_State *L)
@@ -215,19 +228,14 @@ void openSandbox(lua_State *L)
     openLibrary(L, luaopen_string, LUA_STRLIBNAME);
     openLibrary(L, luaopen_math, LUA_MATHLIBNAME);
 
-    for (const char *name : {"dofile", "loadfile", "print", "collectgarbage", "gcinfo", "newproxy"})
+    for (const char *name : {"dofile", "loadfile", "collectgarbage", "gcinfo", "newproxy"})
         setField(L, LUA_GLOBALSINDEX, name, nullptr);
     setField(L, LUA_GLOBALSINDEX, "loadstring", safeLoadstring);
     setField(L, LUA_GLOBALSINDEX, "load", safeLoad);
+    setField(L, LUA_GLOBALSINDEX, "print", capturePrint);
 
     lua_getglobal(L, LUA_STRLIBNAME);
-    const int string = lua_gettop(L);
-    // The pattern functions can run for minutes on one call where no hook reaches.
-    for (const char *name : {"dump", "find", "match", "gmatch", "gsub"})
-        setField(L, string, name, nullptr);
-    lua_getfield(L, string, "rep");
-    lua_pushcclosure(L, safeRep, 1);
-    lua_setfield(L, string, "rep");
+    setField(L, lua_gettop(L), "dump", nullptr);
     lua_pop(L, 1);
 }
 
@@ -266,7 +274,7 @@ LuaError errorFromMessage(LuaError::Kind kind, const char *bytes, size_t size, i
             size -= at + 2;
         }
     }
-    error.message = messageText(bytes, size);
+    error.message = polishLuaMessage(messageText(bytes, size));
     return error;
 }
 
@@ -284,7 +292,7 @@ LuaError limitError(const Sandbox &box)
     return {LuaError::Kind::MemoryLimit, box.errorLine, LuaTexts::MemoryLimit.arg(box.limits.memoryBytes >> 20)};
 }
 
-std::optional<LuaError> refuseBeforeLoading(const QByteArray &script, const LuaLimits &limits)
+std::optional<LuaError> refuseUnloadable(const QByteArray &script, const LuaLimits &limits)
 {
     if (script.size() > limits.maxScriptBytes)
         return LuaError{LuaError::Kind::TooLarge, 0,
@@ -314,8 +322,25 @@ struct StateCloser
 };
 
 // Converts the table at index into plain values; false when it is nested too
-// deep (a table that holds itself) or holds too much.
+// deep (a table that holds itself) or holds too much (values, or bytes beyond
+// the run's result budget).
 bool captureTable(lua_State *L, int index, int depth, int &budget, LuaTable &out);
+
+// The bytes of a string as the run gives them back: long ones cut and marked.
+QByteArray boundedBytes(const char *bytes, size_t size)
+{
+    if (qsizetype(size) <= MissionRun::maxStringBytes)
+        return QByteArray(bytes, qsizetype(size));
+    return QByteArray(bytes, MissionRun::maxStringBytes) + "\xe2\x80\xa6";
+}
+
+// Takes size bytes of the run's result budget; false when it is spent.
+bool spend(lua_State *L, qsizetype size)
+{
+    Sandbox *box = sandboxOf(L);
+    box->resultBudget -= size + 16;
+    return box->resultBudget >= 0;
+}
 
 bool captureValue(lua_State *L, int index, int depth, int &budget, QVariant &out)
 {
@@ -329,7 +354,10 @@ bool captureValue(lua_State *L, int index, int depth, int &budget, QVariant &out
     case LUA_TSTRING: {
         size_t size = 0;
         const char *bytes = lua_tolstring(L, index, &size);
-        out = QByteArray(bytes, qsizetype(size));
+        const QByteArray value = boundedBytes(bytes, size);
+        if (!spend(L, value.size()))
+            return false;
+        out = value;
         return true;
     }
     case LUA_TTABLE: {
@@ -360,12 +388,12 @@ bool captureTable(lua_State *L, int index, int depth, int &budget, LuaTable &out
         if (lua_type(L, -2) == LUA_TSTRING) {
             size_t size = 0;
             const char *bytes = lua_tolstring(L, -2, &size);
-            key = QString::fromUtf8(bytes, qsizetype(size));
+            key = QString::fromUtf8(boundedBytes(bytes, size));
         } else if (lua_type(L, -2) == LUA_TNUMBER) {
             key = QString::number(double(lua_tonumber(L, -2)), 'g', 17);
         }
         QVariant value;
-        if (!captureValue(L, -1, depth, budget, value)) {
+        if (!spend(L, key.size() * 2) || !captureValue(L, -1, depth, budget, value)) {
             lua_pop(L, 2);
             return false;
         }
@@ -398,7 +426,7 @@ int captureMission(lua_State *L)
     // Room for the nested traversal, made before any C++ object exists.
     luaL_checkstack(L, 2 * kMaxCaptureDepth + 8, "AIM_AddMission");
     if (!captureInto(L, *sandboxOf(L)->run))
-        return luaL_error(L, "%s", LuaTexts::TableTooDeep);
+        return luaL_error(L, "%s", sandboxOf(L)->resultBudget < 0 ? LuaTexts::ResultTooLarge : LuaTexts::TableTooDeep);
     return 0;
 }
 
@@ -423,6 +451,8 @@ bool isNewMissionName(lua_State *L, int index)
 // __newindex of the NewMission table: sets the field and notes the line of its first assignment.
 int recordField(lua_State *L)
 {
+    // The metatable is the script's to reach (getmetatable): it may pass anything here.
+    luaL_checktype(L, 1, LUA_TTABLE);
     lua_settop(L, 3);
     lua_pushvalue(L, 2);
     lua_pushvalue(L, 3);
@@ -438,13 +468,23 @@ int recordField(lua_State *L)
     size_t size = 0;
     const char *bytes = type == LUA_TSTRING ? lua_tolstring(L, 2, &size) : nullptr;
     const double number = type == LUA_TNUMBER ? double(lua_tonumber(L, 2)) : 0.0;
-    sandboxOf(L)->run->fieldLines.insert(bytes ? QString::fromUtf8(bytes, qsizetype(size)) : QString::number(number, 'g', 17),
-                                         line);
+    MissionRun &run = *sandboxOf(L)->run;
+    bool kept = false;
+    {
+        // Gone before luaL_error jumps out of this function.
+        const QString key = bytes ? QString::fromUtf8(boundedBytes(bytes, size)) : QString::number(number, 'g', 17);
+        kept = run.fieldLines.contains(key) || spend(L, key.size() * 2);
+        if (kept)
+            run.fieldLines.insert(key, line);
+    }
+    if (!kept)
+        return luaL_error(L, "%s", LuaTexts::ResultTooLarge);
     return 0;
 }
 
 int setGlobal(lua_State *L)
 {
+    luaL_checktype(L, 1, LUA_TTABLE);
     lua_settop(L, 3);
     if (!isNewMissionName(L, 2)) {
         lua_rawset(L, 1);
@@ -537,7 +577,7 @@ int driveMission(lua_State *L)
 
 std::optional<LuaError> checkLuaSyntax(const QByteArray &script, const LuaLimits &limits)
 {
-    if (auto refused = refuseBeforeLoading(script, limits))
+    if (auto refused = refuseUnloadable(script, limits))
         return refused;
     Sandbox box;
     box.limits = limits;
@@ -551,10 +591,15 @@ std::optional<LuaError> checkLuaSyntax(const QByteArray &script, const LuaLimits
     return errorOnTop(L, status, LuaError::Kind::Syntax);
 }
 
-MissionRun runMissionScript(const QByteArray &script, int missionNumber, const LuaLimits &limits)
+std::optional<LuaError> refuseBeforeLoading(const QByteArray &script, const LuaLimits &limits)
+{
+    return refuseUnloadable(script, limits);
+}
+
+MissionRun runInSandbox(const QByteArray &script, int missionNumber, const LuaLimits &limits)
 {
     MissionRun run;
-    if ((run.error = refuseBeforeLoading(script, limits)))
+    if ((run.error = refuseUnloadable(script, limits)))
         return run;
     Sandbox box;
     box.limits = limits;

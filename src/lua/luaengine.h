@@ -23,6 +23,9 @@ struct LuaError
         MemoryLimit,      // it wanted more than LuaLimits::memoryBytes
         InstructionLimit, // it ran more than LuaLimits::instructions
         TimeLimit,        // it ran longer than LuaLimits::seconds
+        Aborted,          // the checker process ended under it (a crash, a ceiling of the system)
+        Unavailable,      // the checker process could not be started
+        Cancelled,        // the one who asked no longer wants it
     };
 
     Kind kind = Kind::Syntax;
@@ -35,14 +38,15 @@ struct LuaLimits
     qsizetype maxScriptBytes = 16 * 1024 * 1024;
     size_t memoryBytes = 64 * 1024 * 1024;
     long instructions = 10'000'000;
-    // A backstop for work that costs time but few instructions (copying long strings).
+    // Wall clock for one script, closing its state included: past it the checker process is killed.
     double seconds = 5.0;
 };
 
 // Parses the script without running it.
 std::optional<LuaError> checkLuaSyntax(const QByteArray &script, const LuaLimits &limits = {});
 
-// A captured Lua value as plain Qt data: a number is a double, a string is a
+// A captured Lua value as plain Qt data (strings longer than
+// MissionRun::maxStringBytes cut and ended with "…"): a number is a double, a string is a
 // QByteArray (the script's bytes, in whatever encoding), a boolean is a bool,
 // and a table is a QVariantMap whose keys are the string keys as UTF-8 text and
 // the number keys as their decimal text ("1", "2.5"). Functions and other
@@ -62,13 +66,15 @@ struct MissionRun
     // constructor, rawset).
     int newMissionLine = 0;
     QHash<QString, int> fieldLines;
+    // What the script printed: the first maxOutputBytes.
+    QByteArray output;
+
+    static constexpr qsizetype maxStringBytes = 256;
+    static constexpr qsizetype maxResultBytes = 1024 * 1024;
+    static constexpr qsizetype maxOutputBytes = 64 * 1024;
 };
 
-// Runs the script in a fresh sandbox (only base, string, table, math and
-// coroutine functions that cannot reach outside; no files, no processes, no
-// binary chunks; capped memory, instructions and time), then calls
-// LoadMission(missionNumber) with AIM_AddMission capturing the table it gets.
-MissionRun runMissionScript(const QByteArray &script, int missionNumber, const LuaLimits &limits = {});
+// Running a script happens only in the checker process: see scriptchecker.h.
 
 // The global names a fresh sandbox offers a script: the library functions and
 // tables it opens, and the game's AIM_AddMission.

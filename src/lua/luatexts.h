@@ -2,18 +2,33 @@
 
 #include <QString>
 
-// The texts of the Lua module's own errors (Lua's messages are passed on as Lua words them).
+// The texts of the Lua module's own errors; Lua's own messages are put into
+// Polish by polishLuaMessage.
 namespace LuaTexts {
 
 // Raised inside Lua, so plain UTF-8 bytes that need no freeing.
 inline constexpr char Precompiled[] = "skrypt jest skompilowany (kod binarny Lua), a nie tekstem";
-inline constexpr char RepTooLong[] = "string.rep: wynik byłby za długi";
 inline constexpr char TableTooDeep[] = "AIM_AddMission: tabela jest zbyt zagnieżdżona lub za duża";
+inline constexpr char ResultTooLarge[] = "AIM_AddMission: wynik skryptu przekracza 1 MiB";
 
 // %1: the script's size in MiB, %2: the largest size run.
 inline const QString TooLarge = QStringLiteral("skrypt jest za duży (%1 MB, najwięcej %2 MB)");
 inline const QString MemoryLimit = QStringLiteral("skrypt przekroczył limit pamięci (%1 MB)");
 inline const QString InstructionLimit = QStringLiteral("skrypt przekroczył limit %1 instrukcji (pętla bez końca?)");
 inline const QString TimeLimit = QStringLiteral("skrypt działał dłużej niż %1 s");
+// %1: Lua's own message, where no text of ours says it better.
+inline const QString OtherMessage = QStringLiteral("Błąd Lua: %1");
+
+// The checker process. %1: why it ended.
+inline const QString CheckAborted = QStringLiteral("sprawdzanie przerwane: %1");
+// %1: the signal's number, %2: its name.
+inline const QString EndedBySignal = QStringLiteral("proces sprawdzający zakończył się sygnałem %1 (%2)");
+inline const QString EndedWithCode = QStringLiteral("proces sprawdzający zakończył się z kodem %1");
+inline const QString CpuCeiling = QStringLiteral("przekroczony limit czasu procesora");
+inline const QString MemoryCeiling = QStringLiteral("brak pamięci w procesie sprawdzającym");
+inline const QString BadReply = QStringLiteral("nieprawidłowa odpowiedź procesu sprawdzającego");
+inline const QString Cancelled = QStringLiteral("przerwano");
+// %1: the program's path, %2: the reason.
+inline const QString Unavailable = QStringLiteral("nie można uruchomić programu sprawdzającego %1: %2");
 
 } // namespace LuaTexts

@@ -1,7 +1,7 @@
 #include "wizard/missionscript.h"
 
 #include "common/textfile.h"
-#include "lua/luaengine.h"
+#include "lua/scriptchecker.h"
 #include "wizard/wizardrules.h"
 #include "wizard/wizardtexts.h"
 
@@ -469,9 +469,9 @@ QString MissionScriptError::describe() const
     return m_line > 0 ? WizardTexts::AtLine.arg(m_line).arg(m_message) : m_message;
 }
 
-MissionWizardValues ReadMissionScript(const QByteArray &bytes, int missionNumber)
+MissionWizardValues ReadMissionScript(const QByteArray &bytes, int missionNumber, const std::atomic_bool *cancel)
 {
-    const MissionRun run = runMissionScript(bytes, missionNumber);
+    const MissionRun run = runMissionScript(bytes, missionNumber, CheckerRole::Interactive, LuaLimits(), cancel);
     if (run.error)
         throw MissionScriptError(run.error->line, run.error->message);
     if (!run.hasLoadMission)

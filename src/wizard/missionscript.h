@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <stdexcept>
 
 // A snapshot of the mission wizard's controls, one member per control that
@@ -138,5 +139,8 @@ private:
 // generator can write has its way back. Fields the script does not set keep
 // the wizard's start values; the enabled states follow the wizard's rules.
 // Throws MissionScriptError when the script does not load or run, or never
-// hands a table to AIM_AddMission.
-MissionWizardValues ReadMissionScript(const QByteArray &bytes, int missionNumber);
+// hands a table to AIM_AddMission. The script runs in the interactive checker
+// process: call this from a worker (ReadMissionScriptWaiting from the window);
+// a true *cancel abandons it.
+MissionWizardValues ReadMissionScript(const QByteArray &bytes, int missionNumber,
+                                      const std::atomic_bool *cancel = nullptr);

@@ -9,6 +9,7 @@
 #include "common/stockbutton.h"
 #include "common/textfile.h"
 #include "wizard/applycontrols.h"
+#include "wizard/readbackwait.h"
 #include "wizard/wizardhints.h"
 #include "wizard/wizardrules.h"
 #include "wizard/wizardtemplates.h"
@@ -331,7 +332,7 @@ void TForm4::BitBtn4Click()
         return;
     const Source &source = sources[chosen];
     try {
-        SetValues(ReadMissionScript(readFileBytes(source.path), source.missionNumber));
+        SetValues(ReadMissionScriptWaiting(this, readFileBytes(source.path), source.missionNumber));
         SetStatusLine(WizardTexts::TemplateLoaded.arg(source.item));
     } catch (const FileError &error) {
         SetStatusLine(WizardTexts::TemplateNotLoaded.arg(source.item, error.reason()));

@@ -13,6 +13,9 @@ inline const QString ReadBack = QStringLiteral("Wartości wczytano z pliku Missi
 // %1: why, e.g. "wiersz 3: unexpected symbol near '='".
 inline const QString NotReadBack =
     QStringLiteral("Pliku Mission.lua nie wczytano (%1), więc kreator zaczyna od wartości początkowych.");
+// The small window while a slow script is read back, and its button.
+inline const QString ReadingBack = QStringLiteral("Wczytywanie wartości z Mission.lua…");
+inline const QString ReadingBackCancel = QStringLiteral("Anuluj");
 // %1: the line, %2: the message.
 inline const QString AtLine = QStringLiteral("wiersz %1: %2");
 

@@ -1,0 +1,86 @@
+#include "lua/checkerprotocol.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QtEndian>
+
+namespace CheckerProtocol {
+
+namespace {
+
+constexpr quint32 kTag = 0x47574b31; // "GWK1"
+
+QByteArray framed(const QByteArray &payload)
+{
+    QByteArray message(HeaderBytes, Qt::Uninitialized);
+    qToBigEndian(kTag, message.data());
+    qToBigEndian(quint32(payload.size()), message.data() + 4);
+    return message + payload;
+}
+
+} // namespace
+
+QByteArray encodeRequest(const Request &request)
+{
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    out << qint32(request.missionNumber) << qint64(request.limits.maxScriptBytes)
+        << quint64(request.limits.memoryBytes) << qint64(request.limits.instructions) << request.limits.seconds
+        << request.script;
+    return framed(payload);
+}
+
+QByteArray encodeRun(const MissionRun &run)
+{
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    out << bool(run.error);
+    if (run.error)
+        out << qint32(run.error->kind) << qint32(run.error->line) << run.error->message;
+    out << run.hasLoadMission << run.missions << run.missionLines << qint32(run.newMissionLine) << run.fieldLines
+        << run.output;
+    return framed(payload);
+}
+
+qint64 payloadSize(const char *header, qsizetype limit)
+{
+    if (qFromBigEndian<quint32>(header) != kTag)
+        return -1;
+    const quint32 size = qFromBigEndian<quint32>(header + 4);
+    return qint64(size) <= limit ? qint64(size) : -1;
+}
+
+bool decodeRequest(const QByteArray &payload, Request &request)
+{
+    QDataStream in(payload);
+    qint32 number = 0;
+    qint64 maxScript = 0, instructions = 0;
+    quint64 memory = 0;
+    in >> number >> maxScript >> memory >> instructions >> request.limits.seconds >> request.script;
+    request.missionNumber = number;
+    request.limits.maxScriptBytes = maxScript;
+    request.limits.memoryBytes = size_t(memory);
+    request.limits.instructions = long(instructions);
+    return in.status() == QDataStream::Ok && in.atEnd();
+}
+
+bool decodeRun(const QByteArray &payload, MissionRun &run)
+{
+    QDataStream in(payload);
+    bool failed = false;
+    in >> failed;
+    if (failed) {
+        qint32 kind = 0, line = 0;
+        QString message;
+        in >> kind >> line >> message;
+        if (kind < 0 || kind > qint32(LuaError::Kind::Cancelled))
+            return false;
+        run.error = LuaError{LuaError::Kind(kind), line, message};
+    }
+    qint32 newMissionLine = 0;
+    in >> run.hasLoadMission >> run.missions >> run.missionLines >> newMissionLine >> run.fieldLines >> run.output;
+    run.newMissionLine = newMissionLine;
+    return in.status() == QDataStream::Ok && in.atEnd() && run.missions.size() == run.missionLines.size();
+}
+
+} // namespace CheckerProtocol

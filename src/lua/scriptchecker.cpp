@@ -1,0 +1,300 @@
+#include "lua/scriptchecker.h"
+
+#include "common/textfile.h"
+#include "lua/checkerprocess.h"
+#include "lua/checkerprotocol.h"
+#include "lua/luatexts.h"
+#include "lua/sandbox.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <csignal>
+#include <deque>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often a wait for the checker looks at cancellation.
+constexpr int kSliceMs = 20;
+
+// Well above the sandbox's 64 MiB and the process's own libraries. Sanitizer
+// builds reserve terabytes of address space and cannot run under a ceiling.
+#ifdef GRIMWAKE_SANITIZE
+constexpr std::uint64_t kAddressSpaceCeiling = 0;
+#else
+constexpr std::uint64_t kAddressSpaceCeiling = std::uint64_t(1) << 30;
+#endif
+
+std::mutex programMutex;
+
+QString &programPath()
+{
+    static QString path;
+    return path;
+}
+
+unsigned cpuBudget(const LuaLimits &limits)
+{
+    return unsigned(std::ceil(limits.seconds)) + 2;
+}
+
+MissionRun failed(LuaError::Kind kind, const QString &message)
+{
+    MissionRun run;
+    run.error = LuaError{kind, 0, message};
+    return run;
+}
+
+QString endingText(const CheckerEnding &ending)
+{
+    struct Signal
+    {
+        int number;
+        const char *name;
+    };
+    static const Signal kSignals[] = {
+        {SIGSEGV, "naruszenie ochrony pamięci"}, {SIGABRT, "przerwanie programu"},
+        {SIGFPE, "błąd arytmetyczny"},           {SIGILL, "niedozwolona instrukcja"},
+#ifdef SIGKILL
+        {SIGKILL, "zabity"},                     {SIGBUS, "błąd magistrali"},
+#endif
+    };
+#ifdef SIGXCPU
+    if (ending.signal == SIGXCPU)
+        return LuaTexts::CpuCeiling;
+#endif
+    if (ending.signal > 0) {
+        for (const Signal &signal : kSignals) {
+            if (signal.number == ending.signal)
+                return LuaTexts::EndedBySignal.arg(ending.signal).arg(QString::fromUtf8(signal.name));
+        }
+        return LuaTexts::EndedBySignal.arg(ending.signal).arg(QStringLiteral("?"));
+    }
+    return LuaTexts::EndedWithCode.arg(ending.exitCode);
+}
+
+struct Job
+{
+    QByteArray script;
+    int missionNumber = 0;
+    LuaLimits limits;
+    const std::atomic_bool *cancel = nullptr;
+    bool prestart = false;
+    std::promise<MissionRun> result;
+};
+
+// One checker process and the thread that owns it. The process is started by
+// that long-lived thread only: the system ends a child when the thread that
+// started it ends, and a pool's threads come and go.
+class Checker
+{
+public:
+    ~Checker() { stop(); }
+
+    MissionRun run(const QByteArray &script, int missionNumber, const LuaLimits &limits, const std::atomic_bool *cancel)
+    {
+        auto job = std::make_shared<Job>();
+        job->script = script;
+        job->missionNumber = missionNumber;
+        job->limits = limits;
+        job->cancel = cancel;
+        std::future<MissionRun> result = job->result.get_future();
+        enqueue(std::move(job));
+        return result.get();
+    }
+
+    void prestart()
+    {
+        auto job = std::make_shared<Job>();
+        job->prestart = true;
+        enqueue(std::move(job));
+    }
+
+    void stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_thread.joinable())
+                return;
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+        const std::lock_guard lock(m_mutex);
+        m_stopping = false;
+    }
+
+private:
+    void enqueue(std::shared_ptr<Job> job)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { serveJobs(); });
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_all();
+    }
+
+    void serveJobs()
+    {
+        for (;;) {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+                if (m_stopping)
+                    break;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            if (job->prestart) {
+                QString reason;
+                if (!m_process.started())
+                    start(LuaLimits(), reason);
+                continue;
+            }
+            job->result.set_value(serve(*job));
+        }
+        m_process.kill();
+        const std::lock_guard lock(m_mutex);
+        for (const std::shared_ptr<Job> &job : m_jobs) {
+            if (!job->prestart)
+                job->result.set_value(failed(LuaError::Kind::Cancelled, LuaTexts::Cancelled));
+        }
+        m_jobs.clear();
+    }
+
+    bool start(const LuaLimits &limits, QString &reason)
+    {
+        QString program;
+        {
+            const std::lock_guard lock(programMutex);
+            program = programPath();
+        }
+        int error = 0;
+        if (m_process.start(QFile::encodeName(program).toStdString(), {kAddressSpaceCeiling, cpuBudget(limits)}, error))
+            return true;
+        reason = LuaTexts::Unavailable.arg(QDir::toNativeSeparators(program), systemReason(error));
+        return false;
+    }
+
+    bool abandoned(const Job &job) const
+    {
+        return m_stopping || (job.cancel && job.cancel->load());
+    }
+
+    MissionRun serve(const Job &job)
+    {
+        MissionRun run;
+        if ((run.error = refuseBeforeLoading(job.script, job.limits)))
+            return run;
+        // One that ended while idle (its ceiling, a kill from outside) is simply started again.
+        if (m_process.started())
+            m_process.hasEnded();
+        QString reason;
+        if (!m_process.started() && !start(job.limits, reason))
+            return failed(LuaError::Kind::Unavailable, reason);
+        m_process.allowCpuTime(cpuBudget(job.limits));
+
+        const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                 std::chrono::duration<double>(job.limits.seconds));
+        auto msLeft = [&] {
+            return int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+        };
+        const QByteArray request = CheckerProtocol::encodeRequest({job.script, job.missionNumber, job.limits});
+        if (!m_process.write(request.constData(), size_t(request.size()), std::max(0, msLeft()))) {
+            if (m_process.hasEnded())
+                return failed(LuaError::Kind::Aborted, LuaTexts::CheckAborted.arg(endingText(m_process.finish())));
+            m_process.kill();
+            return failed(LuaError::Kind::TimeLimit, LuaTexts::TimeLimit.arg(job.limits.seconds));
+        }
+
+        QByteArray reply;
+        qint64 expected = -1;
+        char buffer[64 * 1024];
+        while (expected < 0 || reply.size() < CheckerProtocol::HeaderBytes + expected) {
+            if (abandoned(job)) {
+                m_process.kill();
+                return failed(LuaError::Kind::Cancelled, LuaTexts::Cancelled);
+            }
+            const int left = msLeft();
+            if (left <= 0) {
+                m_process.kill();
+                return failed(LuaError::Kind::TimeLimit, LuaTexts::TimeLimit.arg(job.limits.seconds));
+            }
+            size_t got = 0;
+            const CheckerProcess::Read read = m_process.read(buffer, sizeof buffer, std::min(left, kSliceMs), got);
+            if (read == CheckerProcess::Read::Timeout)
+                continue;
+            if (read == CheckerProcess::Read::End)
+                return failed(LuaError::Kind::Aborted, LuaTexts::CheckAborted.arg(endingText(m_process.finish())));
+            reply.append(buffer, qsizetype(got));
+            if (expected < 0 && reply.size() >= CheckerProtocol::HeaderBytes) {
+                expected = CheckerProtocol::payloadSize(reply.constData(), CheckerProtocol::MaxReplyBytes);
+                if (expected < 0)
+                    break;
+            }
+        }
+        if (expected < 0 || reply.size() != CheckerProtocol::HeaderBytes + expected
+            || !CheckerProtocol::decodeRun(reply.mid(CheckerProtocol::HeaderBytes), run)) {
+            m_process.kill();
+            return failed(LuaError::Kind::Aborted, LuaTexts::CheckAborted.arg(LuaTexts::BadReply));
+        }
+        return run;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::shared_ptr<Job>> m_jobs;
+    std::thread m_thread;
+    std::atomic_bool m_stopping = false;
+    CheckerProcess m_process; // used by m_thread only
+};
+
+Checker &checker(CheckerRole role)
+{
+    static Checker interactive;
+    static Checker batch;
+    return role == CheckerRole::Interactive ? interactive : batch;
+}
+
+} // namespace
+
+void setCheckerProgram(const QString &path)
+{
+    const std::lock_guard lock(programMutex);
+    programPath() = path;
+}
+
+QString checkerProgram()
+{
+    const std::lock_guard lock(programMutex);
+    return programPath();
+}
+
+void prestartChecker(CheckerRole role)
+{
+    checker(role).prestart();
+}
+
+void stopCheckers()
+{
+    checker(CheckerRole::Interactive).stop();
+    checker(CheckerRole::Batch).stop();
+}
+
+MissionRun runMissionScript(const QByteArray &script, int missionNumber, CheckerRole role, const LuaLimits &limits,
+                            const std::atomic_bool *cancel)
+{
+    return checker(role).run(script, missionNumber, limits, cancel);
+}
