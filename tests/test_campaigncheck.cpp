@@ -89,10 +89,10 @@ private slots:
         QTest::addColumn<QString>("text");
         using K = CampaignFinding::Kind;
         QTest::newRow("syntax") << QByteArray("function LoadMission(id)\r\n  x = = 1\r\nend\r\n") << int(K::SyntaxError)
-                                << 2 << QStringLiteral("Błąd składni w linii 2: unexpected symbol near '='");
+                                << 2 << QStringLiteral("Błąd składni w linii 2: nieoczekiwany symbol w pobliżu '='");
         QTest::newRow("runtime") << QByteArray("function LoadMission(id)\r\n  NewMission.Typ = 1\r\nend\r\n")
                                  << int(K::RuntimeError) << 2
-                                 << QStringLiteral("Błąd wykonania w linii 2: attempt to index global 'NewMission' (a nil value)");
+                                 << QStringLiteral("Błąd wykonania w linii 2: próba indeksowania wartości nil (zmienna globalna 'NewMission')");
         QTest::newRow("no LoadMission") << QByteArray("-- Ten plik Mission.lua jest pusty.\r\n") << int(K::NoLoadMission)
                                         << 0 << QStringLiteral("Skrypt nie ma funkcji LoadMission");
         QTest::newRow("never added") << QByteArray("function LoadMission(id)\r\n  NewMission = {}\r\nend\r\n")
@@ -103,7 +103,7 @@ private slots:
                                       << QStringLiteral("Skrypt przerwany: skrypt przekroczył limit 10000000 instrukcji (pętla bez końca?)");
         QTest::newRow("os.execute") << QByteArray("function LoadMission(id)\r\n  os.execute('x')\r\nend\r\n")
                                     << int(K::RuntimeError) << 2
-                                    << QStringLiteral("Błąd wykonania w linii 2: attempt to index global 'os' (a nil value)");
+                                    << QStringLiteral("Błąd wykonania w linii 2: próba indeksowania wartości nil (zmienna globalna 'os')");
         QTest::newRow("bytecode") << QByteArray("\x1bLuaQ\0", 6) << int(K::SyntaxError) << 1
                                   << QStringLiteral("Skrypt nie został wczytany: skrypt jest skompilowany (kod binarny Lua), a nie tekstem");
     }

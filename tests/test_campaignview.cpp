@@ -4,12 +4,15 @@
 #include "app/mainwindow.h"
 #include "common/fileerror.h"
 #include "common/textfile.h"
+#include "lua/scriptchecker.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
 #include "wizard/missionscript.h"
 
 #include <QImage>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -114,7 +117,7 @@ private slots:
         QVERIFY(view.isWindow());
         QCOMPARE(view.windowTitle(), QStringLiteral("Sprawdzenie kampanii Branch"));
         QCOMPARE(listTexts(view.FindingsList),
-                 (QStringList{QStringLiteral("M01: Błąd składni w linii 1: unexpected symbol near '='"),
+                 (QStringList{QStringLiteral("M01: Błąd składni w linii 1: nieoczekiwany symbol w pobliżu '='"),
                               QStringLiteral("M02: NextMission2 = 7: nie ma katalogu misji M07"),
                               QStringLiteral("M05: Żadna ścieżka od misji M00 nie prowadzi do tej misji")}));
         QCOMPARE(view.GraphView->graph().nodes.size(), 6);
@@ -122,6 +125,42 @@ private slots:
         QVERIFY(prompts.shown.isEmpty());
         QVERIFY(form.SynEdit1->modifiedFlag());
         QCOMPARE(readFileBytes(missionPath("Branch", "M01")), wizardMission(2, 3));
+    }
+
+    // What a script prints is listed with its mission's findings; a script that takes down the
+    // checker is a finding of its own mission and the rest are still checked.
+    void printedTextAndBrokenCheckerAreShown()
+    {
+        writeRaw(missionPath("Branch", "M01"), "print('Witaj', 1)\nprint('drugi wiersz')\n" + wizardMission(2, 3));
+        writeRaw(missionPath("Branch", "M03"), "getmetatable(_G).__newindex(12345, 'x', 1)\n" + wizardMission(6, 0));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        const QStringList texts = listTexts(view.FindingsList);
+        QCOMPARE(texts.size(), 4);
+        QCOMPARE(texts[0], QStringLiteral("M01: print: Witaj\t1"));
+        QCOMPARE(view.FindingsList->item(0)->toolTip(), QStringLiteral("Witaj\t1\ndrugi wiersz"));
+        QVERIFY2(texts[2].startsWith(QStringLiteral("M03: Błąd wykonania w linii 1: zły argument nr 1")), qPrintable(texts[2]));
+        QVERIFY(prompts.errors.isEmpty());
+    }
+
+    void missingCheckerIsOneError()
+    {
+        const QString program = checkerProgram();
+        setCheckerProgram(m_dir.path() + "/missing-checker");
+        const auto restore = qScopeGuard([program] { setCheckerProgram(program); });
+        stopCheckers();
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        checkNow(form);
+        QCOMPARE(prompts.errors.size(), 1);
+        QVERIFY2(prompts.errors.first().startsWith(QStringLiteral("nie można uruchomić programu sprawdzającego ")),
+                 qPrintable(prompts.errors.first()));
+        // The live field check says so once in the status bar, and editing goes on.
+        QTRY_VERIFY_WITH_TIMEOUT(form.statusBar()->currentMessage().startsWith(
+                                     QStringLiteral("Sprawdzanie pól NewMission jest wyłączone: ")), 5000);
     }
 
     // A double-click takes the main window to the mission and line, asking about unsaved edits as a list click does.

@@ -10,6 +10,7 @@
 #include "common/textfile.h"
 #include "common/recoverystore.h"
 #include "scriptedprompts.h"
+#include "processes.h"
 #include "testhelpers.h"
 
 #include <QCryptographicHash>
@@ -80,6 +81,7 @@ public:
     }
 
     bool started() { return m_process.waitForStarted(10000); }
+    bool finished() { return m_process.waitForFinished(10000); }
 
     // Sends one command; the lines it printed before "done".
     QStringList command(const QByteArray &line)
@@ -448,6 +450,32 @@ private slots:
         QVERIFY(asked.first().endsWith(". Przywrócić je?"));
         QCOMPARE(second.text(), typed + kDiskScript);
         QCOMPARE(readFileBytes(missionFile("M00")), kDiskScript);
+    }
+
+    // However the editor ends, its checker processes end with it.
+    void checkersEndWithTheEditor_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("closed") << false;
+        QTest::newRow("killed") << true;
+    }
+
+    void checkersEndWithTheEditor()
+    {
+        QFETCH(bool, killed);
+        const QString dataHome = m_dir.path() + QStringLiteral("/data%1").arg(m_run);
+        const QString checker = m_game + "grimwake-checker";
+        Program program(m_game, dataHome);
+        QVERIFY(program.started());
+        program.command("campaign Alpha");
+        QTRY_VERIFY_WITH_TIMEOUT(!processesOf(checker).isEmpty(), 10000);
+        if (killed) {
+            program.kill();
+        } else {
+            program.command("quit");
+            QVERIFY(program.finished());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(processesOf(checker).isEmpty(), 5000);
     }
 
     void secondCopyLeavesJournalsOfRunningOne()

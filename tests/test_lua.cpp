@@ -1,6 +1,7 @@
 #include "lua/luaengine.h"
 #include "lua/luamessages.h"
 #include "lua/scriptchecker.h"
+#include "processes.h"
 #include "wizard/missionscript.h"
 
 #include <QDir>
@@ -30,32 +31,21 @@ MissionRun runChecked(const QByteArray &script, int missionNumber, const LuaLimi
     return runMissionScript(script, missionNumber, CheckerRole::Batch, limits);
 }
 
-// The checker processes this test program started, and whether each is running on a core now.
-QList<std::pair<int, char>> checkerProcesses()
+// The checker processes this test program started.
+QList<ProcessState> checkerProcesses()
 {
-    QList<std::pair<int, char>> found;
-    const QString checker = QFileInfo(checkerProgram()).canonicalFilePath();
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const int pid = entry.toInt(&number);
-        if (!number || QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() != checker)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const qsizetype at = line.lastIndexOf(')');
-        const QList<QByteArray> fields = line.mid(at + 2).split(' ');
-        if (at > 0 && fields.size() > 1 && fields[1].toInt() == int(getpid()))
-            found.append({pid, fields[0].at(0)});
+    QList<ProcessState> mine;
+    for (const ProcessState &process : processesOf(checkerProgram())) {
+        if (process.parent == int(getpid()))
+            mine.append(process);
     }
-    return found;
+    return mine;
 }
 
 bool noCheckerBusy()
 {
     const auto processes = checkerProcesses();
-    return std::none_of(processes.cbegin(), processes.cend(), [](const auto &process) { return process.second == 'R'; });
+    return std::none_of(processes.cbegin(), processes.cend(), [](const ProcessState &process) { return process.state == 'R'; });
 }
 
 } // namespace
@@ -377,9 +367,9 @@ private slots:
             run = runChecked(mission("xpcall(function() while true do end end, function() while true do end end)"), 1,
                              limits);
         });
-        QTRY_VERIFY_WITH_TIMEOUT(!checkerProcesses().isEmpty() && checkerProcesses().first().second == 'R', 5000);
-        for (const auto &[pid, state] : checkerProcesses())
-            ::kill(pid, SIGSEGV);
+        QTRY_VERIFY_WITH_TIMEOUT(!checkerProcesses().isEmpty() && checkerProcesses().first().state == 'R', 5000);
+        for (const ProcessState &process : checkerProcesses())
+            ::kill(process.pid, SIGSEGV);
         running.join();
         QVERIFY(run.error);
         QCOMPARE(run.error->kind, LuaError::Kind::Aborted);

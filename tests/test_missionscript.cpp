@@ -407,14 +407,14 @@ private slots:
         QTest::addColumn<int>("line");
         QTest::addColumn<QString>("message");
         QTest::newRow("syntax error") << QByteArray("function LoadMission(id)\r\n\tNewMission = {}\r\n\tNewMission.Typ = = 1\r\nend\r\n")
-                                      << 3 << "unexpected symbol near '='";
+                                      << 3 << "nieoczekiwany symbol w pobliżu '='";
         QTest::newRow("runtime error") << QByteArray("function LoadMission(id)\n\n  NewMission.Typ = 1\nend\n") << 3
-                                       << "attempt to index global 'NewMission' (a nil value)";
+                                       << "próba indeksowania wartości nil (zmienna globalna 'NewMission')";
         QTest::newRow("endless loop") << QByteArray("function LoadMission(id)\n  while true do end\nend\n") << 2
                                       << "pętla bez końca";
         QTest::newRow("huge") << QByteArray("--") + QByteArray(20 * 1024 * 1024, 'x') << 0 << "skrypt jest za duży";
         QTest::newRow("bytecode") << QByteArray("\x1bLua\x51\x00\x01\x04", 8) << 1 << "kod binarny";
-        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << 1 << "unexpected symbol";
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << 1 << "nieoczekiwany symbol";
         QTest::newRow("placeholder") << QByteArray("-- Ten plik Mission.lua jest pusty.\r\n") << 0
                                      << "nie definiuje funkcji LoadMission";
         QTest::newRow("never adds the mission") << QByteArray("function LoadMission(id)\n  NewMission = {Typ = 1}\nend\n")

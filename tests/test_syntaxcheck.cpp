@@ -17,7 +17,7 @@
 namespace {
 
 const QByteArray kBroken = "x = 1\r\ny = 2\r\nz = = 3\r\n";
-const QString kBrokenNote = QStringLiteral("Błąd składni: unexpected symbol near '='");
+const QString kBrokenNote = QStringLiteral("Błąd składni: nieoczekiwany symbol w pobliżu '='");
 
 LiveSyntaxCheck *checkOf(CodeEditor *editor)
 {
@@ -70,7 +70,7 @@ private slots:
         QTRY_COMPARE(check->shownLine(), 3);
         QVERIFY(hasMarker(form.SynEdit1, 2));
         QCOMPARE(form.SynEdit1->annotation(2), kBrokenNote);
-        QCOMPARE(check->statusText(), QStringLiteral("Błąd składni w linii 3: unexpected symbol near '='"));
+        QCOMPARE(check->statusText(), QStringLiteral("Błąd składni w linii 3: nieoczekiwany symbol w pobliżu '='"));
 
         form.SynEdit1->setCursorPosition(2, 4);
         QTest::keyClick(form.SynEdit1, Qt::Key_Delete);

@@ -715,9 +715,9 @@ private slots:
         QTest::addColumn<QString>("why");
         QTest::newRow("placeholder") << QByteArray("-- old\r\n") << "skrypt nie definiuje funkcji LoadMission";
         QTest::newRow("syntax error") << QByteArray("function LoadMission(id)\r\n\tNewMission.Typ = = 1\r\nend\r\n")
-                                      << "wiersz 2: unexpected symbol near '='";
+                                      << "wiersz 2: nieoczekiwany symbol w pobliżu '='";
         QTest::newRow("endless loop") << QByteArray("while 1 do end\n") << "wiersz 1: skrypt przekroczył limit";
-        QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10) << "wiersz 1: unexpected symbol";
+        QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10) << "wiersz 1: nieoczekiwany symbol";
     }
 
     void opensInTheStartStateOnOtherScripts()
@@ -746,6 +746,37 @@ private slots:
         QVERIFY(status.endsWith("), więc kreator zaczyna od wartości początkowych."));
         QCOMPARE(MissionScriptBytes(shown), MissionScriptBytes(MissionWizardValues()));
         QVERIFY(prompts.shown.isEmpty());
+        QVERIFY(prompts.errors.isEmpty());
+    }
+
+    // A script that never ends shows a small window after a moment; its Anuluj opens the wizard
+    // in the start state at once, with the reason.
+    void slowReadBackCanBeCancelled()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        writeRaw(mission("M01"), "xpcall(function() while true do end end, function() while true do end end)\n");
+        openCampaign(form, prompts, "C");
+        form.SelectMission(1);
+        form.ListBox1Click();
+        QString waitText, status;
+        MissionWizardValues shown;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            if (d.objectName() != "ReadBackWait")
+                return int(QDialog::Accepted);
+            waitText = d.findChild<QLabel *>()->text();
+            return int(QDialog::Rejected);
+        });
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &w = static_cast<TForm4 &>(d);
+            status = w.StatusLineText();
+            shown = w.Values();
+            return int(QDialog::Rejected);
+        });
+        form.ToolButton5Click();
+        QCOMPARE(waitText, QString("Wczytywanie wartości z Mission.lua…"));
+        QCOMPARE(status, QString("Pliku Mission.lua nie wczytano (przerwano), więc kreator zaczyna od wartości początkowych."));
+        QCOMPARE(MissionScriptBytes(shown), MissionScriptBytes(MissionWizardValues()));
         QVERIFY(prompts.errors.isEmpty());
     }
 

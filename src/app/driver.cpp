@@ -70,6 +70,8 @@ void StdinDriver::run(const QByteArray &line)
         m_answers.enqueue(argument == "yes");
     } else if (command == "text") {
         print("text", QString::fromLatin1(m_form.SynEdit1->textBytes().toHex()));
+    } else if (command == "quit") {
+        m_form.close();
     }
     std::printf("done\n");
     std::fflush(stdout);

@@ -15,6 +15,7 @@ class TForm1;
 //   type HEX        types the bytes given in hexadecimal at the caret
 //   answer yes|no   answers the next question
 //   text            prints "text HEX": the editor's bytes
+//   quit            closes the main window, which ends the program
 // Each command ends with "done". Questions and messages are not shown but printed
 // ("asked TEXT", "told TEXT", "error TEXT", "dialog NAME", line breaks as spaces).
 class StdinDriver final : public QObject, public Prompts
