@@ -129,7 +129,7 @@ private slots:
         QVERIFY(check);
         QTRY_COMPARE(check->shownLine(), 3);
         QVERIFY(hasMarker(form.SynEdit1, 2));
-        QCOMPARE(form.SynEdit1->annotation(2), QStringLiteral("Błąd składni: '}' expected (to close '{' at line 1) near '3'"));
+        QCOMPARE(form.SynEdit1->annotation(2), QStringLiteral("Błąd składni: oczekiwano '}' (zamykającego '{' z wiersza 1) w pobliżu '3'"));
         QVERIFY(form.StatusBar1->findChild<QLabel *>("SyntaxStatus")->isVisibleTo(&form));
         form.ToolButton2Click();
         QTRY_COMPARE(check->statusText(), QStringLiteral("Zapisano z błędem składni w linii 3"));
