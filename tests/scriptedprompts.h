@@ -22,10 +22,16 @@ public:
         shown << text;
         return !answers.isEmpty() && answers.dequeue() == Answer::Yes;
     }
-    Answer askYesNoCancel(const QString &text) override
+    Answer askYesNoCancel(const QString &text, const QString &title) override
     {
         shown << text;
+        titles << title;
         return answers.isEmpty() ? Answer::Cancel : answers.dequeue();
+    }
+    // Answer::Cancel stands for Później.
+    Answer askYesNoLater(const QString &text, const QString &title) override
+    {
+        return askYesNoCancel(text, title);
     }
     void showError(const QString &text) override { errors << text; }
     int runModal(QDialog &dialog) override
@@ -36,6 +42,8 @@ public:
     }
 
     QStringList shown;
+    // The titles of the questions with a Cancel or Później, in order.
+    QStringList titles;
     QStringList errors;
     QQueue<Answer> answers;
     QQueue<std::function<int(QDialog &)>> dialogs;

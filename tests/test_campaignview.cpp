@@ -191,6 +191,18 @@ private slots:
         form.SynEdit1->getCursorPosition(&line, &index);
         QCOMPARE(line, 2);
 
+        // Anuluj keeps M02 with its edits and its caret, and writes nothing.
+        prompts.answers.enqueue(Prompts::Answer::Cancel);
+        view.openMission("M05", 0);
+        QCOMPARE(prompts.shown, QStringList{AppTexts::SaveQuestion});
+        QCOMPARE(prompts.titles.last(), QStringLiteral("Edytor Kampanii - M02"));
+        QCOMPARE(form.SelectedMission(), QStringLiteral("M02"));
+        QVERIFY(form.SynEdit1->modifiedFlag());
+        QVERIFY(form.SynEdit1->textBytes().contains("-- more\r\n"));
+        form.SynEdit1->getCursorPosition(&line, &index);
+        QCOMPARE(line, 2);
+        QCOMPARE(readFileBytes(missionPath("Branch", "M02")), script);
+
         // Agreeing to save writes the edits before the next mission is loaded.
         prompts.answers.enqueue(Prompts::Answer::Yes);
         view.openMission("M05", 0);

@@ -408,6 +408,38 @@ private slots:
         QCOMPARE(missions.SynEdit1->textBytes(), QByteArray("all\r\n"));
     }
 
+    // Anuluj on the question before a result's mission: the editor stays on its mission with its edits.
+    void campaignSearchResultCancelled()
+    {
+        writeRaw(briefingRoom() + "M01/Mission.lua", "-- one\r\nNewMission.Money = 5\r\n");
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+        activate(form, form.SynEdit1);
+        auto *panel = form.findChild<CampaignSearchPanel *>();
+        QTest::keyClick(form.SynEdit1, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClicks(panel->SearchText, "newmission");
+        QTest::keyClick(panel->SearchText, Qt::Key_Return);
+        QTRY_VERIFY(!panel->isSearching());
+        QCOMPARE(panel->Results->topLevelItem(0)->text(0), QString("M01"));
+
+        form.SynEdit1->setCursorPosition(0, 0);
+        QTest::keyClicks(form.SynEdit1, "zmiana");
+        prompts.answers.enqueue(Prompts::Answer::Cancel);
+        panel->activateResult(panel->Results->topLevelItem(0));
+        QCoreApplication::processEvents();
+        QCOMPARE(prompts.shown, QStringList({AppTexts::SaveQuestion}));
+        QCOMPARE(prompts.titles, QStringList({"Edytor Kampanii - M00"}));
+        QCOMPARE(form.SelectedMission(), QString("M00"));
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("zmiana-- zero\r\n"));
+        QVERIFY(form.SynEdit1->modifiedFlag());
+        int line = -1, index = -1;
+        form.SynEdit1->getCursorPosition(&line, &index);
+        QCOMPARE(line, 0);
+        QCOMPARE(index, 6);
+        QCOMPARE(readFileBytes(briefingRoom() + "M00/Mission.lua"), QByteArray("-- zero\r\n"));
+    }
+
     void campaignFileHitsWithLines()
     {
         const QString path = m_dir->path() + "/lines.lua";

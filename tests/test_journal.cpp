@@ -275,6 +275,139 @@ private slots:
         QVERIFY(journalsUnder(recoveryStore().folder()).isEmpty());
     }
 
+    // Anuluj (Esc, the close box) on the question before the edits are left: nothing is
+    // written or dropped, and the list, the editor and the journal stay as they were.
+    void cancelLeavesEverythingAsItWas_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("click on another mission") << "click";
+        QTest::newRow("arrow key") << "arrow";
+        QTest::newRow("another campaign") << "campaign";
+        QTest::newRow("window closed") << "close";
+        QTest::newRow("Missions.lua editor closed") << "missions";
+    }
+
+    void cancelLeavesEverythingAsItWas()
+    {
+        QFETCH(QString, how);
+        writeRaw(m_game + "Data/Campaigns/Beta/BriefingRoom/M00/Mission.lua", "-- beta\r\n");
+        const QString missionsFile = m_game + "Data/Campaigns/Alpha/BriefingRoom/Missions.lua";
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        hurry(form);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        openCampaign(form, prompts, "Alpha");
+
+        if (how == "missions") {
+            TForm3 editor(missionsFile, &form);
+            editor.keepJournal(form.journalSubject(QString(), "BriefingRoom/Missions.lua"));
+            hurry(editor);
+            editor.show();
+            type(editor.SynEdit1, "x");
+            const QString journal = recoveryStore().madeSessionFolder()
+                + JournalSubject::of(m_game, "Alpha", "", "BriefingRoom/Missions.lua").journalFileName();
+            QTRY_VERIFY((recoveryStore().writer().flush(), QFileInfo::exists(journal)));
+            prompts.answers.enqueue(Prompts::Answer::Cancel);
+            QVERIFY(!editor.close());
+            QVERIFY(editor.isVisible());
+            QCOMPARE(prompts.shown, QStringList{AppTexts::FileSaveQuestion.arg("Missions.lua")});
+            QCOMPARE(prompts.titles, QStringList{"Edytor Kampanii - Alpha"});
+            QCOMPARE(editor.SynEdit1->textBytes(), QByteArray("xMissions = {}\r\n"));
+            QVERIFY(editor.SynEdit1->modifiedFlag());
+            QCOMPARE(readFileBytes(missionsFile), QByteArray("Missions = {}\r\n"));
+            recoveryStore().writer().flush();
+            QCOMPARE(readJournal(journal)->text, editor.SynEdit1->textBytes());
+            // Only Nie drops them.
+            prompts.answers.enqueue(Prompts::Answer::No);
+            QVERIFY(editor.close());
+            recoveryStore().writer().flush();
+            QVERIFY(!QFileInfo::exists(journal));
+            return;
+        }
+
+        type(form.SynEdit1, "x");
+        QTRY_VERIFY((recoveryStore().writer().flush(), QFileInfo::exists(ownJournal("M00"))));
+        prompts.answers.enqueue(Prompts::Answer::Cancel);
+        if (how == "click") {
+            const QRect rect = form.ListBox1->visualItemRect(form.ListBox1->item(1));
+            QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, rect.center());
+        } else if (how == "arrow") {
+            QTest::keyClick(form.ListBox1, Qt::Key_Down);
+        } else if (how == "campaign") {
+            openCampaign(form, prompts, "Beta");
+        } else {
+            QVERIFY(!form.close());
+            QVERIFY(form.isVisible());
+        }
+        // Putting the selection back asks nothing more.
+        QTest::qWait(100);
+        QCOMPARE(prompts.shown, QStringList{AppTexts::SaveQuestion});
+        QCOMPARE(prompts.titles, QStringList{"Edytor Kampanii - M00"});
+        QVERIFY(prompts.errors.isEmpty());
+        QCOMPARE(form.CampaignDir, m_game + "Data/Campaigns/Alpha");
+        QCOMPARE(form.SelectedMission(), QString("M00"));
+        QCOMPARE(form.ListBox1->currentRow(), 0);
+        QCOMPARE(form.MissionDir, missionFolder("M00"));
+        QCOMPARE(form.SynEdit1->textBytes(), "x" + kDiskScript);
+        QVERIFY(form.SynEdit1->modifiedFlag());
+        QCOMPARE(readFileBytes(missionFile("M00")), kDiskScript);
+        QCOMPARE(readFileBytes(missionFile("M01")), QByteArray("-- one\r\n"));
+        recoveryStore().writer().flush();
+        QCOMPARE(readJournal(ownJournal("M00"))->text, "x" + kDiskScript);
+
+        // Only Nie drops them.
+        prompts.answers.enqueue(Prompts::Answer::No);
+        QVERIFY(form.close());
+        recoveryStore().writer().flush();
+        QVERIFY(!QFileInfo::exists(ownJournal("M00")));
+    }
+
+    // Później keeps each journal to be offered again when the mission is opened; only Nie deletes one.
+    void recoveryLaterAsksAgain()
+    {
+        const QStringList left{leaveJournal(subject("M00"), kDiskScript, "-- first\r\n"),
+                               leaveJournal(subject("M00"), kDiskScript, "-- second\r\n")};
+        const QString question =
+            "Znaleziono niezapisane zmiany pliku Mission.lua misji M00 w kampanii Alpha z 7.03.2026 14:05:09. Przywrócić je?";
+        ScriptedPrompts prompts;
+        prompts.answers << Prompts::Answer::Cancel << Prompts::Answer::Cancel;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+        QCOMPARE(prompts.shown, QStringList({question, question}));
+        QCOMPARE(prompts.titles, QStringList({"Edytor Kampanii - M00", "Edytor Kampanii - M00"}));
+        QCOMPARE(form.SynEdit1->textBytes(), kDiskScript);
+        QVERIFY(!form.SynEdit1->modifiedFlag());
+        QVERIFY(QFileInfo::exists(left[0]) && QFileInfo::exists(left[1]));
+
+        // Opened again: asked again, each on its own; Nie deletes that one, Później keeps the other.
+        prompts.shown.clear();
+        prompts.answers << Prompts::Answer::No << Prompts::Answer::Cancel;
+        form.SelectMission(1);
+        form.ListBox1Click();
+        form.SelectMission(0);
+        form.ListBox1Click();
+        QCOMPARE(prompts.shown, QStringList({question, question}));
+        QCOMPARE(QFileInfo::exists(left[0]) + QFileInfo::exists(left[1]), 1);
+        const QString kept = QFileInfo::exists(left[0]) ? left[0] : left[1];
+        const QByteArray keptText = readJournal(kept)->text;
+        QCOMPARE(form.SynEdit1->textBytes(), kDiskScript);
+
+        prompts.shown.clear();
+        prompts.answers << Prompts::Answer::Yes;
+        form.SelectMission(1);
+        form.ListBox1Click();
+        form.SelectMission(0);
+        form.ListBox1Click();
+        QCOMPARE(prompts.shown, QStringList{question});
+        QCOMPARE(form.SynEdit1->textBytes(), keptText);
+        QVERIFY(form.SynEdit1->modifiedFlag());
+        QVERIFY(!QFileInfo::exists(kept));
+        form.ToolButton12Click();
+        recoveryStore().writer().flush();
+        QVERIFY(!QFileInfo::exists(ownJournal("M00")));
+    }
+
     void recoveryOffered_data()
     {
         QTest::addColumn<bool>("changeDisk");
@@ -299,7 +432,7 @@ private slots:
         prompts.answers.enqueue(restore ? Prompts::Answer::Yes : Prompts::Answer::No);
         TForm1 form(m_game);
         openCampaign(form, prompts, "Alpha");
-        QString question = "Znaleziono niezapisane zmiany pliku Mission.lua z 7.03.2026 14:05:09. Przywrócić je?";
+        QString question = "Znaleziono niezapisane zmiany pliku Mission.lua misji M00 w kampanii Alpha z 7.03.2026 14:05:09. Przywrócić je?";
         if (changeDisk)
             question += "\n\nUwaga: plik Mission.lua na dysku został zmieniony od chwili rozpoczęcia tych zmian.";
         QCOMPARE(prompts.shown, QStringList{question});
@@ -341,7 +474,7 @@ private slots:
         });
         form.ToolButton18Click();
         QCOMPARE(prompts.shown,
-                 QStringList{"Znaleziono niezapisane zmiany pliku Description.txt z 7.03.2026 09:00:01. Przywrócić je?"});
+                 QStringList{"Znaleziono niezapisane zmiany pliku Description.txt kampanii Alpha z 7.03.2026 09:00:01. Przywrócić je?"});
         QCOMPARE(shownText, kRecoveredText);
         QVERIFY(modified);
         QVERIFY(!QFileInfo::exists(m_game + "Data/Campaigns/Alpha/Description.txt"));
@@ -389,7 +522,7 @@ private slots:
         QCOMPARE(prompts.shown.first(),
                  "Znaleziono niezapisane zmiany pliku Mission.lua misji M07 z 7.03.2026 14:05:09, której nie ma już "
                  "w kampanii. Zapisano je w pliku:\n" + QDir::toNativeSeparators(copy));
-        QVERIFY(prompts.shown.last().startsWith("Znaleziono niezapisane zmiany pliku Mission.lua z "));
+        QVERIFY(prompts.shown.last().startsWith("Znaleziono niezapisane zmiany pliku Mission.lua misji M00 w kampanii Alpha z "));
         QCOMPARE(readFileBytes(copy), kRecoveredText);
         QVERIFY(!QFileInfo::exists(left));
         QVERIFY(!QFileInfo::exists(kept));
@@ -446,7 +579,7 @@ private slots:
         QCOMPARE(second.command("answer yes"), QStringList());
         const QStringList asked = second.command("campaign Alpha");
         QCOMPARE(asked.size(), 1);
-        QVERIFY2(asked.first().startsWith("asked Znaleziono niezapisane zmiany pliku Mission.lua z "), qPrintable(asked.first()));
+        QVERIFY2(asked.first().startsWith("asked Znaleziono niezapisane zmiany pliku Mission.lua misji M00 w kampanii Alpha z "), qPrintable(asked.first()));
         QVERIFY(asked.first().endsWith(". Przywrócić je?"));
         QCOMPARE(second.text(), typed + kDiskScript);
         QCOMPARE(readFileBytes(missionFile("M00")), kDiskScript);
@@ -478,6 +611,35 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(processesOf(checker).isEmpty(), 5000);
     }
 
+    // Później in one run: the journal is there for the next one.
+    void laterOffersAgainInTheNextRun()
+    {
+        const QString dataHome = m_dir.path() + QStringLiteral("/data%1").arg(m_run);
+        {
+            Program first(m_game, dataHome);
+            QVERIFY(first.started());
+            QCOMPARE(first.command("campaign Alpha"), QStringList());
+            QCOMPARE(first.command("type 4c"), QStringList());
+            QTRY_COMPARE_WITH_TIMEOUT(journalsUnder(dataHome).size(), 1, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(readJournal(journalsUnder(dataHome).first()), 5000);
+            first.kill();
+        }
+        {
+            Program second(m_game, dataHome);
+            QVERIFY(second.started());
+            QCOMPARE(second.command("answer later"), QStringList());
+            QCOMPARE(second.command("campaign Alpha").size(), 1);
+            QCOMPARE(second.text(), kDiskScript);
+            QCOMPARE(journalsUnder(dataHome).size(), 1);
+            second.kill();
+        }
+        Program third(m_game, dataHome);
+        QVERIFY(third.started());
+        QCOMPARE(third.command("answer yes"), QStringList());
+        QCOMPARE(third.command("campaign Alpha").size(), 1);
+        QCOMPARE(third.text(), "L" + kDiskScript);
+    }
+
     void secondCopyLeavesJournalsOfRunningOne()
     {
         const QString dataHome = m_dir.path() + QStringLiteral("/data%1").arg(m_run);
@@ -498,7 +660,7 @@ private slots:
         first.kill();
         const QStringList asked = second.command("campaign Alpha");
         QCOMPARE(asked.size(), 1);
-        QVERIFY(asked.first().startsWith("asked Znaleziono niezapisane zmiany pliku Mission.lua z "));
+        QVERIFY(asked.first().startsWith("asked Znaleziono niezapisane zmiany pliku Mission.lua misji M00 w kampanii Alpha z "));
         QCOMPARE(second.text(), "A" + kDiskScript);
         QVERIFY(!QFileInfo::exists(journal));
     }

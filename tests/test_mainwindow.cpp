@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QFile>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -114,6 +115,68 @@ private slots:
         QCOMPARE(box.button(QDialogButtonBox::Yes)->text(), QString("&Tak"));
         QCOMPARE(box.button(QDialogButtonBox::No)->text(), QString("&Nie"));
         QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QString("Anuluj"));
+    }
+
+    // The message boxes themselves: Esc and the close box decide nothing, on both questions
+    // whose Nie would throw something away.
+    void questionBoxEscapeDecidesNothing_data()
+    {
+        QTest::addColumn<bool>("later");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("answer");
+        const int yes = int(Prompts::Answer::Yes);
+        const int no = int(Prompts::Answer::No);
+        const int cancel = int(Prompts::Answer::Cancel);
+        for (bool later : {false, true}) {
+            const char *kind = later ? "Później" : "Anuluj";
+            QTest::addRow("%s: Esc", kind) << later << "escape" << cancel;
+            QTest::addRow("%s: close box", kind) << later << "close" << cancel;
+            QTest::addRow("%s: Tak", kind) << later << "&Tak" << yes;
+            QTest::addRow("%s: Nie", kind) << later << "&Nie" << no;
+        }
+    }
+
+    void questionBoxEscapeDecidesNothing()
+    {
+        QFETCH(bool, later);
+        QFETCH(QString, action);
+        QFETCH(int, answer);
+        QVERIFY(installPolishToolkitTexts(*qApp));
+        setPrompts(nullptr);
+        QString title;
+        QString text;
+        QStringList buttons;
+        QTimer driver;
+        driver.setInterval(10);
+        connect(&driver, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            driver.stop();
+            title = box->windowTitle();
+            text = box->text();
+            for (QAbstractButton *button : box->buttons())
+                buttons << button->text();
+            if (action == "escape") {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else if (action == "close") {
+                box->close();
+            } else {
+                for (QAbstractButton *button : box->buttons()) {
+                    if (button->text() == action)
+                        button->click();
+                }
+            }
+        });
+        driver.start();
+        const Prompts::Answer got = later ? prompts().askYesNoLater("Pytanie?", promptTitle("M03"))
+                                          : prompts().askYesNoCancel("Pytanie?", promptTitle("M03"));
+        QVERIFY(!driver.isActive());
+        QCOMPARE(int(got), answer);
+        QCOMPARE(title, QString("Edytor Kampanii - M03"));
+        QCOMPARE(text, QString("Pytanie?"));
+        buttons.sort();
+        QCOMPARE(buttons, QStringList({"&Nie", "&Tak", later ? "Później" : "Anuluj"}));
     }
 
     void statusBarShowsHints()

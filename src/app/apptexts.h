@@ -41,8 +41,11 @@ inline const QString ChangedOutsideQuestion = QStringLiteral("Plik %1 został zm
 inline const QString FieldCheckOff = QStringLiteral("Sprawdzanie pól NewMission jest wyłączone: %1");
 inline const QString ChangedOnDiskNotice = QStringLiteral("Plik Mission.lua został zmieniony na dysku przez inny program.");
 
-// %1: the file's name, %2: when its edits were kept.
-inline const QString RecoveryQuestion = QStringLiteral("Znaleziono niezapisane zmiany pliku %1 z %2. Przywrócić je?");
+// %1: the file's name, %2: its mission folder, %3: the campaign, %4: when its edits were kept.
+inline const QString RecoveryQuestion = QStringLiteral("Znaleziono niezapisane zmiany pliku %1 misji %2 w kampanii %3 z %4. Przywrócić je?");
+// The same for a file of the campaign itself: %1: the file's name, %2: the campaign, %3: when.
+inline const QString CampaignFileRecoveryQuestion = QStringLiteral(
+    "Znaleziono niezapisane zmiany pliku %1 kampanii %2 z %3. Przywrócić je?");
 // Added to the question when the file on disk is no longer the one the edits began from.
 inline const QString RecoveryChangedOnDisk = QStringLiteral(
     "\n\nUwaga: plik %1 na dysku został zmieniony od chwili rozpoczęcia tych zmian.");

@@ -67,7 +67,12 @@ void StdinDriver::run(const QByteArray &line)
         m_form.SynEdit1->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<unsigned long>(bytes.size()),
                                        bytes.constData());
     } else if (command == "answer") {
-        m_answers.enqueue(argument == "yes");
+        if (argument == "yes")
+            m_answers.enqueue(Answer::Yes);
+        else if (argument == "cancel" || argument == "later")
+            m_answers.enqueue(Answer::Cancel);
+        else
+            m_answers.enqueue(Answer::No);
     } else if (command == "text") {
         print("text", QString::fromLatin1(m_form.SynEdit1->textBytes().toHex()));
     } else if (command == "quit") {
@@ -85,15 +90,18 @@ void StdinDriver::inform(const QString &text)
 bool StdinDriver::ask(const QString &text)
 {
     print("asked", text);
-    return !m_answers.isEmpty() && m_answers.dequeue();
+    return !m_answers.isEmpty() && m_answers.dequeue() == Answer::Yes;
 }
 
-Prompts::Answer StdinDriver::askYesNoCancel(const QString &text)
+Prompts::Answer StdinDriver::askYesNoCancel(const QString &text, const QString &)
 {
     print("asked", text);
-    if (m_answers.isEmpty())
-        return Answer::Cancel;
-    return m_answers.dequeue() ? Answer::Yes : Answer::No;
+    return m_answers.isEmpty() ? Answer::Cancel : m_answers.dequeue();
+}
+
+Prompts::Answer StdinDriver::askYesNoLater(const QString &text, const QString &title)
+{
+    return askYesNoCancel(text, title);
 }
 
 void StdinDriver::showError(const QString &text)

@@ -13,11 +13,12 @@ class TForm1;
 // work the real program in another process (and kill it):
 //   campaign NAME   opens the campaign as the chooser does
 //   type HEX        types the bytes given in hexadecimal at the caret
-//   answer yes|no   answers the next question
+//   answer yes|no|cancel|later   answers the next question (later is Później)
 //   text            prints "text HEX": the editor's bytes
 //   quit            closes the main window, which ends the program
 // Each command ends with "done". Questions and messages are not shown but printed
-// ("asked TEXT", "told TEXT", "error TEXT", "dialog NAME", line breaks as spaces).
+// ("asked TEXT", "told TEXT", "error TEXT", "dialog NAME", line breaks as spaces). A question
+// that nothing answers is answered No, or Cancel where it has a Cancel (or a Później).
 class StdinDriver final : public QObject, public Prompts
 {
     Q_OBJECT
@@ -28,7 +29,8 @@ public:
 
     void inform(const QString &text) override;
     bool ask(const QString &text) override;
-    Answer askYesNoCancel(const QString &text) override;
+    Answer askYesNoCancel(const QString &text, const QString &title) override;
+    Answer askYesNoLater(const QString &text, const QString &title) override;
     void showError(const QString &text) override;
     int runModal(QDialog &dialog) override;
 
@@ -39,5 +41,5 @@ private:
     TForm1 &m_form;
     QSocketNotifier *m_notifier;
     QByteArray m_input;
-    QQueue<bool> m_answers;
+    QQueue<Answer> m_answers;
 };

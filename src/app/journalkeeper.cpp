@@ -83,15 +83,22 @@ bool JournalKeeper::offerRecovery()
     const LeftJournals left(store, subject.journalFileName(),
                             [&subject](const Journal &journal) { return journal.subject == subject; });
     const QString fileName = QFileInfo(subject.file).fileName();
+    const QString title = promptTitle(subject.mission.isEmpty() ? subject.campaign : subject.mission);
     for (const LeftJournals::Found &found : left.found()) {
         const auto journal = readJournal(found.path);
         if (!journal)
             continue;
-        QString question = AppTexts::RecoveryQuestion.arg(
-            fileName, QLocale(QLocale::Polish).toString(journal->written, AppTexts::RecoveryTimeFormat));
+        const QString written = QLocale(QLocale::Polish).toString(journal->written, AppTexts::RecoveryTimeFormat);
+        QString question = subject.mission.isEmpty()
+            ? AppTexts::CampaignFileRecoveryQuestion.arg(fileName, subject.campaign, written)
+            : AppTexts::RecoveryQuestion.arg(fileName, subject.mission, subject.campaign, written);
         if (journal->disk.differsFrom(m_file().path()))
             question += AppTexts::RecoveryChangedOnDisk.arg(fileName);
-        if (!prompts().ask(question)) {
+        const Prompts::Answer answer = prompts().askYesNoLater(question, title);
+        // Później keeps the journal where it is, to be offered again when the file is opened.
+        if (answer == Prompts::Answer::Cancel)
+            continue;
+        if (answer == Prompts::Answer::No) {
             QFile::remove(found.path);
             continue;
         }

@@ -34,7 +34,8 @@ public:
     // The edits were saved or dropped: the journal goes.
     void discard();
     // Asks about journals of the editor's file that programs no longer running left behind,
-    // newest first; Tak puts that text into the editor as unsaved edits, Nie deletes the journal.
+    // newest first, each on its own; Tak puts that text into the editor as unsaved edits, Nie deletes
+    // the journal, Później keeps it for the next time the file is opened.
     // True when a text was restored.
     bool offerRecovery();
 

@@ -175,8 +175,10 @@ void TForm1::buildCentralArea()
     ListBox1->viewport()->installEventFilter(this);
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
         // A click beside the entries or a Ctrl+click never leaves the list without the
-        // mission whose text the editor holds, so a save always has its target.
-        if (ListBox1->selectedItems().isEmpty() && ListBox1->count() > 0)
+        // mission whose text the editor holds, so a save always has its target. An arrow key
+        // selects its entry only after the change of mission was answered: when the list was
+        // put back meanwhile, the selection goes back with it.
+        if (SelectedMission().isEmpty() && ListBox1->count() > 0)
             restoreSelectionToLoadedMission();
     });
     connect(ListBox1, &QListWidget::currentRowChanged, this, [this] {
@@ -454,25 +456,15 @@ void TForm1::ListBox1Click()
 {
     const bool selected = !SelectedMission().isEmpty();
     if (SynEdit1->modifiedFlag()) {
-        if (prompts().ask(AppTexts::SaveQuestion)) {
-            // The text goes back where it was loaded from, not into the new selection.
-            try {
-                if (MissionDir.isEmpty()) {
-                    SynEdit1->setModifiedFlag(false);
-                } else if (!saveEditorInto(MissionDir)) {
-                    restoreSelectionToLoadedMission();
-                    return;
-                }
-            } catch (const FileError &error) {
-                prompts().showError(error.message());
-                restoreSelectionToLoadedMission();
-                return;
-            }
-        } else {
-            if (!selected)
-                return;
-            SynEdit1->setModifiedFlag(false);
+        // The text goes back where it was loaded from, not into the new selection. When it
+        // stays unsaved, so does the list: on the mission whose edits these are.
+        if (!saveOrDropEdits()) {
+            restoreSelectionToLoadedMission();
+            return;
         }
+        if (!selected)
+            return;
+        SynEdit1->setModifiedFlag(false);
     }
     if (!selected)
         return;
@@ -520,16 +512,32 @@ void TForm1::ToolButton17Click()
     }
 }
 
+bool TForm1::saveOrDropEdits()
+{
+    const QString title = MissionDir.isEmpty() ? QString() : promptTitle(QDir(MissionDir).dirName());
+    switch (prompts().askYesNoCancel(AppTexts::SaveQuestion, title)) {
+    case Prompts::Answer::Yes:
+        if (MissionDir.isEmpty()) {
+            SynEdit1->setModifiedFlag(false);
+            return true;
+        }
+        try {
+            return saveEditorInto(MissionDir);
+        } catch (const FileError &error) {
+            prompts().showError(error.message());
+            return false;
+        }
+    case Prompts::Answer::No:
+        return true;
+    case Prompts::Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
 bool TForm1::SaveEditsBeforeLeaving()
 {
-    if (!SynEdit1->modifiedFlag() || MissionDir.isEmpty() || !prompts().ask(AppTexts::SaveQuestion))
-        return true;
-    try {
-        return saveEditorInto(MissionDir);
-    } catch (const FileError &error) {
-        prompts().showError(error.message());
-        return false;
-    }
+    return !SynEdit1->modifiedFlag() || MissionDir.isEmpty() || saveOrDropEdits();
 }
 
 void TForm1::OpenCampaign(const QString &name)
@@ -575,7 +583,7 @@ void TForm1::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    switch (prompts().askYesNoCancel(AppTexts::SaveQuestion)) {
+    switch (prompts().askYesNoCancel(AppTexts::SaveQuestion, promptTitle(QDir(MissionDir).dirName()))) {
     case Prompts::Answer::Yes:
         try {
             if (saveEditorInto(MissionDir))

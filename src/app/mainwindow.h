@@ -83,8 +83,8 @@ public:
     QString SelectedMissionFolder() const;
 
     // Before the editor's text is replaced by another campaign: with unsaved
-    // edits asks whether to save them into MissionDir. False when the save
-    // failed (the error has been shown and the edits are kept).
+    // edits asks whether to save them into MissionDir. False when the user stays
+    // (Anuluj, or the save did not happen: any error has been shown, the edits are kept).
     bool SaveEditsBeforeLeaving() override;
     // Opens a campaign chosen in the chooser: its missions in the list, the first one in the editor.
     // Unsaved edits are dropped; SaveEditsBeforeLeaving has asked about them.
@@ -125,6 +125,9 @@ private:
     void LoadSelectedMission();
     // Loads the script of the mission folder (with a trailing "/") into the editor.
     void loadMission(const QString &missionDir);
+    // Asks whether to save the unsaved edits before the editor leaves them. True: go on (saved
+    // into MissionDir, or Nie); false: stay where we are (Anuluj, or the save did not happen).
+    bool saveOrDropEdits();
     // Writes the editor's text into the folder's Mission.lua; false when the user chose not
     // to replace a file that another program changed. Throws FileError.
     bool saveEditorInto(const QString &missionDir);

@@ -90,6 +90,7 @@ bool TForm3::save()
 
 void TForm3::keepJournal(const JournalSubject &subject)
 {
+    m_questionTitle = promptTitle(subject.campaign);
     m_journal = new JournalKeeper(
         SynEdit1, [subject] { return subject; }, [this]() -> const LoadedFile & { return m_loadedFile; },
         [this](const QString &notice) { StatusBar1->showMessage(notice); }, this);
@@ -109,7 +110,7 @@ void TForm3::ToolButton4Click()
 void TForm3::reject()
 {
     if (SynEdit1->modifiedFlag()) {
-        switch (prompts().askYesNoCancel(AppTexts::FileSaveQuestion.arg(QFileInfo(m_path).fileName()))) {
+        switch (prompts().askYesNoCancel(AppTexts::FileSaveQuestion.arg(QFileInfo(m_path).fileName()), m_questionTitle)) {
         case Prompts::Answer::Yes:
             if (!save())
                 return;

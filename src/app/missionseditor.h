@@ -44,6 +44,8 @@ private:
     QString m_path;
     LoadedFile m_loadedFile;
     JournalKeeper *m_journal = nullptr;
+    // The title of the save question: names the campaign once the file's subject is known.
+    QString m_questionTitle;
 };
 
 // Opens the plain text editor on path, modally, with its caption and journal; prepare (when

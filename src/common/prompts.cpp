@@ -1,13 +1,34 @@
 #include "common/prompts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
 const QString kMessageTitle = QStringLiteral("Edytor Kampanii");
 const QString kErrorTitle = QStringLiteral("Błąd");
+const QString kLaterButton = QStringLiteral("Później");
+
+// A question box whose Esc and close box give the escape button's answer, never No.
+Prompts::Answer askWithEscape(const QString &text, const QString &title, const QString &laterText)
+{
+    QMessageBox box(QMessageBox::Question, title.isEmpty() ? kMessageTitle : title, text,
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Yes);
+    QAbstractButton *escape = laterText.isEmpty() ? box.addButton(QMessageBox::Cancel)
+                                                  : box.addButton(laterText, QMessageBox::RejectRole);
+    box.setEscapeButton(escape);
+    box.exec();
+    QAbstractButton *clicked = box.clickedButton();
+    if (clicked == box.button(QMessageBox::Yes))
+        return Prompts::Answer::Yes;
+    if (clicked == box.button(QMessageBox::No))
+        return Prompts::Answer::No;
+    return Prompts::Answer::Cancel;
+}
 
 class MessageBoxPrompts final : public Prompts
 {
@@ -24,18 +45,14 @@ public:
             == QMessageBox::Yes;
     }
 
-    Answer askYesNoCancel(const QString &text) override
+    Answer askYesNoCancel(const QString &text, const QString &title) override
     {
-        switch (QMessageBox::question(QApplication::activeWindow(), kMessageTitle, text,
-                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                      QMessageBox::Yes)) {
-        case QMessageBox::Yes:
-            return Answer::Yes;
-        case QMessageBox::No:
-            return Answer::No;
-        default:
-            return Answer::Cancel;
-        }
+        return askWithEscape(text, title, QString());
+    }
+
+    Answer askYesNoLater(const QString &text, const QString &title) override
+    {
+        return askWithEscape(text, title, kLaterButton);
     }
 
     void showError(const QString &text) override
@@ -50,6 +67,11 @@ MessageBoxPrompts defaultPrompts;
 Prompts *current = nullptr;
 
 } // namespace
+
+QString promptTitle(const QString &about)
+{
+    return kMessageTitle + QStringLiteral(" - ") + about;
+}
 
 Prompts &prompts()
 {
