@@ -8,6 +8,7 @@
 #include "testhelpers.h"
 #include "wizard/missionscript.h"
 
+#include <QFileDialog>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -114,7 +115,7 @@ private slots:
         QVERIFY(view.isWindow());
         QCOMPARE(view.windowTitle(), QStringLiteral("Sprawdzenie kampanii Branch"));
         QCOMPARE(listTexts(view.FindingsList),
-                 (QStringList{QStringLiteral("M01: Błąd składni w linii 1: unexpected symbol near '='"),
+                 (QStringList{QStringLiteral("M01: Błąd składni w wierszu 1: unexpected symbol near '='"),
                               QStringLiteral("M02: NextMission2 = 7: nie ma katalogu misji M07"),
                               QStringLiteral("M05: Żadna ścieżka od misji M00 nie prowadzi do tej misji")}));
         QCOMPARE(view.GraphView->graph().nodes.size(), 6);
@@ -176,6 +177,36 @@ private slots:
         QVERIFY(svgBytes.startsWith("<?xml"));
         QVERIFY(svgBytes.contains(">M05<"));
         QVERIFY_THROWS_EXCEPTION(FileError, view.exportPng(m_dir.filePath("missing/graph.png")));
+    }
+
+    void exportsStartInThePicturesFolderThenTheLastOne()
+    {
+        const QString pictures = m_dir.filePath("Obrazy");
+        const QString chosen = m_dir.filePath("wykresy");
+        QVERIFY(QDir().mkpath(pictures));
+        QVERIFY(QDir().mkpath(chosen));
+        writeRaw(m_dir.filePath("config/user-dirs.dirs"), "XDG_PICTURES_DIR=\"" + pictures.toUtf8() + "\"\n");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath("config")));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        QStringList offered;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &files = static_cast<QFileDialog &>(d);
+            offered << files.selectedFiles().value(0);
+            files.selectFile(chosen + "/graf.png");
+            return int(QDialog::Accepted);
+        });
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            offered << static_cast<QFileDialog &>(d).selectedFiles().value(0);
+            return int(QDialog::Rejected);
+        });
+        view.ActionExportPng->trigger();
+        view.ActionExportSvg->trigger();
+        qunsetenv("XDG_CONFIG_HOME");
+        QCOMPARE(offered, QStringList({pictures + "/Branch.png", chosen + "/Branch.svg"}));
+        QVERIFY(!QImage(chosen + "/graf.png").isNull());
     }
 
     // 255 missions: the whole graph fits the window, and zooming in makes it readable.

@@ -10,6 +10,7 @@
 #include "common/missionfiles.h"
 #include "common/prompts.h"
 #include "common/textfile.h"
+#include "wizard/readback.h"
 #include "wizard/scriptdiffdialog.h"
 #include "wizard/wizarddialog.h"
 #include "wizard/wizardtexts.h"
@@ -26,8 +27,11 @@ void fillFromScript(TForm4 &wizard, const QString &path, const QString &folder)
     if (!fileExists(path))
         return;
     try {
-        wizard.SetValues(ReadMissionScript(readFileBytes(path), qMax(0, MissionNumberOfFolder(folder))));
-        wizard.SetStatusLine(WizardTexts::ReadBack);
+        const MissionReadBack readBack =
+            ReadMissionScriptNamingChanges(readFileBytes(path), qMax(0, MissionNumberOfFolder(folder)));
+        wizard.SetValues(readBack.values);
+        const QString note = readBack.note();
+        wizard.SetStatusLine(note.isEmpty() ? WizardTexts::ReadBack : WizardTexts::ReadBack + QLatin1Char(' ') + note);
     } catch (const FileError &error) {
         wizard.SetStatusLine(WizardTexts::NotReadBack.arg(error.reason()));
     } catch (const MissionScriptError &error) {

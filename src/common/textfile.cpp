@@ -56,6 +56,7 @@ const SystemReason kSystemReasons[] = {
     {EMFILE, "zbyt wiele otwartych plików"},
     {ENFILE, "zbyt wiele otwartych plików w systemie"},
     {EBUSY, "plik jest zajęty"},
+    {EXDEV, "nie można przenieść pliku między systemami plików"},
 };
 
 QString systemText(int code)

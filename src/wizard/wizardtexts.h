@@ -13,6 +13,13 @@ inline const QString ReadBack = QStringLiteral("Wartości wczytano z pliku Missi
 // %1: why, e.g. "wiersz 3: unexpected symbol near '='".
 inline const QString NotReadBack =
     QStringLiteral("Pliku Mission.lua nie wczytano (%1), więc kreator zaczyna od wartości początkowych.");
+// After ReadBack: what the wizard shows other than the script writes it.
+// %1: the corrected values, e.g. "NumTroops 99999 → 32".
+inline const QString Corrected = QStringLiteral("poprawiono: %1");
+// %1: the field, %2: the script's value, %3: the value the wizard holds.
+inline const QString CorrectedValue = QStringLiteral("%1 %2 → %3");
+// %1: the fields set by an expression rather than a number.
+inline const QString Computed = QStringLiteral("obliczone: %1");
 // %1: the line, %2: the message.
 inline const QString AtLine = QStringLiteral("wiersz %1: %2");
 
