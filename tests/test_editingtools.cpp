@@ -559,6 +559,7 @@ private slots:
         QTRY_VERIFY(!panel->isSearching());
         QVERIFY(!panel->Progress->isVisible());
         QCOMPARE(panel->Status->text(), QString("Wyniki: 3, nie odczytano: 1"));
+        QVERIFY(panel->Status->contentsRect().width() >= panel->Status->fontMetrics().horizontalAdvance(panel->Status->text()));
         QCOMPARE(panel->Results->topLevelItemCount(), 4);
         const QTreeWidgetItem *unread = panel->Results->topLevelItem(1);
         const QString text = QDir::toNativeSeparators("BriefingRoom/M01/Mission.lua") + ": to nie jest zwykły plik";

@@ -110,15 +110,20 @@ CampaignSearchPanel::CampaignSearchPanel(TForm1 &form, QWidget *parent)
     Progress->hide();
     Status = new QLabel(this);
     Status->setObjectName(QStringLiteral("Status"));
-    Status->setMinimumWidth(140);
     CloseBar = new QToolButton(this);
     CloseBar->setObjectName(QStringLiteral("CloseBar"));
     CloseBar->setText(QStringLiteral("✕"));
     CloseBar->setToolTip(AppTexts::CloseBarHint);
     CloseBar->setAutoRaise(true);
-    for (QWidget *w : std::initializer_list<QWidget *>{StartButton, StopButton, Progress, Status, CloseBar})
+    for (QWidget *w : std::initializer_list<QWidget *>{StartButton, StopButton, CloseBar})
         searchRow->addWidget(w);
     rows->addLayout(searchRow);
+    // The progress and the counts get a line of their own, so a long count never squeezes the field.
+    auto *statusRow = new QHBoxLayout;
+    statusRow->setSpacing(6);
+    statusRow->addWidget(Progress);
+    statusRow->addWidget(Status, 1);
+    rows->addLayout(statusRow);
 
     Results = new QTreeWidget(this);
     Results->setObjectName(QStringLiteral("Results"));
