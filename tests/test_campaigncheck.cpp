@@ -89,10 +89,10 @@ private slots:
         QTest::addColumn<QString>("text");
         using K = CampaignFinding::Kind;
         QTest::newRow("syntax") << QByteArray("function LoadMission(id)\r\n  x = = 1\r\nend\r\n") << int(K::SyntaxError)
-                                << 2 << QStringLiteral("Błąd składni w linii 2: nieoczekiwany symbol w pobliżu '='");
+                                << 2 << QStringLiteral("Błąd składni w wierszu 2: nieoczekiwany symbol w pobliżu '='");
         QTest::newRow("runtime") << QByteArray("function LoadMission(id)\r\n  NewMission.Typ = 1\r\nend\r\n")
                                  << int(K::RuntimeError) << 2
-                                 << QStringLiteral("Błąd wykonania w linii 2: próba indeksowania wartości nil (zmienna globalna 'NewMission')");
+                                 << QStringLiteral("Błąd wykonania w wierszu 2: próba indeksowania wartości nil (zmienna globalna 'NewMission')");
         QTest::newRow("no LoadMission") << QByteArray("-- Ten plik Mission.lua jest pusty.\r\n") << int(K::NoLoadMission)
                                         << 0 << QStringLiteral("Skrypt nie ma funkcji LoadMission");
         QTest::newRow("never added") << QByteArray("function LoadMission(id)\r\n  NewMission = {}\r\nend\r\n")
@@ -103,9 +103,45 @@ private slots:
                                       << QStringLiteral("Skrypt przerwany: skrypt przekroczył limit 10000000 instrukcji (pętla bez końca?)");
         QTest::newRow("os.execute") << QByteArray("function LoadMission(id)\r\n  os.execute('x')\r\nend\r\n")
                                     << int(K::RuntimeError) << 2
-                                    << QStringLiteral("Błąd wykonania w linii 2: próba indeksowania wartości nil (zmienna globalna 'os')");
+                                    << QStringLiteral("Błąd wykonania w wierszu 2: próba indeksowania wartości nil (zmienna globalna 'os')");
         QTest::newRow("bytecode") << QByteArray("\x1bLuaQ\0", 6) << int(K::SyntaxError) << 1
                                   << QStringLiteral("Skrypt nie został wczytany: skrypt jest skompilowany (kod binarny Lua), a nie tekstem");
+    }
+
+    void oddNextMissionValues_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("too large") << QByteArray("2147483647")
+                                   << QStringLiteral("NextMission = 2147483647: to nie jest numer misji");
+        QTest::newRow("fraction") << QByteArray("0.5") << QStringLiteral("NextMission = 0.5: to nie jest numer misji");
+        QTest::newRow("negative") << QByteArray("-3") << QStringLiteral("NextMission = -3: to nie jest numer misji");
+        QTest::newRow("exponent") << QByteArray("1e3;")
+                                  << QStringLiteral("NextMission = 1e3: nie ma katalogu misji M1000");
+        QTest::newRow("computed") << QByteArray("3 * 0.25 -- trzy czwarte")
+                                  << QStringLiteral("NextMission = 3 * 0.25: to nie jest numer misji");
+    }
+
+    void oddNextMissionValues()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, text);
+        QByteArray script = wizardMission(1, 1);
+        const qsizetype at = script.indexOf("NewMission.NextMission = ");
+        QVERIFY(at >= 0);
+        const qsizetype from = at + qsizetype(strlen("NewMission.NextMission = "));
+        script.replace(from, script.indexOf("\r\n", from) - from, value);
+        const CampaignReport report = checkCampaign(briefingRoom({{"M00", script}}));
+        const int line = int(script.left(at).count('\n')) + 1;
+        // The field check may say more about the value; the link's finding is the one asked for.
+        QStringList links;
+        for (const CampaignFinding &finding : report.findings) {
+            if (finding.kind == CampaignFinding::Kind::MissingNext)
+                links << finding.mission + ":" + QString::number(finding.line) + ": " + finding.text;
+        }
+        QCOMPARE(links, QStringList{QStringLiteral("M00:%1: %2").arg(line).arg(text)});
+        QCOMPARE(report.links.size(), 1);
+        QCOMPARE(report.links[0].to, -1);
     }
 
     // The mission with the fault is M01; M00 leads to it, so nothing else is found.

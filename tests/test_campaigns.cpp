@@ -312,6 +312,28 @@ private slots:
         QCOMPARE(prompts.errors.size(), 1);
         QCOMPARE(chooser.ListBox1->count(), 0);
     }
+
+    // The explanation of the short name keeps its two lines and its place, whatever the fonts.
+    void shortNameLabelHasTwoLines()
+    {
+        TForm1 form(m_game);
+        const QLabel *label = form.Form2->Label1;
+        QCOMPARE(label->geometry(), QRect(8, 112, 349, 30));
+        const QStringList lines = label->text().split('\n');
+        QCOMPARE(lines.size(), 2);
+        auto widest = [&lines](const QFont &font) {
+            int width = 0;
+            for (const QString &line : lines)
+                width = std::max(width, QFontMetrics(font).horizontalAdvance(line));
+            return width;
+        };
+        QVERIFY(widest(label->font()) <= label->contentsRect().width());
+        QVERIFY(2 * QFontMetrics(label->font()).lineSpacing() <= label->contentsRect().height() + 2);
+        // Only as small as it must be.
+        QFont larger = label->font();
+        larger.setPointSizeF(larger.pointSizeF() + 0.25);
+        QVERIFY(larger.pointSizeF() > 8 || widest(larger) > label->contentsRect().width());
+    }
 };
 
 QTEST_MAIN(TestCampaigns)

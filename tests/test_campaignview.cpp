@@ -9,6 +9,7 @@
 #include "testhelpers.h"
 #include "wizard/missionscript.h"
 
+#include <QFileDialog>
 #include <QImage>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -117,7 +118,7 @@ private slots:
         QVERIFY(view.isWindow());
         QCOMPARE(view.windowTitle(), QStringLiteral("Sprawdzenie kampanii Branch"));
         QCOMPARE(listTexts(view.FindingsList),
-                 (QStringList{QStringLiteral("M01: Błąd składni w linii 1: nieoczekiwany symbol w pobliżu '='"),
+                 (QStringList{QStringLiteral("M01: Błąd składni w wierszu 1: nieoczekiwany symbol w pobliżu '='"),
                               QStringLiteral("M02: NextMission2 = 7: nie ma katalogu misji M07"),
                               QStringLiteral("M05: Żadna ścieżka od misji M00 nie prowadzi do tej misji")}));
         QCOMPARE(view.GraphView->graph().nodes.size(), 6);
@@ -141,7 +142,7 @@ private slots:
         QCOMPARE(texts.size(), 4);
         QCOMPARE(texts[0], QStringLiteral("M01: print: Witaj\t1"));
         QCOMPARE(view.FindingsList->item(0)->toolTip(), QStringLiteral("Witaj\t1\ndrugi wiersz"));
-        QVERIFY2(texts[2].startsWith(QStringLiteral("M03: Błąd wykonania w linii 1: zły argument nr 1")), qPrintable(texts[2]));
+        QVERIFY2(texts[2].startsWith(QStringLiteral("M03: Błąd wykonania w wierszu 1: zły argument nr 1")), qPrintable(texts[2]));
         QVERIFY(prompts.errors.isEmpty());
     }
 
@@ -227,6 +228,36 @@ private slots:
         QVERIFY(svgBytes.startsWith("<?xml"));
         QVERIFY(svgBytes.contains(">M05<"));
         QVERIFY_THROWS_EXCEPTION(FileError, view.exportPng(m_dir.filePath("missing/graph.png")));
+    }
+
+    void exportsStartInThePicturesFolderThenTheLastOne()
+    {
+        const QString pictures = m_dir.filePath("Obrazy");
+        const QString chosen = m_dir.filePath("wykresy");
+        QVERIFY(QDir().mkpath(pictures));
+        QVERIFY(QDir().mkpath(chosen));
+        writeRaw(m_dir.filePath("config/user-dirs.dirs"), "XDG_PICTURES_DIR=\"" + pictures.toUtf8() + "\"\n");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath("config")));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        QStringList offered;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &files = static_cast<QFileDialog &>(d);
+            offered << files.selectedFiles().value(0);
+            files.selectFile(chosen + "/graf.png");
+            return int(QDialog::Accepted);
+        });
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            offered << static_cast<QFileDialog &>(d).selectedFiles().value(0);
+            return int(QDialog::Rejected);
+        });
+        view.ActionExportPng->trigger();
+        view.ActionExportSvg->trigger();
+        qunsetenv("XDG_CONFIG_HOME");
+        QCOMPARE(offered, QStringList({pictures + "/Branch.png", chosen + "/Branch.svg"}));
+        QVERIFY(!QImage(chosen + "/graf.png").isNull());
     }
 
     // 255 missions: the whole graph fits the window, and zooming in makes it readable.

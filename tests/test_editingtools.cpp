@@ -304,6 +304,18 @@ private slots:
         QTest::newRow("Polish into a utf-8 script")
             << QByteArray("łód łód") << "łód" << "żółw" << QByteArray("żółw łód") << QByteArray("żółw żółw");
         QTest::newRow("to nothing") << QByteArray("a--b--") << "--" << "" << QByteArray("ab--") << QByteArray("ab");
+        QTest::newRow("plain keeps backslashes")
+            << QByteArray("a = 1") << "a" << "\\1\\\\" << QByteArray("\\1\\\\ = 1") << QByteArray("\\1\\\\ = 1");
+        QTest::newRow("expression: groups swapped")
+            << QByteArray("Money = 5\r\nTroops = 7\r\n") << "re:(\\w+) = (\\d+)" << "\\2 = \\1"
+            << QByteArray("5 = Money\r\nTroops = 7\r\n") << QByteArray("5 = Money\r\n7 = Troops\r\n");
+        QTest::newRow("expression: whole match, backslash, other escapes")
+            << QByteArray("ab ab") << "re:a(b)" << "[\\0\\\\\\n\\1]"
+            << QByteArray("[ab\\\\nb] ab") << QByteArray("[ab\\\\nb] [ab\\\\nb]");
+        QTest::newRow("expression: a group that took no part")
+            << QByteArray("y xy") << "re:(x)?y" << "<\\1>" << QByteArray("<> xy") << QByteArray("<> <x>");
+        QTest::newRow("expression: groups into a cp1250 script")
+            << QByteArray("\xb3\xf3" "d") << "re:(\\w)(\\w+)" << "\\2\\1" << QByteArray("\xf3" "d\xb3") << QByteArray("\xf3" "d\xb3");
     }
 
     void replaceTouchesOnlyTheMatches()
@@ -316,6 +328,11 @@ private slots:
         EditorWithBar e(file);
         activate(e.window, e.editor);
         e.bar->openReplace();
+        // "re:" marks a regular expression.
+        if (find.startsWith("re:")) {
+            e.bar->RegularExpression->click();
+            find.remove(0, 3);
+        }
         e.bar->FindText->setText(find);
         e.bar->ReplaceText->setText(replace);
         // Typing the search text selected the first match; replace takes it.
@@ -329,6 +346,50 @@ private slots:
         // Replace all is one undo step.
         e.editor->undo();
         QCOMPARE(e.editor->textBytes(), file);
+    }
+
+    void replacementNamesAMissingGroup()
+    {
+        const QByteArray file("a1 b2\r\n");
+        EditorWithBar e(file);
+        activate(e.window, e.editor);
+        e.bar->openReplace();
+        e.bar->RegularExpression->click();
+        QVERIFY(e.bar->ReplaceText->toolTip().contains("\\1 - \\9"));
+        e.bar->FindText->setText("(\\w)(\\d)");
+        e.bar->ReplaceText->setText("\\2\\3");
+        for (QPushButton *button : {e.bar->ReplaceOne, e.bar->ReplaceAll}) {
+            button->click();
+            QCOMPARE(e.editor->textBytes(), file);
+            QCOMPARE(e.bar->MatchCount->text(), QString("Błąd wyrażenia: zamiana używa grupy \\3, a wyrażenie ma grup: 2"));
+        }
+        // A plain search takes the same text as it stands.
+        e.bar->RegularExpression->click();
+        QVERIFY(!e.bar->ReplaceText->toolTip().contains("\\1"));
+        e.bar->FindText->setText("b2");
+        e.bar->ReplaceAll->click();
+        QCOMPARE(e.editor->textBytes(), QByteArray("a1 \\2\\3\r\n"));
+    }
+
+    void findBarKeysAndNames()
+    {
+        EditorWithBar e("a\r\n");
+        activate(e.window, e.editor);
+        e.bar->openReplace();
+        QStringList order;
+        for (int i = 0; i < 10; ++i) {
+            order << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(order, QStringList({"FindText", "MatchCase", "WholeWord", "RegularExpression", "FindPrevious",
+                                     "FindNext", "CloseBar", "ReplaceText", "ReplaceOne", "ReplaceAll"}));
+        for (QWidget *button : std::initializer_list<QWidget *>{e.bar->MatchCase, e.bar->WholeWord, e.bar->RegularExpression,
+                                                                e.bar->FindPrevious, e.bar->FindNext, e.bar->CloseBar,
+                                                                e.bar->ReplaceOne, e.bar->ReplaceAll}) {
+            const QString name = button->accessibleName().isEmpty() ? static_cast<QAbstractButton *>(button)->text()
+                                                                    : button->accessibleName();
+            QVERIFY2(!name.isEmpty() && name != QString("✕"), qPrintable(button->objectName()));
+        }
     }
 
     void goToLineRefusesNumbersOutOfRange()
@@ -360,14 +421,23 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("fromLine");
         QTest::addColumn<int>("toLine");
+        QTest::addColumn<int>("toIndex");
         QTest::addColumn<QByteArray>("toggled");
-        QTest::newRow("caret line") << QByteArray("a\r\nb\r\n") << 1 << 1 << QByteArray("a\r\n-- b\r\n");
+        QTest::addColumn<Ranges>("selected");
+        QTest::addColumn<QByteArray>("again");
+        QTest::newRow("caret line") << QByteArray("a\r\nb\r\n") << 1 << 1 << 0 << QByteArray("a\r\n-- b\r\n")
+                                    << Ranges{{3, 0}} << QByteArray("a\r\nb\r\n");
         QTest::newRow("selection, empty line skipped")
-            << QByteArray("a\r\n\r\n\xb9\r\nd") << 0 << 3 << QByteArray("-- a\r\n\r\n-- \xb9\r\nd");
-        QTest::newRow("all commented: off")
-            << QByteArray("-- a\r\n--b\r\n") << 0 << 2 << QByteArray("a\r\nb\r\n");
+            << QByteArray("a\r\n\r\n\xb9\r\nd") << 0 << 3 << 0 << QByteArray("-- a\r\n\r\n-- \xb9\r\nd")
+            << Ranges{{0, 14}} << QByteArray("a\r\n\r\n\xb9\r\nd");
+        QTest::newRow("all commented: off") << QByteArray("-- a\r\n--b\r\n") << 0 << 2 << 0 << QByteArray("a\r\nb\r\n")
+                                            << Ranges{{0, 6}} << QByteArray("-- a\r\n-- b\r\n");
         QTest::newRow("some commented: on")
-            << QByteArray("-- a\r\nb\r\n") << 0 << 2 << QByteArray("-- -- a\r\n-- b\r\n");
+            << QByteArray("-- a\r\nb\r\n") << 0 << 2 << 0 << QByteArray("-- -- a\r\n-- b\r\n") << Ranges{{0, 15}}
+            << QByteArray("-- a\r\nb\r\n");
+        QTest::newRow("selection ends inside a line")
+            << QByteArray("ab\r\ncd\r\nef") << 0 << 1 << 1 << QByteArray("-- ab\r\n-- cd\r\nef") << Ranges{{0, 11}}
+            << QByteArray("ab\r\ncd\r\nef");
     }
 
     void toggleComment()
@@ -375,15 +445,24 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(int, fromLine);
         QFETCH(int, toLine);
+        QFETCH(int, toIndex);
         QFETCH(QByteArray, toggled);
+        QFETCH(Ranges, selected);
+        QFETCH(QByteArray, again);
         EditorWithBar e(text);
         addLineCommands(e.editor);
         activate(e.window, e.editor);
         if (fromLine == toLine)
             e.editor->setCursorPosition(fromLine, 0);
         else
-            e.editor->setSelection(fromLine, 0, toLine, 0);
+            e.editor->setSelection(fromLine, 0, toLine, toIndex);
         QTest::keyClick(e.editor, Qt::Key_Slash, Qt::ControlModifier);
+        QCOMPARE(e.editor->textBytes(), toggled);
+        QCOMPARE(Ranges{e.selection()}, selected);
+        // The lines stay selected, so the same key takes them all back.
+        QTest::keyClick(e.editor, Qt::Key_Slash, Qt::ControlModifier);
+        QCOMPARE(e.editor->textBytes(), again);
+        e.editor->undo();
         QCOMPARE(e.editor->textBytes(), toggled);
         e.editor->undo();
         QCOMPARE(e.editor->textBytes(), text);
@@ -468,22 +547,58 @@ private slots:
         QVERIFY(QFile::link("/proc/self/mem", briefingRoom() + "M01/Mission.lua"));
         QVERIFY(QDir().mkpath(briefingRoom() + "M02"));
         writeRaw(briefingRoom() + "M03/Mission.lua", "x\r\ny = 'cel'\r\n");
+        // A folder where the script belongs cannot be read either.
+        QVERIFY(QDir().mkpath(briefingRoom() + "M04/Mission.lua"));
         writeRaw(briefingRoom() + "Missions.lua", "CEL\r\n");
-        const QList<CampaignFile> files = campaignSearchFiles(m_game + "Data/Campaigns/Alpha", {"M00", "M01", "M02", "M03"});
+        const QList<CampaignFile> files = campaignSearchFiles(m_game + "Data/Campaigns/Alpha", {"M00", "M01", "M02", "M03", "M04"});
         QFuture<QList<SearchHit>> future = startCampaignSearch(files, TextSearch("cel", {}));
         future.waitForFinished();
         QList<SearchHit> hits;
         for (const QList<SearchHit> &fileHits : future.results())
             hits += fileHits;
-        QCOMPARE(hits.size(), 4);
+        QCOMPARE(hits.size(), 5);
         QCOMPARE(hits[0].mission, QString("M00"));
         QCOMPARE(hits[1].mission, QString("M01"));
         QVERIFY(hits[1].isError());
-        QVERIFY(hits[1].error.contains("Mission.lua"));
+        QCOMPARE(hits[1].path, briefingRoom() + "M01/Mission.lua");
         QCOMPARE(hits[2].mission, QString("M03"));
         QCOMPARE(hits[2].line, 1);
-        QVERIFY(hits[3].mission.isEmpty());
-        QCOMPARE(hits[3].path, briefingRoom() + "Missions.lua");
+        QCOMPARE(hits[3].mission, QString("M04"));
+        QCOMPARE(hits[3].error, QString("to nie jest zwykły plik"));
+        QVERIFY(hits[4].mission.isEmpty());
+        QCOMPARE(hits[4].path, briefingRoom() + "Missions.lua");
+    }
+
+    void campaignSearchListsUnreadScriptsApart()
+    {
+        writeRaw(briefingRoom() + "M00/Mission.lua", "-- cel\r\n");
+        QVERIFY(QFile::remove(briefingRoom() + "M01/Mission.lua"));
+        QVERIFY(QDir().mkpath(briefingRoom() + "M01/Mission.lua"));
+        writeRaw(briefingRoom() + "Missions.lua", "cel = 'cel'\r\n");
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+        form.resize(800, 600);
+        activate(form, form.SynEdit1);
+        auto *panel = form.findChild<CampaignSearchPanel *>();
+        panel->openSearch();
+        QVERIFY(!panel->Progress->isVisible());
+        // Room for the search text as typed, however long the status grows.
+        QVERIFY(panel->SearchText->width() >= panel->SearchText->fontMetrics().horizontalAdvance("NewMission.NextMission = "));
+        panel->SearchText->setText("cel");
+        panel->startSearch();
+        QVERIFY(panel->Progress->isVisible());
+        QTRY_VERIFY(!panel->isSearching());
+        QVERIFY(!panel->Progress->isVisible());
+        QCOMPARE(panel->Status->text(), QString("Wyniki: 3, nie odczytano: 1"));
+        QVERIFY(panel->Status->contentsRect().width() >= panel->Status->fontMetrics().horizontalAdvance(panel->Status->text()));
+        QCOMPARE(panel->Results->topLevelItemCount(), 4);
+        const QTreeWidgetItem *unread = panel->Results->topLevelItem(1);
+        const QString text = QDir::toNativeSeparators("BriefingRoom/M01/Mission.lua") + ": to nie jest zwykły plik";
+        QCOMPARE(unread->text(0), QString("M01"));
+        QCOMPARE(unread->text(2), text);
+        QCOMPARE(unread->toolTip(2), text);
+        QVERIFY(panel->SearchText->width() >= panel->SearchText->fontMetrics().horizontalAdvance("NewMission.NextMission = "));
     }
 
     void campaignSearchResultsLeadToTheMatch()

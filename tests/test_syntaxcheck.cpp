@@ -70,7 +70,7 @@ private slots:
         QTRY_COMPARE(check->shownLine(), 3);
         QVERIFY(hasMarker(form.SynEdit1, 2));
         QCOMPARE(form.SynEdit1->annotation(2), kBrokenNote);
-        QCOMPARE(check->statusText(), QStringLiteral("Błąd składni w linii 3: nieoczekiwany symbol w pobliżu '='"));
+        QCOMPARE(check->statusText(), QStringLiteral("Błąd składni w wierszu 3: nieoczekiwany symbol w pobliżu '='"));
 
         form.SynEdit1->setCursorPosition(2, 4);
         QTest::keyClick(form.SynEdit1, Qt::Key_Delete);
@@ -94,7 +94,7 @@ private slots:
         form.ToolButton12Click();
         QCOMPARE(readFileBytes(missionPath("M01")), QByteArray("a = 1\r\nb = {\r\n"));
         QTRY_COMPARE(check->statusText(), AppTexts::SavedWithSyntaxError.arg(3));
-        QCOMPARE(check->statusText(), QStringLiteral("Zapisano z błędem składni w linii 3"));
+        QCOMPARE(check->statusText(), QStringLiteral("Zapisano z błędem składni w wierszu 3"));
         QVERIFY(prompts.errors.isEmpty());
         QVERIFY(hasMarker(form.SynEdit1, 2));
     }
@@ -132,7 +132,48 @@ private slots:
         QCOMPARE(form.SynEdit1->annotation(2), QStringLiteral("Błąd składni: oczekiwano '}' (zamykającego '{' z wiersza 1) w pobliżu '3'"));
         QVERIFY(form.StatusBar1->findChild<QLabel *>("SyntaxStatus")->isVisibleTo(&form));
         form.ToolButton2Click();
-        QTRY_COMPARE(check->statusText(), QStringLiteral("Zapisano z błędem składni w linii 3"));
+        QTRY_COMPARE(check->statusText(), QStringLiteral("Zapisano z błędem składni w wierszu 3"));
+    }
+
+    void caretLineStaysInView_data()
+    {
+        QTest::addColumn<int>("errorBelowCaret"); // the broken line, counted from the caret's line
+        QTest::newRow("note under the caret's line") << 0;
+        QTest::newRow("note above the caret's line") << -1;
+    }
+
+    // The caret sits on the last line on screen when a note appears.
+    void caretLineStaysInView()
+    {
+        QFETCH(int, errorBelowCaret);
+        ScriptedPrompts prompts;
+        const QString path = m_dir.filePath("Long.lua");
+        QByteArray script;
+        for (int i = 0; i < 200; ++i)
+            script += "x = 1\r\n";
+        writeRaw(path, script);
+        TForm3 form(path);
+        form.resize(500, 400);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        CodeEditor *editor = form.SynEdit1;
+        LiveSyntaxCheck *check = checkOf(editor);
+        QTRY_COMPARE(check->shownLine(), 0);
+        editor->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 50UL);
+        const int caret = 50 + int(editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN)) - 1;
+        editor->setCursorPosition(caret, 0);
+        QVERIFY(editor->caretLineInView());
+        const int broken = caret + errorBelowCaret;
+        editor->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT,
+                              static_cast<unsigned long>(editor->positionFromLineIndex(broken, 0)), "= ");
+        QTRY_COMPARE(check->shownLine(), broken + 1);
+        QVERIFY(!editor->annotation(broken).isEmpty());
+        const long first = editor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+        const long end = first + editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+        const long row = editor->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(caret));
+        QVERIFY2(row >= first && row < end, qPrintable(QString("row %1, shown %2 to %3").arg(row).arg(first).arg(end)));
+        // The caret's own note is shown whole.
+        QVERIFY(row + long(editor->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONGETLINES, static_cast<unsigned long>(caret))) < end);
     }
 
     void descriptionNotChecked()

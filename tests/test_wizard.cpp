@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -709,6 +710,68 @@ private slots:
         QVERIFY(shown.GroupBox5Enabled);
     }
 
+    void readBackNamesWhatItChanges_data()
+    {
+        QTest::addColumn<QByteArray>("troops");
+        QTest::addColumn<QByteArray>("money");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<int>("troopsShown");
+        QTest::addColumn<int>("moneyShown");
+        QTest::newRow("as written") << QByteArray("7") << QByteArray("0x10 -- szesnaście") << QString() << 7 << 16;
+        QTest::newRow("above the range") << QByteArray("99999") << QByteArray("5")
+                                         << QString("Poprawiono: NumTroops 99999 → 32") << 32 << 5;
+        QTest::newRow("below the range") << QByteArray("-5;") << QByteArray("5")
+                                         << QString("Poprawiono: NumTroops -5 → 0") << 0 << 5;
+        QTest::newRow("computed") << QByteArray("7") << QByteArray("Bonus(3750)") << QString("Obliczone: Money") << 7 << 7500;
+        QTest::newRow("both") << QByteArray("99999") << QByteArray("Bonus(3750)")
+                              << QString("Poprawiono: NumTroops 99999 → 32; obliczone: Money") << 32 << 7500;
+    }
+
+    // The wizard shows what it can hold and says where that differs from the script;
+    // OK writes the values shown.
+    void readBackNamesWhatItChanges()
+    {
+        QFETCH(QByteArray, troops);
+        QFETCH(QByteArray, money);
+        QFETCH(QString, note);
+        QFETCH(int, troopsShown);
+        QFETCH(int, moneyShown);
+        MissionWizardValues values;
+        values.ComboBox1 = 1;
+        QByteArray script = "local function Bonus(x) return 2 * x end\r\n" + MissionScriptBytes(values);
+        QVERIFY(script.contains("NewMission.NumTroops = 0\r\n") && script.contains("NewMission.Money = 0\r\n"));
+        script.replace("NewMission.NumTroops = 0\r\n", "NewMission.NumTroops = " + troops + "\r\n");
+        script.replace("NewMission.Money = 0\r\n", "NewMission.Money = " + money + "\r\n");
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        writeRaw(mission("M01"), script);
+        openCampaign(form, prompts, "C");
+        form.SelectMission(1);
+        form.ListBox1Click();
+        QString status;
+        int troopsInWizard = -1, moneyInWizard = -1;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &w = static_cast<TForm4 &>(d);
+            status = w.StatusLineText();
+            troopsInWizard = w.SpinEdit5->value();
+            moneyInWizard = w.SpinEdit4->value();
+            w.BitBtn1->click();
+            return w.result();
+        });
+        prompts.dialogs.enqueue([](QDialog &d) {
+            auto &diff = dynamic_cast<ScriptDiffDialog &>(d);
+            diff.BitBtn1->click();
+            return diff.result();
+        });
+        form.ToolButton5Click();
+        QCOMPARE(status, note.isEmpty() ? WizardTexts::ReadBack : WizardTexts::ReadBack + " " + note);
+        QCOMPARE(troopsInWizard, troopsShown);
+        QCOMPARE(moneyInWizard, moneyShown);
+        const QByteArray written = readFileBytes(mission("M01"));
+        QVERIFY(written.contains("\tNewMission.NumTroops = " + QByteArray::number(troopsShown) + "\r\n"));
+        QVERIFY(written.contains("\tNewMission.Money = " + QByteArray::number(moneyShown) + "\r\n"));
+    }
+
     void opensInTheStartStateOnOtherScripts_data()
     {
         QTest::addColumn<QByteArray>("script");
@@ -737,7 +800,11 @@ private slots:
             auto &w = static_cast<TForm4 &>(d);
             status = w.StatusLineText();
             shown = w.Values();
-            lineShown = w.findChild<QLabel *>("StatusLine")->isVisibleTo(&w);
+            const QLabel *line = w.findChild<QLabel *>("StatusLine");
+            // Shown whole: wrapped within the hint panel, below the guide text.
+            lineShown = line->isVisibleTo(&w) && line->wordWrap()
+                && line->heightForWidth(line->width()) <= line->height()
+                && w.Panel2->rect().contains(line->geometry()) && w.RichMemo1->geometry().bottom() < line->y();
             return int(QDialog::Rejected);
         });
         form.ToolButton5Click();
@@ -780,6 +847,31 @@ private slots:
         QVERIFY(prompts.errors.isEmpty());
     }
 
+    void previewPlacedOnTheWizardsScreen_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("wizard");
+        QTest::addColumn<QPoint>("preview");
+        const QRect wide(0, 0, 1920, 1080), narrow(0, 0, 1280, 1024), second(1280, 0, 1280, 1024);
+        QTest::newRow("room on the right") << wide << QRect(100, 100, 759, 629) << QPoint(867, 100);
+        QTest::newRow("room on the left") << narrow << QRect(600, 50, 759, 629) << QPoint(32, 50);
+        QTest::newRow("no room: over the right part") << narrow << QRect(300, 50, 759, 629) << QPoint(499, 50);
+        QTest::newRow("wizard low on the screen") << wide << QRect(100, 700, 759, 629) << QPoint(867, 451);
+        QTest::newRow("over the right part, kept on the screen")
+            << QRect(0, 0, 1024, 768) << QRect(400, 0, 759, 629) << QPoint(464, 0);
+        QTest::newRow("second screen") << second << QRect(1400, 100, 759, 629) << QPoint(1599, 100);
+    }
+
+    void previewPlacedOnTheWizardsScreen()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, wizard);
+        QFETCH(QPoint, preview);
+        const QSize size(560, 629);
+        QCOMPARE(previewPosition(wizard, size, screen), preview);
+        QVERIFY(screen.contains(QRect(preview, size)));
+    }
+
     // The preview follows the fields as they change, marks what differs from the file, and names what the script leaves out.
     void previewFollowsTheFields()
     {
@@ -795,7 +887,7 @@ private slots:
         QByteArray first, second;
         QList<int> marksFirst, marksSecond;
         QString noteFirst, noteSecond;
-        bool highlighted = false, beside = false;
+        bool highlighted = false, onScreen = false;
         prompts.dialogs.enqueue([&](QDialog &d) {
             auto &w = static_cast<TForm4 &>(d);
             w.show();
@@ -803,7 +895,8 @@ private slots:
             auto *preview = w.findChild<ScriptPreview *>();
             if (!preview)
                 return int(QDialog::Rejected);
-            beside = preview->isVisible() && preview->x() >= w.frameGeometry().right();
+            // The test screen is narrower than the two windows side by side: the preview stays on it.
+            onScreen = preview->isVisible() && w.screen()->availableGeometry().contains(preview->frameGeometry());
             highlighted = preview->editor()->lexer() && preview->editor()->isReadOnly();
             first = preview->editor()->textBytes();
             marksFirst = preview->markedLines();
@@ -819,7 +912,7 @@ private slots:
             return int(QDialog::Rejected);
         });
         form.ToolButton5Click();
-        QVERIFY(beside);
+        QVERIFY(onScreen);
         QVERIFY(highlighted);
         QCOMPARE(first, MissionScriptBytes(values));
         QCOMPARE(marksFirst, QList<int>());

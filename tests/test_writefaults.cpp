@@ -222,6 +222,34 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_game + "Data/Campaigns/Nowa/Scripts/CivGroupNames.lua"));
         QCOMPARE(filesUnder(m_game + "Data/Campaigns/Nowa/Scripts"), (QMap<QString, qint64>()));
     }
+
+    void reasonsInPolish_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("EIO") << EIO << QStringLiteral("błąd wejścia/wyjścia");
+        QTest::newRow("EXDEV") << EXDEV << QStringLiteral("nie można przenieść pliku między systemami plików");
+        QTest::newRow("EDQUOT") << EDQUOT << QStringLiteral("przekroczony przydział miejsca na dysku");
+    }
+
+    void reasonsInPolish()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, reason);
+        if (!shimLoaded())
+            QSKIP("The fault shim is not preloaded (run this test through ctest).");
+        m_root = m_dir.filePath("reasons");
+        QVERIFY(QDir().mkpath(m_root));
+        qputenv("GRIMWAKE_FAULT_DIR", m_root.toLocal8Bit());
+        qputenv("GRIMWAKE_FAULT_CALL", "write");
+        qputenv("GRIMWAKE_FAULT_ERRNO", QByteArray::number(code));
+        try {
+            writeFileBytes(m_root + "/Mission.lua", "x = 1\r\n");
+            QFAIL("the write was reported as done");
+        } catch (const FileError &error) {
+            QCOMPARE(error.reason(), reason);
+        }
+    }
 };
 
 QTEST_MAIN(TestWriteFaults)

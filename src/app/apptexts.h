@@ -86,8 +86,8 @@ inline const QString RenameFolder = QStringLiteral("Zmień nazwę");
 
 // The live syntax check. %1: Lua's message; in the status bar %1 is the line.
 inline const QString SyntaxErrorNote = QStringLiteral("Błąd składni: %1");
-inline const QString SyntaxErrorStatus = QStringLiteral("Błąd składni w linii %1: %2");
-inline const QString SavedWithSyntaxError = QStringLiteral("Zapisano z błędem składni w linii %1");
+inline const QString SyntaxErrorStatus = QStringLiteral("Błąd składni w wierszu %1: %2");
+inline const QString SavedWithSyntaxError = QStringLiteral("Zapisano z błędem składni w wierszu %1");
 
 // The campaign view. %1 in the caption: the campaign's folder name.
 inline const QString CampaignViewCaption = QStringLiteral("Sprawdzenie kampanii %1");
@@ -127,6 +127,14 @@ inline const QString MatchOfTotal = QStringLiteral("%1 z %2");
 inline const QString ReplacedCount = QStringLiteral("Zamieniono: %1");
 // %1: the toolkit's reason.
 inline const QString BadExpression = QStringLiteral("Błąd wyrażenia: %1");
+// %1: the group the replacement names, %2: the groups the expression has.
+inline const QString NoSuchGroup = QStringLiteral("zamiana używa grupy \\%1, a wyrażenie ma grup: %2");
+inline const QString ReplaceHint = QStringLiteral("Tekst wstawiany w miejsce trafienia");
+inline const QString ReplaceExpressionHint = QStringLiteral(
+    "Tekst wstawiany w miejsce trafienia: \\0 to całe trafienie, \\1 - \\9 jego grupy, \\\\ to ukośnik wsteczny");
+inline const QString PreviousButtonName = QStringLiteral("Poprzednie");
+inline const QString NextButtonName = QStringLiteral("Następne");
+inline const QString CloseBarName = QStringLiteral("Zamknij");
 
 // Find in the campaign.
 inline const QString CampaignSearchMenu = QStringLiteral("Szukaj w kampanii");
@@ -141,6 +149,10 @@ inline const QString Searching = QStringLiteral("Szukam...");
 inline const QString SearchDone = QStringLiteral("Wyniki: %1");
 // %1: the number of results found before the stop.
 inline const QString SearchStopped = QStringLiteral("Zatrzymano. Wyniki: %1");
+// Follows the number of results. %1: the number of scripts that could not be read.
+inline const QString NotRead = QStringLiteral(", nie odczytano: %1");
+// A script that could not be read. %1: its path within the campaign, %2: the reason.
+inline const QString UnreadScript = QStringLiteral("%1: %2");
 // %1: the most results the list shows.
 inline const QString TooManyResults = QStringLiteral("Pokazano pierwsze %1 wyników.");
 

@@ -4,6 +4,7 @@
 #include "common/gamepaths.h"
 #include "common/textfile.h"
 
+#include <QFileInfo>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -31,7 +32,9 @@ QList<CampaignFile> campaignSearchFiles(const QString &campaignDir, const QStrin
 
 QList<SearchHit> searchCampaignFile(const CampaignFile &file, const TextSearch &search)
 {
-    if (!fileExists(file.path))
+    // A missing script is no fault: the mission has none yet. Anything else at its
+    // place that cannot be read (a folder too) is listed with the reason.
+    if (!QFileInfo::exists(file.path))
         return {};
     QByteArray bytes;
     try {
@@ -40,7 +43,7 @@ QList<SearchHit> searchCampaignFile(const CampaignFile &file, const TextSearch &
         SearchHit hit;
         hit.mission = file.mission;
         hit.path = file.path;
-        hit.error = error.message();
+        hit.error = error.reason();
         return {hit};
     }
     const ShownText shown(bytes);

@@ -27,13 +27,13 @@ struct SearchHit
     QString lineText;      // the line as the editor shows it, cut around the match when long
     qsizetype matchStart = 0;
     qsizetype matchLength = 0; // in lineText; a match over several lines ends with its first line
-    QString error;         // why the file could not be read; the fields above are then unset
+    QString error;         // the reason the file could not be read; the fields above are then unset
 
     bool isError() const { return !error.isEmpty(); }
 };
 
 // The matches in one file; a missing file has none, and one that cannot be
-// read gives one hit that says why.
+// read (a folder in its place too) gives one hit that says why.
 QList<SearchHit> searchCampaignFile(const CampaignFile &file, const TextSearch &search);
 
 // Searches the files one after another on a worker thread. Each file's hits

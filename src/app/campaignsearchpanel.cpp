@@ -7,6 +7,7 @@
 #include "common/gamepaths.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -85,6 +86,8 @@ CampaignSearchPanel::CampaignSearchPanel(TForm1 &form, QWidget *parent)
     SearchText = new QLineEdit(this);
     SearchText->setObjectName(QStringLiteral("SearchText"));
     SearchText->setClearButtonEnabled(true);
+    // Room for a line of code, such as a search for a field with its value.
+    SearchText->setMinimumWidth(SearchText->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
     label->setBuddy(SearchText);
     searchRow->addWidget(label);
     searchRow->addWidget(SearchText, 1);
@@ -103,17 +106,24 @@ CampaignSearchPanel::CampaignSearchPanel(TForm1 &form, QWidget *parent)
     Progress->setObjectName(QStringLiteral("Progress"));
     Progress->setMaximumWidth(120);
     Progress->setTextVisible(false);
+    // Shown only while a search runs, so the field keeps its room the rest of the time.
+    Progress->hide();
     Status = new QLabel(this);
     Status->setObjectName(QStringLiteral("Status"));
-    Status->setMinimumWidth(140);
     CloseBar = new QToolButton(this);
     CloseBar->setObjectName(QStringLiteral("CloseBar"));
     CloseBar->setText(QStringLiteral("✕"));
     CloseBar->setToolTip(AppTexts::CloseBarHint);
     CloseBar->setAutoRaise(true);
-    for (QWidget *w : std::initializer_list<QWidget *>{StartButton, StopButton, Progress, Status, CloseBar})
+    for (QWidget *w : std::initializer_list<QWidget *>{StartButton, StopButton, CloseBar})
         searchRow->addWidget(w);
     rows->addLayout(searchRow);
+    // The progress and the counts get a line of their own, so a long count never squeezes the field.
+    auto *statusRow = new QHBoxLayout;
+    statusRow->setSpacing(6);
+    statusRow->addWidget(Progress);
+    statusRow->addWidget(Status, 1);
+    rows->addLayout(statusRow);
 
     Results = new QTreeWidget(this);
     Results->setObjectName(QStringLiteral("Results"));
@@ -179,6 +189,8 @@ void CampaignSearchPanel::startSearch()
     m_watcher.waitForFinished();
     Results->clear();
     m_hits.clear();
+    m_found = 0;
+    m_unread = 0;
     m_truncated = false;
     m_search = TextSearch(SearchText->text(), m_options.options());
     if (!m_search.error().isEmpty()) {
@@ -192,9 +204,11 @@ void CampaignSearchPanel::startSearch()
     QStringList missions;
     for (int row = 0; row < m_form.ListBox1->count(); ++row)
         missions << m_form.ListBox1->item(row)->text();
-    const QList<CampaignFile> files = campaignSearchFiles(m_form.CampaignDir, missions);
+    m_campaignDir = m_form.CampaignDir;
+    const QList<CampaignFile> files = campaignSearchFiles(m_campaignDir, missions);
     Progress->setRange(0, int(files.size()));
     Progress->setValue(0);
+    Progress->show();
     Status->setText(AppTexts::Searching);
     StartButton->setEnabled(false);
     StopButton->setEnabled(true);
@@ -228,9 +242,14 @@ void CampaignSearchPanel::addResults(int begin, int end)
             item->setText(MissionColumn, hit.mission.isEmpty() ? GamePaths::MissionsFile : hit.mission);
             item->setData(MissionColumn, HitRole, int(m_hits.size()));
             if (hit.isError()) {
-                item->setText(TextColumn, hit.error);
+                ++m_unread;
+                const QString where = QDir::toNativeSeparators(QDir(m_campaignDir).relativeFilePath(hit.path));
+                const QString text = AppTexts::UnreadScript.arg(where, hit.error);
+                item->setText(TextColumn, text);
+                item->setToolTip(TextColumn, text);
                 item->setForeground(TextColumn, QColor(192, 0, 0));
             } else {
+                ++m_found;
                 item->setText(LineColumn, QString::number(hit.line + 1));
                 item->setTextAlignment(LineColumn, Qt::AlignRight | Qt::AlignVCenter);
                 item->setText(TextColumn, hit.lineText);
@@ -249,13 +268,15 @@ void CampaignSearchPanel::searchFinished()
     m_searching = false;
     StartButton->setEnabled(true);
     StopButton->setEnabled(false);
+    const QString unread = m_unread > 0 ? AppTexts::NotRead.arg(m_unread) : QString();
     if (m_truncated)
         Status->setText(AppTexts::TooManyResults.arg(MaxResults));
     else if (m_watcher.isCanceled())
-        Status->setText(AppTexts::SearchStopped.arg(m_hits.size()));
+        Status->setText(AppTexts::SearchStopped.arg(m_found) + unread);
     else
-        Status->setText(AppTexts::SearchDone.arg(m_hits.size()));
+        Status->setText(AppTexts::SearchDone.arg(m_found) + unread);
     Progress->setValue(Progress->maximum());
+    Progress->hide();
 }
 
 void CampaignSearchPanel::activateResult(QTreeWidgetItem *item)

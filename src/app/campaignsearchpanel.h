@@ -59,6 +59,9 @@ private:
     TextSearch m_search;
     QFutureWatcher<QList<SearchHit>> m_watcher;
     QList<SearchHit> m_hits;
+    QString m_campaignDir; // of the search in hand, for the paths it shows
+    int m_found = 0;       // matches listed
+    int m_unread = 0;      // scripts listed as not read
     bool m_truncated = false;
     bool m_searching = false;
 };

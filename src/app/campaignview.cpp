@@ -11,7 +11,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QListWidget>
+#include <QStandardPaths>
 #include <QtConcurrent>
 
 namespace {
@@ -160,12 +162,23 @@ void CampaignView::exportSvg(const QString &path)
 
 QString CampaignView::askExportPath(const QString &caption, const QString &filter, const QString &suffix)
 {
-    QFileDialog dialog(this, caption, QDir(m_form.CampaignDir).dirName() + QLatin1Char('.') + suffix, filter);
+    // Pictures go where the user keeps them, not into the game folder: at first the pictures
+    // folder, afterwards the folder of the last export.
+    QString folder = m_exportFolder;
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            folder = QDir::homePath();
+    }
+    const QString name = QDir(m_form.CampaignDir).dirName() + QLatin1Char('.') + suffix;
+    QFileDialog dialog(this, caption, folder + QLatin1Char('/') + name, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(suffix);
     if (prompts().runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    return dialog.selectedFiles().first();
+    const QString path = dialog.selectedFiles().first();
+    m_exportFolder = QFileInfo(path).absolutePath();
+    return path;
 }
 
 void CampaignView::ActionExportPngTriggered()

@@ -48,6 +48,7 @@ private:
 
     TForm1 &m_form;
     QString m_briefingRoom;
+    QString m_exportFolder; // where the last picture was saved, for the next one
     QFutureWatcher<std::pair<CampaignReport, MissionGraph>> m_watcher;
     CampaignReport m_report;
     bool m_checking = false;

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QShortcut>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kBookmarkMargin = 0;
@@ -268,6 +270,28 @@ void CodeEditor::toggleBookmark(int n)
     markerDeleteAll(n);
     if (!here)
         markerAdd(line, n);
+}
+
+bool CodeEditor::caretLineInView() const
+{
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(SendScintilla(SCI_GETCURRENTPOS)));
+    const long row = SendScintilla(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line));
+    const long first = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    return row >= first && row < first + SendScintilla(SCI_LINESONSCREEN);
+}
+
+void CodeEditor::showCaretLineWithNote()
+{
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(SendScintilla(SCI_GETCURRENTPOS)));
+    // Rows count the notes' lines too.
+    const long row = SendScintilla(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line));
+    const long lastRow = row + SendScintilla(SCI_ANNOTATIONGETLINES, static_cast<unsigned long>(line));
+    const long rows = std::max(1L, long(SendScintilla(SCI_LINESONSCREEN)));
+    long first = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    if (lastRow >= first + rows)
+        first = lastRow - rows + 1;
+    first = std::min(first, row);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(first));
 }
 
 void CodeEditor::gotoBookmark(int n)

@@ -42,6 +42,12 @@ public:
     void indentBlock();
     void unindentBlock();
 
+    // Whether the caret's line is on screen; and scrolling so that it stays there,
+    // with as much of the note under it as fits: notes added above the caret push it
+    // down, and a note under the last line on screen would be cut off.
+    bool caretLineInView() const;
+    void showCaretLineWithNote();
+
     static QFont editorFont(const QWidget *forDpi);
 
     enum Marker { ChangedMarker = 10, SavedMarker = 11, SyntaxErrorMarker = 12, FieldWarningMarker = 13 };

@@ -13,6 +13,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kComment[] = "-- ";
@@ -45,16 +47,29 @@ void addLineCommands(CodeEditor *editor)
 
 void toggleLineComment(CodeEditor &editor)
 {
-    int first = 0, index = 0, last = 0, indexTo = 0;
-    if (editor.hasSelectedText()) {
-        editor.getSelection(&first, &index, &last, &indexTo);
-        // A selection that ends at the start of a line leaves that line alone.
-        if (indexTo == 0 && last > first)
-            --last;
-    } else {
-        editor.getCursorPosition(&first, &index);
-        last = first;
-    }
+    const auto send = [&editor](unsigned int message, unsigned long w = 0, long l = 0) {
+        return editor.SendScintilla(message, w, l);
+    };
+    // The selection's ends as line and byte column, so they can be put back on the same text.
+    struct End
+    {
+        int line;
+        long column;
+    };
+    const auto endAt = [&send](long position) {
+        const int line = int(send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+        return End{line, position - send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line))};
+    };
+    const End anchor = endAt(send(QsciScintillaBase::SCI_GETANCHOR));
+    const End caret = endAt(send(QsciScintillaBase::SCI_GETCURRENTPOS));
+    const End &top = anchor.line < caret.line || (anchor.line == caret.line && anchor.column < caret.column) ? anchor : caret;
+    const End &bottom = &top == &anchor ? caret : anchor;
+    const int first = top.line;
+    int last = bottom.line;
+    // A selection that ends at the start of a line leaves that line alone.
+    if (bottom.column == 0 && last > first)
+        --last;
+
     bool allCommented = true;
     bool anyText = false;
     for (int line = first; line <= last; ++line) {
@@ -66,21 +81,31 @@ void toggleLineComment(CodeEditor &editor)
     }
     if (!anyText)
         return;
+    QList<long> shift(last - first + 1, 0L);
     editor.beginUndoAction();
     for (int line = first; line <= last; ++line) {
         const QByteArray bytes = lineBytes(editor, line);
         if (bytes.isEmpty())
             continue;
-        const long start = editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
-                                                static_cast<unsigned long>(line));
+        const long start = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
         if (allCommented) {
             const long length = bytes.startsWith(kComment) ? long(sizeof kComment - 1) : 2L;
-            editor.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(start), length);
+            send(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(start), length);
+            shift[line - first] = -length;
         } else {
             editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(start), kComment);
+            shift[line - first] = long(sizeof kComment - 1);
         }
     }
     editor.endUndoAction();
+    // The selection stays on the same lines, whole lines staying whole, so the next Ctrl+/ takes them all again.
+    const auto moved = [&](const End &end) {
+        long column = end.column;
+        if (end.line >= first && end.line <= last && column > 0)
+            column = std::max(0L, column + shift[end.line - first]);
+        return send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(end.line)) + column;
+    };
+    send(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(moved(anchor)), moved(caret));
 }
 
 GoToLineDialog::GoToLineDialog(int lineCount, QWidget *parent)

@@ -102,6 +102,7 @@ void LiveFieldCheck::show(const QList<FieldFinding> &findings)
     auto syntaxErrorAt = [this](int line) {
         return (m_editor->markersAtLine(line) & (1 << CodeEditor::SyntaxErrorMarker)) != 0;
     };
+    const bool caretInView = m_editor->caretLineInView();
     m_editor->markerDeleteAll(CodeEditor::FieldWarningMarker);
     for (const int line : std::as_const(m_shownLines)) {
         if (!syntaxErrorAt(line))
@@ -119,5 +120,7 @@ void LiveFieldCheck::show(const QList<FieldFinding> &findings)
         m_editor->annotate(line, texts.join(QLatin1Char('\n')), noteStyle());
         m_shownLines.append(line);
     }
+    if (caretInView)
+        m_editor->showCaretLineWithNote();
     emit shown();
 }

@@ -2,6 +2,7 @@
 
 #include "app/apptexts.h"
 #include "app/codeeditor.h"
+#include "app/replacetemplate.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -20,6 +21,7 @@ QToolButton *optionButton(QWidget *parent, const char *name, const QString &text
     button->setObjectName(QLatin1String(name));
     button->setText(text);
     button->setToolTip(hint);
+    button->setAccessibleName(hint);
     button->setCheckable(true);
     button->setAutoRaise(true);
     return button;
@@ -120,7 +122,20 @@ FindBar::FindBar(CodeEditor *editor, QWidget *parent)
     replaceLabel->setMinimumWidth(std::max(findLabel->sizeHint().width(), replaceLabel->sizeHint().width()));
     findLabel->setMinimumWidth(replaceLabel->minimumWidth());
 
+    FindPrevious->setAccessibleName(AppTexts::PreviousButtonName);
+    FindNext->setAccessibleName(AppTexts::NextButtonName);
+    CloseBar->setAccessibleName(AppTexts::CloseBarName);
+    // Tab follows the rows as they are seen, left to right, the close button last in its row.
+    QWidget *previous = FindText;
+    for (QWidget *next : std::initializer_list<QWidget *>{MatchCase, WholeWord, RegularExpression, FindPrevious,
+                                                          FindNext, CloseBar, ReplaceText, ReplaceOne, ReplaceAll}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+    showReplaceHint();
+
     connect(FindText, &QLineEdit::textChanged, this, &FindBar::searchChanged);
+    connect(RegularExpression, &QToolButton::toggled, this, &FindBar::showReplaceHint);
     for (QToolButton *b : {MatchCase, WholeWord, RegularExpression})
         connect(b, &QToolButton::toggled, this, &FindBar::searchChanged);
     connect(FindPrevious, &QToolButton::clicked, this, &FindBar::findPrevious);
@@ -173,6 +188,11 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void FindBar::showReplaceHint()
+{
+    ReplaceText->setToolTip(RegularExpression->isChecked() ? AppTexts::ReplaceExpressionHint : AppTexts::ReplaceHint);
 }
 
 void FindBar::openFind()
@@ -327,7 +347,10 @@ void FindBar::replaceOne()
         findNext();
         return;
     }
-    const QByteArray bytes = bytesInEncodingOf(ReplaceText->text(), m_editor->textBytes());
+    QList<QByteArray> replacements;
+    if (!replacementBytes(replacements))
+        return;
+    const QByteArray &bytes = replacements[m_matches.indexOf(selected)];
     m_editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(selected.start),
                             long(selected.end()));
     m_editor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()),
@@ -343,17 +366,44 @@ void FindBar::replaceAll()
     refreshIfPending();
     if (m_matches.isEmpty())
         return;
-    const QByteArray bytes = bytesInEncodingOf(ReplaceText->text(), m_editor->textBytes());
+    QList<QByteArray> replacements;
+    if (!replacementBytes(replacements))
+        return;
     const qsizetype replaced = m_matches.size();
     m_editor->beginUndoAction();
     // From the end, so the positions of the matches still to do stay as found.
-    for (auto it = m_matches.crbegin(); it != m_matches.crend(); ++it) {
-        m_editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(it->start),
-                                long(it->end()));
-        m_editor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()),
-                                bytes.constData());
+    for (qsizetype i = replaced - 1; i >= 0; --i) {
+        const ByteRange &match = m_matches[i];
+        m_editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(match.start),
+                                long(match.end()));
+        m_editor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(replacements[i].size()),
+                                replacements[i].constData());
     }
     m_editor->endUndoAction();
     refresh();
     MatchCount->setText(AppTexts::ReplacedCount.arg(replaced));
+}
+
+bool FindBar::replacementBytes(QList<QByteArray> &replacements)
+{
+    const QByteArray fileBytes = m_editor->textBytes();
+    const bool expression = m_search.options().regularExpression;
+    const ReplaceTemplate replacement(ReplaceText->text(), expression, m_search.expression().captureCount());
+    if (!replacement.error().isEmpty()) {
+        MatchCount->setText(AppTexts::BadExpression.arg(replacement.error()));
+        MatchCount->setStyleSheet(QStringLiteral("color: #c00000;"));
+        return false;
+    }
+    if (!expression) {
+        replacements = QList<QByteArray>(m_matches.size(), bytesInEncodingOf(ReplaceText->text(), fileBytes));
+        return true;
+    }
+    // The same walk as the one that found m_matches, so the groups line up with them.
+    QRegularExpressionMatchIterator it = m_search.expression().globalMatch(ShownText(fileBytes).text());
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        if (match.capturedLength() > 0)
+            replacements.append(bytesInEncodingOf(replacement.expand(match), fileBytes));
+    }
+    return replacements.size() == m_matches.size();
 }

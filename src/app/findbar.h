@@ -76,6 +76,10 @@ private:
     void select(const ByteRange &match);
     ByteRange selection() const;
     void showCount();
+    void showReplaceHint();
+    // The bytes that take the place of each match, in order; false, with the reason
+    // in the bar, when the replacement text names a group the expression lacks.
+    bool replacementBytes(QList<QByteArray> &replacements);
 
     CodeEditor *m_editor;
     TextSearch m_search;

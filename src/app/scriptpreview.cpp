@@ -9,7 +9,10 @@
 #include "wizard/wizardtexts.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -17,7 +20,21 @@ namespace {
 constexpr int kDifferentLine = 20;
 const QColor kDifferentColor(255, 246, 180);
 
+constexpr int kGap = 8;
+
 } // namespace
+
+QPoint previewPosition(const QRect &wizardFrame, const QSize &previewFrame, const QRect &screen)
+{
+    int x = wizardFrame.right() + 1 + kGap;
+    if (x + previewFrame.width() > screen.right() + 1) {
+        const int left = wizardFrame.left() - kGap - previewFrame.width();
+        x = left >= screen.left() ? left : wizardFrame.right() + 1 - previewFrame.width();
+    }
+    x = std::max(screen.left(), std::min(x, screen.right() + 1 - previewFrame.width()));
+    const int y = std::max(screen.top(), std::min(wizardFrame.top(), screen.bottom() + 1 - previewFrame.height()));
+    return {x, y};
+}
 
 ScriptPreview::ScriptPreview(const QByteArray &onDisk, QWidget *parent)
     : QWidget(parent, Qt::Window), m_onDisk(onDisk), m_editor(new CodeEditor(this)), m_statusLine(new QLabel(this))
@@ -89,7 +106,11 @@ void AttachScriptPreview(TForm4 &wizard, const QString &path)
             });
         }
         preview->showValues(wizard.Values());
-        preview->move(wizard.frameGeometry().topRight() + QPoint(8, 0));
+        const QRect screen = wizard.screen()->availableGeometry();
+        // A window not yet shown has no frame: the wizard's tells how large it will be.
+        const QSize frame = wizard.frameGeometry().size() - wizard.size();
+        preview->resize(preview->size().boundedTo(screen.size() - frame));
+        preview->move(previewPosition(wizard.frameGeometry(), preview->size() + frame, screen));
         preview->show();
         preview->raise();
     });

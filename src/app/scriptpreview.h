@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPoint>
+#include <QRect>
 #include <QWidget>
 
 class CodeEditor;
@@ -32,6 +34,11 @@ private:
     CodeEditor *m_editor;
     QLabel *m_statusLine;
 };
+
+// Where the preview's frame goes: beside the wizard's frame, on the right or else on the
+// left, where the screen's free area has room for it; otherwise over the wizard's right
+// part. Always within screen, as far as the preview fits it.
+QPoint previewPosition(const QRect &wizardFrame, const QSize &previewFrame, const QRect &screen);
 
 // Gives the wizard's "Podgląd" button its view of the script at path; the view
 // follows every change of the wizard's values while it is open.

@@ -103,6 +103,7 @@ void LiveSyntaxCheck::finished()
 
 void LiveSyntaxCheck::show(const std::optional<LuaError> &error, bool afterSave)
 {
+    const bool caretInView = m_editor->caretLineInView();
     if (m_shownLine >= 0) {
         m_editor->markerDeleteAll(CodeEditor::SyntaxErrorMarker);
         m_editor->clearAnnotations(m_shownLine);
@@ -117,5 +118,7 @@ void LiveSyntaxCheck::show(const std::optional<LuaError> &error, bool afterSave)
         m_status->setText(afterSave ? AppTexts::SavedWithSyntaxError.arg(line)
                                     : AppTexts::SyntaxErrorStatus.arg(line).arg(error->message));
     }
+    if (caretInView)
+        m_editor->showCaretLineWithNote();
     emit shown();
 }

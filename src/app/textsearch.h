@@ -65,6 +65,8 @@ public:
     // Every match in order, none empty and none overlapping; nothing when empty or in error.
     QList<ByteRange> findAll(const QByteArray &bytes) const;
     QList<ByteRange> findAll(const ShownText &shown) const;
+    // The compiled search, for the groups of a match; valid unless empty or in error.
+    const QRegularExpression &expression() const { return m_expression; }
     // The same, in characters of the shown text.
     QList<QPair<qsizetype, qsizetype>> findAllInText(const QString &text) const;
 

@@ -27,8 +27,11 @@ void fillFromScript(QWidget *window, TForm4 &wizard, const QString &path, const 
     if (!fileExists(path))
         return;
     try {
-        wizard.SetValues(ReadMissionScriptWaiting(window, readFileBytes(path), qMax(0, MissionNumberOfFolder(folder))));
-        wizard.SetStatusLine(WizardTexts::ReadBack);
+        const MissionReadBack readBack =
+            ReadMissionScriptWaiting(window, readFileBytes(path), qMax(0, MissionNumberOfFolder(folder)));
+        wizard.SetValues(readBack.values);
+        const QString note = readBack.note();
+        wizard.SetStatusLine(note.isEmpty() ? WizardTexts::ReadBack : WizardTexts::ReadBack + QLatin1Char(' ') + note);
     } catch (const FileError &error) {
         wizard.SetStatusLine(WizardTexts::NotReadBack.arg(error.reason()));
     } catch (const MissionScriptError &error) {

@@ -16,17 +16,27 @@
 
 namespace {
 
-// The line (from 1) where the script sets the field, as "Field =" at a word's start; 0 when none does.
-int lineSetting(const QByteArray &script, const QString &field)
+// Where the script sets a field, as "Field =" at a word's start: the line (from 1, 0 when no
+// line does) and the value as written there, without a comment or a closing ";" or ",".
+struct FieldSetting
 {
-    const QRegularExpression pattern(QStringLiteral("\\b%1\\s*=[^=]").arg(field));
+    int line = 0;
+    QString written;
+};
+
+FieldSetting fieldSetting(const QByteArray &script, const QString &field)
+{
+    const QRegularExpression pattern(QStringLiteral("\\b%1\\s*=(?!=)\\s*(.*?)\\s*[;,]?\\s*(--.*)?$").arg(field));
     int line = 1;
-    for (const QByteArray &text : script.split('\n')) {
-        if (pattern.match(QString::fromLatin1(text)).hasMatch())
-            return line;
+    for (QByteArray text : script.split('\n')) {
+        if (text.endsWith('\r'))
+            text.chop(1);
+        const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(text));
+        if (match.hasMatch())
+            return {line, match.captured(1)};
         ++line;
     }
-    return 0;
+    return {};
 }
 
 CampaignFinding scriptFinding(const QString &mission, const LuaError &error)
@@ -109,10 +119,14 @@ void checkMission(CampaignReport &report, int index, const QByteArray &script, Q
         link.from = index;
         link.which = which;
         const double number = value.toDouble();
-        link.number = std::isfinite(number) && std::abs(number) < 1e9 ? int(number) : -1;
-        link.target = link.number >= 0 && double(link.number) == number ? MissionFolderName(link.number)
-                                                                        : QString::number(number);
-        link.line = lineSetting(script, nextMissionField(which));
+        // A folder name holds at most nine digits; anything else names no mission.
+        const bool missionNumber = number >= 0 && number < 1e9 && number == std::floor(number);
+        link.number = missionNumber ? int(number) : -1;
+        const FieldSetting setting = fieldSetting(script, nextMissionField(which));
+        link.line = setting.line;
+        // As the script writes it; a value computed elsewhere as Lua prints it.
+        link.value = setting.written.isEmpty() ? QString::number(number, 'g', 14) : setting.written;
+        link.target = missionNumber ? MissionFolderName(link.number) : link.value;
         report.links.append(link);
     }
 }
@@ -129,10 +143,10 @@ void resolveLinks(CampaignReport &report, QHash<QString, QList<CampaignFinding>>
             continue;
         }
         const QString &from = report.missions[link.from].name;
+        const QString field = nextMissionField(link.which);
         findings[from].append({CampaignFinding::Kind::MissingNext, from, link.line,
-                               CheckTexts::MissingNext.arg(nextMissionField(link.which))
-                                   .arg(link.number)
-                                   .arg(link.target)});
+                               link.number < 0 ? CheckTexts::NotMissionNumber.arg(field, link.value)
+                                               : CheckTexts::MissingNext.arg(field, link.value, link.target)});
     }
 }
 

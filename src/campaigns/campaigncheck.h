@@ -34,7 +34,8 @@ struct CampaignLink
 {
     int from = 0;      // index into missions
     int which = 1;     // 1, 2 or 3
-    int number = 0;    // the value the script gives
+    int number = 0;    // the mission number the script gives, -1 when the value is no mission number
+    QString value;     // the value as the script writes it
     QString target;    // the folder it names, as the list spells it when it exists
     int to = -1;       // index into missions, -1 when no such folder exists
     int line = 0;      // the line that sets it, 0 when not found

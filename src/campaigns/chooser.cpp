@@ -2,6 +2,7 @@
 
 #include "campaigns/scaffold.h"
 #include "common/fileerror.h"
+#include "common/fitlabel.h"
 #include "common/folderlist.h"
 #include "common/prompts.h"
 
@@ -30,6 +31,7 @@ TForm2::TForm2(CampaignHost &host, QWidget *parent)
     BitBtn2->setIcon(QIcon(QStringLiteral(":/icons/cancel.png")));
     BitBtn3->setIcon(QIcon(QStringLiteral(":/icons/addmission.png")));
     SpeedButton3->setIcon(QIcon(QStringLiteral(":/icons/dice.png")));
+    fitLinesToWidth(Label1);
 
     LabeledEdit1->installEventFilter(this);
     LabeledEdit2->installEventFilter(this);

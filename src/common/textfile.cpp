@@ -57,6 +57,7 @@ const SystemReason kSystemReasons[] = {
     {ENFILE, "zbyt wiele otwartych plików w systemie"},
     {EBUSY, "plik jest zajęty"},
     {ENOEXEC, "plik nie jest programem"},
+    {EXDEV, "nie można przenieść pliku między systemami plików"},
 };
 
 QString systemText(int code)

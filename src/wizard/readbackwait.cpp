@@ -23,7 +23,7 @@ constexpr int kQuietMs = 500;
 
 struct Outcome
 {
-    std::optional<MissionWizardValues> values;
+    std::optional<MissionReadBack> values;
     std::optional<MissionScriptError> error;
 };
 
@@ -45,14 +45,14 @@ public:
 
 } // namespace
 
-MissionWizardValues ReadMissionScriptWaiting(QWidget *parent, const QByteArray &bytes, int missionNumber)
+MissionReadBack ReadMissionScriptWaiting(QWidget *parent, const QByteArray &bytes, int missionNumber)
 {
     auto cancel = std::make_shared<std::atomic_bool>(false);
     QFutureWatcher<Outcome> watcher;
     watcher.setFuture(QtConcurrent::run([bytes, missionNumber, cancel] {
         Outcome outcome;
         try {
-            outcome.values = ReadMissionScript(bytes, missionNumber, cancel.get());
+            outcome.values = ReadMissionScriptNamingChanges(bytes, missionNumber, cancel.get());
         } catch (const MissionScriptError &error) {
             outcome.error = error;
         }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "wizard/missionscript.h"
+#include "wizard/readback.h"
 
 class QWidget;
 
-// ReadMissionScript for a window: the script runs on a worker while the window
+// ReadMissionScriptNamingChanges for a window: the script runs on a worker while the window
 // keeps drawing. Past half a second a small window over parent says so, with a
 // busy cursor and "Anuluj", which abandons the read (MissionScriptError).
-MissionWizardValues ReadMissionScriptWaiting(QWidget *parent, const QByteArray &bytes, int missionNumber);
+MissionReadBack ReadMissionScriptWaiting(QWidget *parent, const QByteArray &bytes, int missionNumber);

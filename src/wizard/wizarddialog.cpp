@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include <algorithm>
+
 TForm4::TForm4(const QString &missionFolder, QWidget *parent)
     : QDialog(parent), m_missionFolder(missionFolder)
 {
@@ -43,6 +45,7 @@ TForm4::TForm4(const QString &missionFolder, QWidget *parent)
     m_statusLine->setObjectName(QStringLiteral("StatusLine"));
     m_statusLine->setGeometry(RichMemo1->x() + 4, 60, RichMemo1->width() - 4, 20);
     m_statusLine->setStyleSheet(QStringLiteral("QLabel { font-size: 8pt; font-weight: bold; }"));
+    m_statusLine->setWordWrap(true);
     m_statusLine->hide();
     BitBtn5 = new QPushButton(WizardTexts::PreviewButton, Panel1);
     BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
@@ -332,7 +335,7 @@ void TForm4::BitBtn4Click()
         return;
     const Source &source = sources[chosen];
     try {
-        SetValues(ReadMissionScriptWaiting(this, readFileBytes(source.path), source.missionNumber));
+        SetValues(ReadMissionScriptWaiting(this, readFileBytes(source.path), source.missionNumber).values);
         SetStatusLine(WizardTexts::TemplateLoaded.arg(source.item));
     } catch (const FileError &error) {
         SetStatusLine(WizardTexts::TemplateNotLoaded.arg(source.item, error.reason()));
@@ -345,8 +348,12 @@ void TForm4::SetStatusLine(const QString &text)
 {
     m_statusLine->setText(text);
     m_statusLine->setVisible(!text.isEmpty());
-    // The guide text gives up the bottom of the panel while the line is shown.
-    RichMemo1->resize(RichMemo1->width(), text.isEmpty() ? 64 : 50);
+    // The line wraps at the bottom of the panel; the guide text gives up the room it takes.
+    m_statusLine->ensurePolished();
+    const int height = std::max(20, m_statusLine->heightForWidth(m_statusLine->width()));
+    const int bottom = Panel2->height() - 2;
+    m_statusLine->setGeometry(m_statusLine->x(), bottom - height, m_statusLine->width(), height);
+    RichMemo1->resize(RichMemo1->width(), text.isEmpty() ? 64 : m_statusLine->y() - RichMemo1->y());
 }
 
 QString TForm4::StatusLineText() const

@@ -16,6 +16,13 @@ inline const QString NotReadBack =
 // The small window while a slow script is read back, and its button.
 inline const QString ReadingBack = QStringLiteral("Wczytywanie wartości z Mission.lua…");
 inline const QString ReadingBackCancel = QStringLiteral("Anuluj");
+// After ReadBack: what the wizard shows other than the script writes it.
+// %1: the corrected values, e.g. "NumTroops 99999 → 32".
+inline const QString Corrected = QStringLiteral("poprawiono: %1");
+// %1: the field, %2: the script's value, %3: the value the wizard holds.
+inline const QString CorrectedValue = QStringLiteral("%1 %2 → %3");
+// %1: the fields set by an expression rather than a number.
+inline const QString Computed = QStringLiteral("obliczone: %1");
 // %1: the line, %2: the message.
 inline const QString AtLine = QStringLiteral("wiersz %1: %2");
 
