@@ -59,7 +59,7 @@ void CampaignView::check()
     const QString prefix = m_briefingRoom + QLatin1Char('/');
     if (m_form.MissionDir.startsWith(prefix))
         edited = m_form.MissionDir.mid(prefix.size()).chopped(1);
-    const QByteArray text = edited.isEmpty() ? QByteArray() : m_form.SynEdit1->textBytes();
+    const QByteArray text = edited.isEmpty() ? QByteArray() : m_form.SynEdit1->checkBytes();
     m_watcher.setFuture(QtConcurrent::run([folder = m_briefingRoom, edited, text] {
         CampaignReport report = checkCampaign(folder, edited, text);
         MissionGraph graph = missionGraph(report);

@@ -69,7 +69,7 @@ void StdinDriver::run(const QByteArray &line)
     } else if (command == "answer") {
         m_answers.enqueue(argument == "yes");
     } else if (command == "text") {
-        print("text", QString::fromLatin1(m_form.SynEdit1->textBytes().toHex()));
+        print("text", QString::fromLatin1(m_form.SynEdit1->checkBytes().toHex()));
     }
     std::printf("done\n");
     std::fflush(stdout);

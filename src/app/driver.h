@@ -14,7 +14,7 @@ class TForm1;
 //   campaign NAME   opens the campaign as the chooser does
 //   type HEX        types the bytes given in hexadecimal at the caret
 //   answer yes|no   answers the next question
-//   text            prints "text HEX": the editor's bytes
+//   text            prints "text HEX": the text as its file would hold it
 // Each command ends with "done". Questions and messages are not shown but printed
 // ("asked TEXT", "told TEXT", "error TEXT", "dialog NAME", line breaks as spaces).
 class StdinDriver final : public QObject, public Prompts

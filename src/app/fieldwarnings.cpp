@@ -72,8 +72,10 @@ void LiveFieldCheck::start()
     m_running = true;
     m_pending = false;
     m_runningGeneration = m_generation;
-    m_watcher.setFuture(QtConcurrent::run([bytes = m_editor->textBytes(), number = qMax(0, MissionNumberOfFolder(m_missionFolder()))] {
-        return checkMissionScriptFields(bytes, number);
+    m_watcher.setFuture(QtConcurrent::run([bytes = m_editor->textBytes(), encoding = m_editor->encoding(),
+                                          number = qMax(0, MissionNumberOfFolder(m_missionFolder()))] {
+        // The check reads the text as the file will hold it.
+        return checkMissionScriptFields(fileBytesOfEditor(bytes, encoding), number);
     }));
 }
 

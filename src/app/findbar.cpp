@@ -193,7 +193,7 @@ void FindBar::open(bool replace)
     selectedBytes.chop(1); // the terminating NUL
     // A selection within one line becomes the search text.
     if (selected.length > 0 && !selectedBytes.contains('\n') && !selectedBytes.contains('\r'))
-        FindText->setText(ShownText(selectedBytes).text());
+        FindText->setText(ShownText(selectedBytes, TextEncoding::Utf8).text());
     ReplaceRow->setVisible(replace);
     show();
     refresh();
@@ -327,7 +327,7 @@ void FindBar::replaceOne()
         findNext();
         return;
     }
-    const QByteArray bytes = bytesInEncodingOf(ReplaceText->text(), m_editor->textBytes());
+    const QByteArray bytes = ReplaceText->text().toUtf8();
     m_editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(selected.start),
                             long(selected.end()));
     m_editor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()),
@@ -343,7 +343,7 @@ void FindBar::replaceAll()
     refreshIfPending();
     if (m_matches.isEmpty())
         return;
-    const QByteArray bytes = bytesInEncodingOf(ReplaceText->text(), m_editor->textBytes());
+    const QByteArray bytes = ReplaceText->text().toUtf8();
     const qsizetype replaced = m_matches.size();
     m_editor->beginUndoAction();
     // From the end, so the positions of the matches still to do stay as found.
