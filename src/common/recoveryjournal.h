@@ -52,7 +52,7 @@ struct Journal
     QByteArray text;
     // The encoding the file is read and written in; journals of older versions have none,
     // and their text is the file's bytes.
-    std::optional<TextEncoding> encoding;
+    std::optional<TextEncoding> encoding = std::nullopt;
 };
 
 QByteArray encodeJournal(const Journal &journal);
