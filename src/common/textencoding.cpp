@@ -1,6 +1,7 @@
 #include "common/textencoding.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -48,10 +49,10 @@ const std::array<unsigned char, kTableLimit> &cp1250Bytes()
     return bytes;
 }
 
-// The UTF-8 form of each table entry, at most three bytes.
+// The UTF-8 form of each table entry, at most three bytes, copied four at a time.
 struct Utf8Form
 {
-    char bytes[3];
+    char bytes[4];
     int length;
 };
 
@@ -148,8 +149,11 @@ bool containsMultiByteUtf8(const QByteArray &bytes)
 {
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
     char32_t code = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (data[i] >= 0x80 && utf8SequenceAt(data + i, bytes.size() - i, code) > 0)
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i + 1 < size; ++i) {
+        // Only a lead byte followed by a continuation byte can start a sequence.
+        if (data[i] >= 0xC2 && data[i] <= 0xF4 && isContinuation(data[i + 1])
+            && utf8SequenceAt(data + i, size - i, code) > 0)
             return true;
     }
     return false;
@@ -187,7 +191,8 @@ QByteArray editorBytesOfFile(const QByteArray &fileBytes, TextEncoding encoding)
     if (encoding == TextEncoding::Utf8)
         return fileBytes;
     const auto &forms = cp1250Utf8();
-    QByteArray out(fileBytes.size() * 3, Qt::Uninitialized);
+    // One byte of slack: the last form is copied whole.
+    QByteArray out(fileBytes.size() * 3 + 1, Qt::Uninitialized);
     char *to = out.data();
     for (const char c : fileBytes) {
         const auto byte = static_cast<unsigned char>(c);
@@ -196,8 +201,8 @@ QByteArray editorBytesOfFile(const QByteArray &fileBytes, TextEncoding encoding)
             continue;
         }
         const Utf8Form &form = forms[byte - 0x80];
-        for (int i = 0; i < form.length; ++i)
-            *to++ = form.bytes[i];
+        std::memcpy(to, form.bytes, sizeof form.bytes);
+        to += form.length;
     }
     out.truncate(to - out.constData());
     return out;
