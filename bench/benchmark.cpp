@@ -14,6 +14,7 @@
 #include "campaigns/scaffold.h"
 #include "common/folders.h"
 #include "common/recoverystore.h"
+#include "common/textencoding.h"
 #include "common/textfile.h"
 #include "lua/luaengine.h"
 #include "lua/sandbox.h"
@@ -46,6 +47,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -418,6 +420,38 @@ int main(int argc, char **argv)
             file.commit();
         });
         row("save a large script", ours, base);
+    }
+    {
+        // The same Polish 5 MB script in CP1250 against UTF-8, in two editors of the same size:
+        // a CP1250 script is turned into UTF-8 on opening and back on saving.
+        const QByteArray polishLine = "\tNewMission.Waypoint1 = 12345 -- '\xc5\xbc\xc3\xb3\xc5\x82w za\xc5\xbc\xc3\xb3"
+                                      "\xc5\x82\xc4\x87' &amp; end\r\n";
+        QByteArray utf8;
+        while (utf8.size() < 5 * 1024 * 1024)
+            utf8 += polishLine;
+        const QByteArray cp1250 = encodeText(QString::fromUtf8(utf8), TextEncoding::Cp1250);
+        CodeEditor cp1250Editor;
+        CodeEditor utf8Editor;
+        for (CodeEditor *editor : {&cp1250Editor, &utf8Editor}) {
+            editor->enableKeywordHighlighting();
+            editor->resize(form.SynEdit1->size());
+            editor->show();
+        }
+        auto open = [](CodeEditor &editor, const QByteArray &bytes) {
+            return [&editor, &bytes] {
+                editor.loadBytes(bytes);
+                settle();
+            };
+        };
+        auto [ours, base] = medianInTurns(7, [] {}, open(cp1250Editor, cp1250), open(utf8Editor, utf8));
+        row("open 5 MB cp1250/utf-8", ours, base);
+        const QString path = dir.path() + "/encoded.lua";
+        auto save = [&path](CodeEditor &editor) { return [&editor, &path] { writeFileBytes(path, editor.fileBytes()); }; };
+        std::tie(ours, base) = medianInTurns(7, [] {}, save(cp1250Editor), save(utf8Editor));
+        row("save 5 MB cp1250/utf-8", ours, base);
+        ours = keystrokeMs(cp1250Editor);
+        base = keystrokeMs(utf8Editor);
+        row("type 5 MB cp1250/utf-8", ours, base);
     }
     {
         // The journal's timer fired: the text is copied out and written on the writer's thread.

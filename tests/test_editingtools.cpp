@@ -200,10 +200,13 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("ascii file") << QByteArray("abc") << "żółw" << QByteArray("\xc5\xbc\xc3\xb3\xc5\x82w");
-        QTest::newRow("utf-8 file") << QByteArray("\xc5\xbc") << "ł" << QByteArray("\xc5\x82");
-        QTest::newRow("cp1250 file") << QByteArray("\xb3") << "żółw" << QByteArray("\xbf\xf3\xb3w");
-        QTest::newRow("cp1250 file, no cp1250 form") << QByteArray("\xb3") << "ł漢" << QByteArray("\xc5\x82\xe6\xbc\xa2");
+        QTest::addColumn<QString>("lacking");
+        QTest::newRow("ascii file") << QByteArray("x\r\n") << "żółw" << QByteArray("\xc5\xbc\xc3\xb3\xc5\x82w\r\n")
+                                    << "";
+        QTest::newRow("utf-8 file") << QByteArray("x \xc5\xbc\r\n") << "ł" << QByteArray("\xc5\x82 \xc5\xbc\r\n") << "";
+        QTest::newRow("cp1250 file") << QByteArray("x \xb3\r\n") << "żółw" << QByteArray("\xbf\xf3\xb3w \xb3\r\n") << "";
+        QTest::newRow("cp1250 file, no cp1250 form")
+            << QByteArray("x \xb3\r\n") << "ł漢→" << QByteArray("\xb3?? \xb3\r\n") << "漢→";
     }
 
     void replacementKeepsTheFileEncoding()
@@ -211,7 +214,16 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QString, text);
         QFETCH(QByteArray, bytes);
-        QCOMPARE(bytesInEncodingOf(text, file), bytes);
+        QFETCH(QString, lacking);
+        EditorWithBar e(file);
+        e.bar->openReplace();
+        e.bar->FindText->setText("x");
+        e.bar->ReplaceText->setText(text);
+        e.bar->ReplaceAll->click();
+        QString missing;
+        QCOMPARE(e.editor->fileBytes(&missing), bytes);
+        QCOMPARE(missing, lacking);
+        QCOMPARE(e.editor->charactersLackingInEncoding(), lacking);
     }
 
     void findBarMarksCountsAndSteps()
@@ -281,11 +293,12 @@ private slots:
     {
         EditorWithBar e("-- \xbf\xf3\xb3w i \xbf\xf3\xb3w\r\n");
         activate(e.window, e.editor);
-        e.editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, 3UL, 7L);
+        // The editor holds the CP1250 script as UTF-8: "żółw" is seven bytes there.
+        e.editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, 3UL, 10L);
         QTest::keyClick(e.editor, Qt::Key_H, Qt::ControlModifier);
         QCOMPARE(e.bar->FindText->text(), QString("żółw"));
         QVERIFY(e.bar->ReplaceRow->isVisible());
-        QCOMPARE(e.bar->matches(), (Ranges{{3, 4}, {10, 4}}));
+        QCOMPARE(e.bar->matches(), (Ranges{{3, 7}, {13, 7}}));
     }
 
     void replaceTouchesOnlyTheMatches_data()
@@ -335,17 +348,18 @@ private slots:
         }
         e.bar->FindText->setText(find);
         e.bar->ReplaceText->setText(replace);
-        // Typing the search text selected the first match; replace takes it.
+        // Typing the search text selected the first match; replace takes it. The text is
+        // compared as its file would hold it.
         e.bar->ReplaceOne->click();
-        QCOMPARE(e.editor->textBytes(), one);
+        QCOMPARE(e.editor->checkBytes(), one);
         e.editor->undo();
-        QCOMPARE(e.editor->textBytes(), file);
+        QCOMPARE(e.editor->checkBytes(), file);
         e.bar->ReplaceAll->click();
-        QCOMPARE(e.editor->textBytes(), all);
+        QCOMPARE(e.editor->checkBytes(), all);
         QVERIFY(e.editor->modifiedFlag());
         // Replace all is one undo step.
         e.editor->undo();
-        QCOMPARE(e.editor->textBytes(), file);
+        QCOMPARE(e.editor->checkBytes(), file);
     }
 
     void replacementNamesAMissingGroup()
@@ -457,15 +471,15 @@ private slots:
         else
             e.editor->setSelection(fromLine, 0, toLine, toIndex);
         QTest::keyClick(e.editor, Qt::Key_Slash, Qt::ControlModifier);
-        QCOMPARE(e.editor->textBytes(), toggled);
+        QCOMPARE(e.editor->checkBytes(), toggled);
         QCOMPARE(Ranges{e.selection()}, selected);
         // The lines stay selected, so the same key takes them all back.
         QTest::keyClick(e.editor, Qt::Key_Slash, Qt::ControlModifier);
-        QCOMPARE(e.editor->textBytes(), again);
+        QCOMPARE(e.editor->checkBytes(), again);
         e.editor->undo();
-        QCOMPARE(e.editor->textBytes(), toggled);
+        QCOMPARE(e.editor->checkBytes(), toggled);
         e.editor->undo();
-        QCOMPARE(e.editor->textBytes(), text);
+        QCOMPARE(e.editor->checkBytes(), text);
     }
 
     void findKeysInTheMissionsEditor()
@@ -751,22 +765,22 @@ private slots:
         EditorWithBar e("\xb9 NewMission.Mo\xb9\r\nx\r\n");
         enableCompletion(e.editor);
         activate(e.window, e.editor);
-        // Ctrl+Space completes the word at the caret.
-        e.editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 15UL);
+        // Ctrl+Space completes the word at the caret (the editor holds "\xb9" as two bytes of UTF-8).
+        e.editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 16UL);
         QTest::keyClick(e.editor, Qt::Key_Space, Qt::ControlModifier);
         QVERIFY(e.editor->isListActive());
         QTest::keyClick(e.editor, Qt::Key_Tab);
-        QCOMPARE(e.editor->textBytes(), QByteArray("\xb9 NewMission.Money\xb9\r\nx\r\n"));
+        QCOMPARE(e.editor->checkBytes(), QByteArray("\xb9 NewMission.Money\xb9\r\nx\r\n"));
 
         // "NewMission." opens the fields by itself; another dot does not.
-        e.editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 22UL);
+        e.editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 24UL);
         QTest::keyClicks(e.editor, "t.");
         QVERIFY(!e.editor->isListActive());
         QTest::keyClicks(e.editor, "NewMission.");
         QVERIFY(e.editor->isListActive());
         QTest::keyClicks(e.editor, "typ");
         QTest::keyClick(e.editor, Qt::Key_Return);
-        QCOMPARE(e.editor->textBytes(), QByteArray("\xb9 NewMission.Money\xb9\r\nxt.NewMission.Typ\r\n"));
+        QCOMPARE(e.editor->checkBytes(), QByteArray("\xb9 NewMission.Money\xb9\r\nxt.NewMission.Typ\r\n"));
     }
 };
 

@@ -28,7 +28,7 @@ private slots:
         QFETCH(QByteArray, saved);
         CodeEditor editor;
         editor.loadBytes(file);
-        QCOMPARE(editor.textBytes(), file);
+        QCOMPARE(editor.checkBytes(), file);
         QCOMPARE(editor.fileBytes(), saved);
         QVERIFY(!editor.modifiedFlag());
     }

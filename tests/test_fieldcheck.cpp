@@ -119,6 +119,10 @@ private slots:
                                              << QStringList{"4: Wartość -1 poza zakresem 0..5000000"};
         QTest::newRow("text for a number") << mission("\tNewMission.Typ = 1\r\n\tNewMission.Money = \"5000\"")
                                            << QStringList{"4: Wartość \"5000\" nie jest liczbą"};
+        // A CP1250 script's text is shown in its own letters.
+        QTest::newRow("cp1250 text for a number")
+            << mission("\tNewMission.Typ = 1\r\n\tNewMission.Money = \"\xbf\xf3\xb3w\"")
+            << QStringList{"4: Wartość \"żółw\" nie jest liczbą"};
         QTest::newRow("fraction") << mission("\tNewMission.Typ = 1\r\n\tNewMission.NumTroops = 2.5")
                                   << QStringList{"4: Wartość 2.5 nie jest liczbą całkowitą"};
         QTest::newRow("huge") << mission("\tNewMission.Typ = 1\r\n\tNewMission.Money = 1e300")

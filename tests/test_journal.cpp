@@ -206,6 +206,8 @@ private slots:
         QVERIFY(journal->subject == subject("M00"));
         QCOMPARE(journal->subject.gameFolder, m_game);
         QCOMPARE(journal->text, form.SynEdit1->textBytes());
+        // The CP1250 script's text is kept as the editor holds it, with its encoding.
+        QCOMPARE(journal->encoding, std::optional<TextEncoding>(TextEncoding::Cp1250));
         QCOMPARE(journal->disk.sha1, sha1Hex(kDiskScript));
         QCOMPARE(journal->disk.size, kDiskScript.size());
         QVERIFY(journal->disk.existed);
@@ -436,7 +438,7 @@ private slots:
         if (changeDisk)
             question += "\n\nUwaga: plik Mission.lua na dysku został zmieniony od chwili rozpoczęcia tych zmian.";
         QCOMPARE(prompts.shown, QStringList{question});
-        QCOMPARE(form.SynEdit1->textBytes(), restore ? kRecoveredText : disk);
+        QCOMPARE(form.SynEdit1->checkBytes(), restore ? kRecoveredText : disk);
         QCOMPARE(form.SynEdit1->modifiedFlag(), restore);
         QCOMPARE(readFileBytes(missionFile("M00")), disk);
         QVERIFY(!QFileInfo::exists(left));
@@ -504,7 +506,7 @@ private slots:
         TForm1 form(m_game);
         openCampaign(form, prompts, "Alpha");
         QVERIFY(prompts.shown.isEmpty());
-        QCOMPARE(form.SynEdit1->textBytes(), kDiskScript);
+        QCOMPARE(form.SynEdit1->checkBytes(), kDiskScript);
         QCOMPARE(readFileBytes(path), bytes);
         QFile::remove(path);
     }
@@ -553,7 +555,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(form.statusBar()->currentMessage(), QString());
         QVERIFY(form.SynEdit1->modifiedFlag());
-        QVERIFY(form.SynEdit1->textBytes().startsWith("yx"));
+        QVERIFY(form.SynEdit1->checkBytes().startsWith("yx"));
         prompts.answers.enqueue(Prompts::Answer::Yes);
         form.ToolButton12Click();
         QCOMPARE(readFileBytes(missionFile("M00")), "yx" + kDiskScript);
@@ -564,7 +566,9 @@ private slots:
     void killedProgramGivesTextBack()
     {
         const QString dataHome = m_dir.path() + QStringLiteral("/data%1").arg(m_run);
-        const QByteArray typed = bytesOf("-- typed \xe8\xb9\x9c\0 end\r\n");
+        // Polish letters typed (as UTF-8) into the CP1250 script come back as its own bytes.
+        const QByteArray typed = bytesOf("-- typed \xc4\x8d\xc4\x85\xc5\x9b\0 end\r\n");
+        const QByteArray typedInFile = bytesOf("-- typed \xe8\xb9\x9c\0 end\r\n");
         {
             Program first(m_game, dataHome);
             QVERIFY(first.started());
@@ -581,7 +585,7 @@ private slots:
         QCOMPARE(asked.size(), 1);
         QVERIFY2(asked.first().startsWith("asked Znaleziono niezapisane zmiany pliku Mission.lua misji M00 w kampanii Alpha z "), qPrintable(asked.first()));
         QVERIFY(asked.first().endsWith(". Przywrócić je?"));
-        QCOMPARE(second.text(), typed + kDiskScript);
+        QCOMPARE(second.text(), typedInFile + kDiskScript);
         QCOMPARE(readFileBytes(missionFile("M00")), kDiskScript);
     }
 

@@ -143,7 +143,7 @@ private slots:
         ScriptedPrompts prompts;
         TForm1 form(m_game);
         openCampaign(form, prompts, "C");
-        QCOMPARE(form.SynEdit1->textBytes(), script);
+        QCOMPARE(form.SynEdit1->checkBytes(), script);
 
         // The editor's save.
         QTest::keyClicks(form.SynEdit1, "edit ");

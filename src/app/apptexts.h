@@ -41,6 +41,25 @@ inline const QString ChangedOutsideQuestion = QStringLiteral("Plik %1 został zm
 inline const QString FieldCheckOff = QStringLiteral("Sprawdzanie pól NewMission jest wyłączone: %1");
 inline const QString ChangedOnDiskNotice = QStringLiteral("Plik Mission.lua został zmieniony na dysku przez inny program.");
 
+// The encoding of the open script and its menu.
+// %1: the file's name, %2: the characters the encoding lacks.
+inline const QString EncodingLacksQuestion = QStringLiteral(
+    "Plik %1 jest zapisany w kodowaniu Windows-1250, w którym nie ma znaków: %2. Zapisać cały plik w UTF-8?");
+inline const QString ReopenAsUtf8 = QStringLiteral("Otwórz ponownie jako UTF-8");
+inline const QString ReopenAsCp1250 = QStringLiteral("Otwórz ponownie jako Windows-1250");
+inline const QString SaveAsUtf8 = QStringLiteral("Zapisuj jako UTF-8");
+inline const QString SaveAsCp1250 = QStringLiteral("Zapisuj jako Windows-1250");
+// %1: the file's name.
+inline const QString ReopenDropsEditsQuestion = QStringLiteral(
+    "Nie zapisano zmian w pliku %1. Otworzyć go ponownie i porzucić zmiany?");
+// %1: the characters, %2: the file's name.
+inline const QString SaveAsCp1250Refused = QStringLiteral(
+    "W kodowaniu Windows-1250 nie ma znaków: %1. Plik %2 będzie nadal zapisywany w UTF-8.");
+// %1: the file's name.
+inline const QString MixedEncodingsNotice = QStringLiteral(
+    "Plik %1 może mieszać kodowania Windows-1250 i UTF-8: kodowanie zmienisz, klikając jego nazwę na pasku stanu.");
+inline const QString EncodingHint = QStringLiteral("Kodowanie pliku");
+
 // %1: the file's name, %2: its mission folder, %3: the campaign, %4: when its edits were kept.
 inline const QString RecoveryQuestion = QStringLiteral("Znaleziono niezapisane zmiany pliku %1 misji %2 w kampanii %3 z %4. Przywrócić je?");
 // The same for a file of the campaign itself: %1: the file's name, %2: the campaign, %3: when.

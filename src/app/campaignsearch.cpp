@@ -46,7 +46,7 @@ QList<SearchHit> searchCampaignFile(const CampaignFile &file, const TextSearch &
         hit.error = error.reason();
         return {hit};
     }
-    const ShownText shown(bytes);
+    const ShownText shown(bytes, decideEncoding(bytes));
     const QString &text = shown.text();
     QList<SearchHit> hits;
     // Lines end at CR LF, CR or LF, as in the editor; the matches come in order.

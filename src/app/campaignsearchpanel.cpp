@@ -309,9 +309,11 @@ void CampaignSearchPanel::placeCaret(CodeEditor &editor, const SearchHit &hit) c
     const long lineStart = editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
                                                 static_cast<unsigned long>(std::min(hit.line, editor.lines() - 1)));
     ByteRange target{lineStart, 0};
-    const QList<ByteRange> matches = m_search.findAll(editor.textBytes());
-    if (matches.contains(hit.match)) {
-        target = hit.match;
+    const QByteArray bytes = editor.textBytes();
+    const QList<ByteRange> matches = m_search.findAll(bytes);
+    const ByteRange match = editorRangeOfFileRange(bytes, editor.encoding(), hit.match);
+    if (matches.contains(match)) {
+        target = match;
     } else {
         auto it = std::find_if(matches.cbegin(), matches.cend(), [lineStart](const ByteRange &m) { return m.start >= lineStart; });
         if (it != matches.cend())

@@ -6,6 +6,7 @@
 #include "common/fileerror.h"
 #include "common/gamepaths.h"
 #include "common/prompts.h"
+#include "common/textencoding.h"
 #include "common/textfile.h"
 
 #include <QBuffer>
@@ -61,7 +62,7 @@ void CampaignView::check()
     const QString prefix = m_briefingRoom + QLatin1Char('/');
     if (m_form.MissionDir.startsWith(prefix))
         edited = m_form.MissionDir.mid(prefix.size()).chopped(1);
-    const QByteArray text = edited.isEmpty() ? QByteArray() : m_form.SynEdit1->textBytes();
+    const QByteArray text = edited.isEmpty() ? QByteArray() : m_form.SynEdit1->checkBytes();
     m_watcher.setFuture(QtConcurrent::run([folder = m_briefingRoom, edited, text] {
         CampaignReport report = checkCampaign(folder, edited, text);
         MissionGraph graph = missionGraph(report);
@@ -85,7 +86,7 @@ void CampaignView::showReport(const MissionGraph &graph)
         }
         if (mission.output.isEmpty())
             continue;
-        const QString printed = QString::fromUtf8(mission.output).trimmed();
+        const QString printed = decodeText(mission.output, decideEncoding(mission.output)).trimmed();
         auto *item = new QListWidgetItem(
             AppTexts::OutputEntry.arg(mission.name, printed.section(QLatin1Char('\n'), 0, 0).left(200)), FindingsList);
         item->setToolTip(printed);

@@ -179,6 +179,25 @@ void CodeEditor::updateLineNumberWidth()
 
 void CodeEditor::loadBytes(const QByteArray &bytes)
 {
+    loadBytes(bytes, decideEncoding(bytes));
+}
+
+void CodeEditor::loadBytes(const QByteArray &bytes, TextEncoding encoding)
+{
+    replaceText(editorBytesOfFile(bytes, encoding), encoding,
+                encoding == TextEncoding::Cp1250 && containsMultiByteUtf8(bytes));
+}
+
+void CodeEditor::loadEditorBytes(const QByteArray &bytes, TextEncoding encoding)
+{
+    replaceText(bytes, encoding, false);
+}
+
+void CodeEditor::replaceText(const QByteArray &bytes, TextEncoding encoding, bool mayMix)
+{
+    const bool encodingChanges = encoding != m_encoding;
+    m_encoding = encoding;
+    m_mayMix = mayMix;
     m_loading = true;
     SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
     SendScintilla(SCI_CLEARALL);
@@ -190,6 +209,8 @@ void CodeEditor::loadBytes(const QByteArray &bytes)
     markerDeleteAll(ChangedMarker);
     markerDeleteAll(SavedMarker);
     m_loading = false;
+    if (encodingChanges)
+        emit encodingChanged();
     emit textLoaded();
 }
 
@@ -205,13 +226,39 @@ QByteArray CodeEditor::textBytes() const
     return QByteArray(text, SendScintilla(SCI_GETLENGTH));
 }
 
-QByteArray CodeEditor::fileBytes() const
+QByteArray CodeEditor::fileBytes(QString *missing) const
 {
     // Read the document in place; only the result is copied out of it.
     const auto *text = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
     QByteArray bytes = withCrLfLineEnds(QByteArray::fromRawData(text, SendScintilla(SCI_GETLENGTH)));
+    if (m_encoding == TextEncoding::Cp1250)
+        return fileBytesOfEditor(bytes, m_encoding, missing);
     bytes.detach();
     return bytes;
+}
+
+QByteArray CodeEditor::checkBytes() const
+{
+    return fileBytesOfEditor(textBytes(), m_encoding);
+}
+
+QString CodeEditor::charactersLackingInEncoding() const
+{
+    if (m_encoding == TextEncoding::Utf8)
+        return QString();
+    const auto *text = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    QString missing;
+    fileBytesOfEditor(QByteArray::fromRawData(text, SendScintilla(SCI_GETLENGTH)), m_encoding, &missing);
+    return missing;
+}
+
+void CodeEditor::setSaveEncoding(TextEncoding encoding)
+{
+    if (encoding == m_encoding)
+        return;
+    m_encoding = encoding;
+    m_modified = true;
+    emit encodingChanged();
 }
 
 void CodeEditor::onModified(int position, int modificationType, const char *, int length, int linesAdded,

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "common/textencoding.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QByteArray>
 
-// The script editor of the main window and of the Missions.lua window: it
-// holds a file's bytes unchanged (whatever their encoding), shows bookmarks,
+// The script editor of the main window and of the Missions.lua window. It holds
+// UTF-8: a CP1250 file is turned into UTF-8 when loaded and back when saved, a
+// UTF-8 file is held as its bytes (any byte that is not UTF-8 stays and shows as
+// its code), so every byte the user does not edit comes back. It shows bookmarks,
 // line numbers, a change bar and folding, and keeps a modified flag that only
 // the user's edits set.
 class CodeEditor : public QsciScintilla
@@ -18,14 +22,30 @@ public:
     // Lua keywords, single-quote strings and "&...;" entities in colour.
     void enableKeywordHighlighting();
 
-    // Replaces the text with these bytes; the modified flag stays as it was.
+    // Replaces the text with a file's bytes, read in the encoding decided for them or
+    // in the one given; the modified flag stays as it was.
     void loadBytes(const QByteArray &bytes);
+    void loadBytes(const QByteArray &bytes, TextEncoding encoding);
+    // Replaces the text with bytes as the editor holds them (see textBytes()).
+    void loadEditorBytes(const QByteArray &bytes, TextEncoding encoding);
     // Empties the editor; the modified flag stays as it was.
     void clearText();
-    // The text's bytes as they stand, line ends included.
+    // The text's bytes as the editor holds them, line ends included.
     QByteArray textBytes() const;
-    // The bytes to write to a file: every line followed by CR LF.
-    QByteArray fileBytes() const;
+    // The bytes to write to a file: in the file's encoding, every line followed by CR LF.
+    // Characters the encoding cannot hold become "?" and are listed in *missing.
+    QByteArray fileBytes(QString *missing = nullptr) const;
+    // The text as the file would hold it, line ends as they stand: what a check of unsaved text reads.
+    QByteArray checkBytes() const;
+    // The characters of the text that the file's encoding cannot hold, each once.
+    QString charactersLackingInEncoding() const;
+
+    // The encoding the text was read in and the next save writes.
+    TextEncoding encoding() const { return m_encoding; }
+    // The next save writes this encoding; the text counts as modified.
+    void setSaveEncoding(TextEncoding encoding);
+    // True when a file read as CP1250 also held valid multi-byte UTF-8: it may mix both.
+    bool mayMixEncodings() const { return m_mayMix; }
 
     bool modifiedFlag() const { return m_modified; }
     void setModifiedFlag(bool modified) { m_modified = modified; }
@@ -55,12 +75,14 @@ public:
 signals:
     // The text has been written to its file.
     void saved();
+    // encoding() changed.
+    void encodingChanged();
 
-signals:
     // The text was replaced by loadBytes() or clearText(): edits made before are gone.
     void textLoaded();
 
 private:
+    void replaceText(const QByteArray &bytes, TextEncoding encoding, bool mayMix);
     void setUpGutter();
     void applyMarginStyle();
     void setUpKeys();
@@ -73,6 +95,8 @@ private:
     template <typename Fn> void forEachSelectedLine(Fn fn);
 
     QFont m_font;
+    TextEncoding m_encoding = TextEncoding::Utf8;
+    bool m_mayMix = false;
     bool m_loading = false;
     bool m_modified = false;
     int m_numberDigits = 0;

@@ -74,7 +74,7 @@ void StdinDriver::run(const QByteArray &line)
         else
             m_answers.enqueue(Answer::No);
     } else if (command == "text") {
-        print("text", QString::fromLatin1(m_form.SynEdit1->textBytes().toHex()));
+        print("text", QString::fromLatin1(m_form.SynEdit1->checkBytes().toHex()));
     } else if (command == "quit") {
         m_form.close();
     }

@@ -14,7 +14,7 @@ class TForm1;
 //   campaign NAME   opens the campaign as the chooser does
 //   type HEX        types the bytes given in hexadecimal at the caret
 //   answer yes|no|cancel|later   answers the next question (later is Później)
-//   text            prints "text HEX": the editor's bytes
+//   text            prints "text HEX": the text as its file would hold it
 //   quit            closes the main window, which ends the program
 // Each command ends with "done". Questions and messages are not shown but printed
 // ("asked TEXT", "told TEXT", "error TEXT", "dialog NAME", line breaks as spaces). A question

@@ -74,9 +74,11 @@ void LiveFieldCheck::start()
     m_running = true;
     m_pending = false;
     m_runningGeneration = m_generation;
-    m_watcher.setFuture(QtConcurrent::run([bytes = m_editor->textBytes(), number = qMax(0, MissionNumberOfFolder(m_missionFolder()))] {
+    m_watcher.setFuture(QtConcurrent::run([bytes = m_editor->textBytes(), encoding = m_editor->encoding(),
+                                          number = qMax(0, MissionNumberOfFolder(m_missionFolder()))] {
+        // The check reads the text as the file will hold it.
         Result result;
-        result.findings = checkMissionScriptFields(bytes, number, &result.unavailable);
+        result.findings = checkMissionScriptFields(fileBytesOfEditor(bytes, encoding), number, &result.unavailable);
         return result;
     }));
 }

@@ -213,7 +213,7 @@ void FindBar::open(bool replace)
     selectedBytes.chop(1); // the terminating NUL
     // A selection within one line becomes the search text.
     if (selected.length > 0 && !selectedBytes.contains('\n') && !selectedBytes.contains('\r'))
-        FindText->setText(ShownText(selectedBytes).text());
+        FindText->setText(ShownText(selectedBytes, TextEncoding::Utf8).text());
     ReplaceRow->setVisible(replace);
     show();
     refresh();
@@ -386,6 +386,7 @@ void FindBar::replaceAll()
 
 bool FindBar::replacementBytes(QList<QByteArray> &replacements)
 {
+    // The editor holds UTF-8 whatever the file's encoding; the save converts.
     const QByteArray fileBytes = m_editor->textBytes();
     const bool expression = m_search.options().regularExpression;
     const ReplaceTemplate replacement(ReplaceText->text(), expression, m_search.expression().captureCount());
@@ -395,15 +396,15 @@ bool FindBar::replacementBytes(QList<QByteArray> &replacements)
         return false;
     }
     if (!expression) {
-        replacements = QList<QByteArray>(m_matches.size(), bytesInEncodingOf(ReplaceText->text(), fileBytes));
+        replacements = QList<QByteArray>(m_matches.size(), ReplaceText->text().toUtf8());
         return true;
     }
     // The same walk as the one that found m_matches, so the groups line up with them.
-    QRegularExpressionMatchIterator it = m_search.expression().globalMatch(ShownText(fileBytes).text());
+    QRegularExpressionMatchIterator it = m_search.expression().globalMatch(ShownText(fileBytes, TextEncoding::Utf8).text());
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         if (match.capturedLength() > 0)
-            replacements.append(bytesInEncodingOf(replacement.expand(match), fileBytes));
+            replacements.append(replacement.expand(match).toUtf8());
     }
     return replacements.size() == m_matches.size();
 }

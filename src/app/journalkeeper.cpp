@@ -59,7 +59,7 @@ void JournalKeeper::keepNow()
         m_base = DiskState::of(file.existed(), file.size(), file.modified(), file.bytes());
     }
     m_written = path;
-    store.writer().write(path, Journal{subject, *m_base, QDateTime::currentDateTime(), m_editor->textBytes()},
+    store.writer().write(path, Journal{subject, *m_base, QDateTime::currentDateTime(), m_editor->textBytes(), m_editor->encoding()},
                          [this](const QString &reason) {
                              QMetaObject::invokeMethod(this, [this, reason] { reportFailure(reason); },
                                                        Qt::QueuedConnection);
@@ -102,7 +102,10 @@ bool JournalKeeper::offerRecovery()
             QFile::remove(found.path);
             continue;
         }
-        m_editor->loadBytes(journal->text);
+        if (journal->encoding)
+            m_editor->loadEditorBytes(journal->text, *journal->encoding);
+        else
+            m_editor->loadBytes(journal->text);
         m_editor->setModifiedFlag(true);
         m_base = journal->disk;
         // The text moves into this program's journal before the old one goes; when it cannot,

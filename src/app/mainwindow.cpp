@@ -6,6 +6,7 @@
 #include "app/codeeditor.h"
 #include "app/completion.h"
 #include "app/editorcommands.h"
+#include "app/encodingindicator.h"
 #include "app/fieldhelp.h"
 #include "app/fieldwarnings.h"
 #include "app/findbar.h"
@@ -90,6 +91,9 @@ TForm1::TForm1(const QString &gameFolder, QWidget *parent)
     statusBar()->setFixedHeight(23);
     statusBar()->setSizeGripEnabled(true);
     new LiveSyntaxCheck(SynEdit1, statusBar());
+    statusBar()->addPermanentWidget(new EncodingIndicator(
+        SynEdit1, [] { return GamePaths::MissionFile; }, [this] { return m_loadedFile.bytes(); },
+        [this](const QString &notice) { statusBar()->showMessage(notice); }, statusBar()));
     m_hintFollower = new HintFollower(this);
     auto missionFolder = [this] { return QDir(MissionDir).dirName(); };
     auto *fieldCheck = new LiveFieldCheck(SynEdit1, missionFolder);
@@ -431,6 +435,8 @@ bool TForm1::saveEditorInto(const QString &missionDir)
     const QString path = missionDir + GamePaths::MissionFile;
     if (m_loadedFile.path() == path && m_loadedFile.writeNeedsConfirmation()
         && !prompts().ask(AppTexts::ChangedOutsideQuestion.arg(GamePaths::MissionFile)))
+        return false;
+    if (!settleEncodingBeforeSave(*SynEdit1, GamePaths::MissionFile))
         return false;
     const QByteArray bytes = SynEdit1->fileBytes();
     writeFileBytes(path, bytes);

@@ -20,6 +20,16 @@ namespace {
 
 const QString kLeftTextsFolder = QStringLiteral("odzyskane/");
 
+// A kept text in its file's encoding; UTF-8 when that encoding cannot hold all of it.
+QByteArray leftTextBytes(const Journal &journal)
+{
+    if (!journal.encoding)
+        return journal.text;
+    QString lacking;
+    const QByteArray bytes = fileBytesOfEditor(journal.text, *journal.encoding, &lacking);
+    return lacking.isEmpty() ? bytes : journal.text;
+}
+
 } // namespace
 
 void TForm1::startJournal()
@@ -59,7 +69,7 @@ void TForm1::saveJournalsOfMissingMissions()
                        journal->written.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")), fileName);
         try {
             createFolderPath(store.folder() + kLeftTextsFolder);
-            writeFileBytes(copy, journal->text);
+            writeFileBytes(copy, leftTextBytes(*journal));
         } catch (const FileError &) {
             // Kept where it is, for the next time the campaign is opened.
             continue;

@@ -3,6 +3,7 @@
 #include "app/apptexts.h"
 #include "app/codeeditor.h"
 #include "app/editorcommands.h"
+#include "app/encodingindicator.h"
 #include "app/findbar.h"
 #include "app/journalkeeper.h"
 #include "app/syntaxcheck.h"
@@ -50,6 +51,9 @@ TForm3::TForm3(const QString &path, QWidget *parent)
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setFixedHeight(23);
     layout->addWidget(StatusBar1);
+    StatusBar1->addPermanentWidget(new EncodingIndicator(
+        SynEdit1, [this] { return QFileInfo(m_path).fileName(); }, [this] { return m_loadedFile.bytes(); },
+        [this](const QString &notice) { StatusBar1->showMessage(notice); }, StatusBar1));
     // Description.txt opens here too: only a Lua script is checked.
     if (path.endsWith(QLatin1String(".lua"), Qt::CaseInsensitive))
         new LiveSyntaxCheck(SynEdit1, StatusBar1);
@@ -72,6 +76,8 @@ bool TForm3::save()
 {
     if (m_loadedFile.writeNeedsConfirmation()
         && !prompts().ask(AppTexts::ChangedOutsideQuestion.arg(QFileInfo(m_path).fileName())))
+        return false;
+    if (!settleEncodingBeforeSave(*SynEdit1, QFileInfo(m_path).fileName()))
         return false;
     const QByteArray bytes = SynEdit1->fileBytes();
     try {

@@ -89,7 +89,10 @@ void LiveSyntaxCheck::start()
     m_pending = false;
     m_runningGeneration = m_generation;
     m_runningReportsSave = m_reportSave;
-    m_watcher.setFuture(QtConcurrent::run([bytes = m_editor->textBytes()] { return checkLuaSyntax(bytes); }));
+    m_watcher.setFuture(QtConcurrent::run([bytes = m_editor->textBytes(), encoding = m_editor->encoding()] {
+        // The check reads the text as the file will hold it.
+        return checkLuaSyntax(fileBytesOfEditor(bytes, encoding));
+    }));
 }
 
 void LiveSyntaxCheck::finished()

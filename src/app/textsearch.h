@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/textencoding.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QRegularExpression>
@@ -24,15 +26,14 @@ struct ByteRange
     bool operator==(const ByteRange &other) const { return start == other.start && length == other.length; }
 };
 
-// Bytes read as the editor shows them: every valid UTF-8 sequence is its
-// character. Any other byte is read as its CP1250 character, the encoding of
-// the game's Polish scripts (the editor shows such a byte as its code), so a
-// word typed in Polish also finds Polish text in a CP1250 script, or in a
-// script that mixes both after an edit.
+// Bytes read as the editor shows them. A CP1250 file is read byte by byte. In UTF-8
+// every valid sequence is its character and any other byte is read as its CP1250
+// character (the editor shows such a byte as its code), so a word typed in Polish
+// also finds Polish text in a script that mixes both encodings.
 class ShownText
 {
 public:
-    explicit ShownText(const QByteArray &bytes);
+    ShownText(const QByteArray &bytes, TextEncoding encoding);
 
     const QString &text() const { return m_text; }
     // The byte at which the character at index starts; index == text().size() gives the end.
@@ -40,7 +41,7 @@ public:
     {
         return m_offsets.empty() ? index : m_offsets[std::size_t(index)];
     }
-    // True when no byte had to be read as CP1250.
+    // True when no byte had to be read as CP1250 in a UTF-8 reading.
     bool isUtf8() const { return m_utf8; }
 
 private:
@@ -62,8 +63,9 @@ public:
     bool isEmpty() const { return m_text.isEmpty(); }
     // Why the search cannot run (a regular expression that does not compile), else empty.
     QString error() const { return m_error; }
-    // Every match in order, none empty and none overlapping; nothing when empty or in error.
-    QList<ByteRange> findAll(const QByteArray &bytes) const;
+    // Every match in the editor's bytes in order, none empty and none overlapping; nothing
+    // when empty or in error.
+    QList<ByteRange> findAll(const QByteArray &editorBytes) const;
     QList<ByteRange> findAll(const ShownText &shown) const;
     // The compiled search, for the groups of a match; valid unless empty or in error.
     const QRegularExpression &expression() const { return m_expression; }
@@ -77,7 +79,5 @@ private:
     QString m_error;
 };
 
-// The bytes that put text into a file of these bytes: a file that is not
-// UTF-8 gets CP1250 when every character has a CP1250 form, so a CP1250
-// script stays readable to the game; otherwise UTF-8, as the editor types.
-QByteArray bytesInEncodingOf(const QString &text, const QByteArray &fileBytes);
+// Where a range of a file's bytes lies in the editor's bytes of that file.
+ByteRange editorRangeOfFileRange(const QByteArray &editorBytes, TextEncoding encoding, const ByteRange &fileRange);

@@ -1,6 +1,7 @@
 #include "campaigns/fieldcheck.h"
 
 #include "campaigns/checktexts.h"
+#include "common/textencoding.h"
 #include "lua/luaglobals.h"
 #include "lua/scriptchecker.h"
 #include "wizard/missionscript.h"
@@ -120,7 +121,8 @@ QString suggestion(const QString &nearestName)
     return nearestName.isEmpty() ? QString() : CheckTexts::DidYouMean.arg(nearestName);
 }
 
-QString shownValue(const QVariant &value)
+// Text values are read in the script's own encoding, as the editor shows them.
+QString shownValue(const QVariant &value, TextEncoding encoding)
 {
     switch (value.typeId()) {
     case QMetaType::Double:
@@ -128,7 +130,7 @@ QString shownValue(const QVariant &value)
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QMetaType::QByteArray: {
-        QString text = QString::fromUtf8(value.toByteArray());
+        QString text = decodeText(value.toByteArray(), encoding);
         if (text.size() > 40)
             text = text.left(40) + QStringLiteral("…");
         return QLatin1Char('"') + text + QLatin1Char('"');
@@ -183,12 +185,12 @@ std::optional<WizardRange> allowedRange(const Field &field, const LuaTable &fiel
 }
 
 // What is wrong with the value of a known field, empty when nothing is.
-QString valueProblem(const Field &field, const QVariant &value, const LuaTable &fields)
+QString valueProblem(const Field &field, const QVariant &value, const LuaTable &fields, TextEncoding encoding)
 {
     if (field.kind == Field::Kind::Flag)
-        return value.typeId() == QMetaType::Bool ? QString() : CheckTexts::NotTrueOrFalse.arg(shownValue(value));
+        return value.typeId() == QMetaType::Bool ? QString() : CheckTexts::NotTrueOrFalse.arg(shownValue(value, encoding));
     if (value.typeId() != QMetaType::Double)
-        return CheckTexts::NotNumber.arg(shownValue(value));
+        return CheckTexts::NotNumber.arg(shownValue(value, encoding));
     const std::optional<int> number = wholeNumber(value);
     const std::optional<WizardRange> range = allowedRange(field, fields);
     if (!range)
@@ -196,14 +198,14 @@ QString valueProblem(const Field &field, const QVariant &value, const LuaTable &
     if (!number) {
         const double d = value.toDouble();
         if (d != std::floor(d))
-            return CheckTexts::NotWholeNumber.arg(shownValue(value));
+            return CheckTexts::NotWholeNumber.arg(shownValue(value, encoding));
     }
     if (!number || *number < range->minimum || *number > range->maximum)
-        return CheckTexts::OutOfRange.arg(shownValue(value)).arg(range->minimum).arg(range->maximum);
+        return CheckTexts::OutOfRange.arg(shownValue(value, encoding)).arg(range->minimum).arg(range->maximum);
     return QString();
 }
 
-void checkTable(const MissionRun &run, QList<FieldFinding> &out)
+void checkTable(const MissionRun &run, TextEncoding encoding, QList<FieldFinding> &out)
 {
     const LuaTable &fields = run.missions.first();
     const int fallbackLine = run.newMissionLine > 0 ? run.newMissionLine : run.missionLines.value(0);
@@ -215,7 +217,7 @@ void checkTable(const MissionRun &run, QList<FieldFinding> &out)
                         CheckTexts::UnknownField.arg(it.key()) + suggestion(suggestedField(it.key()))});
             continue;
         }
-        const QString problem = valueProblem(*lines.first(), it.value(), fields);
+        const QString problem = valueProblem(*lines.first(), it.value(), fields, encoding);
         if (!problem.isEmpty())
             out.append({FieldFinding::Kind::BadValue, line, problem});
     }
@@ -264,7 +266,7 @@ QList<FieldFinding> checkMissionFields(const QByteArray &script, const MissionRu
     if (!run.hasLoadMission)
         return findings;
     if (!run.missions.isEmpty())
-        checkTable(run, findings);
+        checkTable(run, decideEncoding(script), findings);
     checkGlobals(script, findings);
     std::stable_sort(findings.begin(), findings.end(),
                      [](const FieldFinding &a, const FieldFinding &b) { return a.line < b.line; });

@@ -19,6 +19,8 @@ constexpr qint64 kHeaderLimit = 64 * 1024;
 // Keys in the order they are written; a header that differs in any of them is not ours.
 const char *const kKeys[] = {"game",      "campaign",      "mission",   "file",      "disk-existed",
                              "disk-size", "disk-modified", "disk-sha1", "written",   "length"};
+// Written after the keys above; older journals end without it.
+const QByteArray kEncodingKey = "encoding=";
 
 QByteArray sha1Of(const QByteArray &bytes)
 {
@@ -113,6 +115,8 @@ QByteArray encodeJournal(const Journal &journal)
     QByteArray out = kMagic + '\n';
     for (int i = 0; i < int(std::size(kKeys)); ++i)
         out += QByteArray(kKeys[i]) + '=' + values[i] + '\n';
+    if (journal.encoding)
+        out += kEncodingKey + encodingName(*journal.encoding).toLatin1() + '\n';
     out += '\n';
     out.reserve(out.size() + journal.text.size());
     out += journal.text;
@@ -124,7 +128,17 @@ std::optional<Journal> decodeJournal(const QByteArray &bytes, bool headerOnly)
     const qsizetype end = bytes.indexOf("\n\n");
     if (end < 0 || end > kHeaderLimit)
         return std::nullopt;
-    const QList<QByteArray> lines = bytes.left(end).split('\n');
+    QList<QByteArray> lines = bytes.left(end).split('\n');
+    Journal journal;
+    if (lines.size() == 2 + qsizetype(std::size(kKeys))) {
+        const QByteArray line = lines.takeLast();
+        if (line == kEncodingKey + encodingName(TextEncoding::Utf8).toLatin1())
+            journal.encoding = TextEncoding::Utf8;
+        else if (line == kEncodingKey + encodingName(TextEncoding::Cp1250).toLatin1())
+            journal.encoding = TextEncoding::Cp1250;
+        else
+            return std::nullopt;
+    }
     if (lines.size() != 1 + qsizetype(std::size(kKeys)) || lines.first() != kMagic)
         return std::nullopt;
     QByteArray values[std::size(kKeys)];
@@ -134,7 +148,6 @@ std::optional<Journal> decodeJournal(const QByteArray &bytes, bool headerOnly)
             return std::nullopt;
         values[i] = lines[i + 1].mid(prefix.size());
     }
-    Journal journal;
     journal.subject = {decoded(values[0]), decoded(values[1]), decoded(values[2]), decoded(values[3])};
     bool sizeOk = false;
     bool lengthOk = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/textencoding.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -46,7 +48,11 @@ struct Journal
     JournalSubject subject;
     DiskState disk;
     QDateTime written;
+    // The text as the editor held it (UTF-8 for a CP1250 file).
     QByteArray text;
+    // The encoding the file is read and written in; journals of older versions have none,
+    // and their text is the file's bytes.
+    std::optional<TextEncoding> encoding = std::nullopt;
 };
 
 QByteArray encodeJournal(const Journal &journal);

@@ -1,5 +1,6 @@
 #include "wizard/scriptdiffdialog.h"
 
+#include "common/textencoding.h"
 #include "wizard/linediff.h"
 
 #include <QFontDatabase>
@@ -10,15 +11,16 @@ const QColor ScriptDiffDialog::AddedColor(200, 245, 200);
 
 namespace {
 
-// A line as text to show: its CR LF end is the file's own and goes unseen;
-// any other line end, and a CR inside, are shown as their control pictures.
-QString shownLine(const DiffLine &line)
+// A line as text to show, read in the encoding of its side: its CR LF end is the
+// file's own and goes unseen; any other line end, and a CR inside, are shown as
+// their control pictures.
+QString shownLine(const DiffLine &line, TextEncoding encoding)
 {
     QByteArray bytes = line.text;
     if (bytes.endsWith("\r\n"))
         bytes.chop(2);
     QString text;
-    for (const QChar c : QString::fromUtf8(bytes)) {
+    for (const QChar c : decodeText(bytes, encoding)) {
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
             text += QChar(0x2400 + c.unicode());
         else
@@ -45,8 +47,10 @@ ScriptDiffDialog::ScriptDiffDialog(const QString &question, const QByteArray &on
 
     const QList<DiffLine> lines = diffLines(onDisk, toWrite);
     QStringList texts;
+    const TextEncoding onDiskEncoding = decideEncoding(onDisk);
+    const TextEncoding toWriteEncoding = decideEncoding(toWrite);
     for (const DiffLine &line : lines)
-        texts << shownLine(line);
+        texts << shownLine(line, line.kind == DiffLine::Kind::Added ? toWriteEncoding : onDiskEncoding);
     Memo1->setPlainText(texts.join(QLatin1Char('\n')));
 
     QList<QTextEdit::ExtraSelection> marks;
