@@ -304,6 +304,10 @@ private slots:
         QTest::newRow("Polish into a utf-8 script")
             << QByteArray("łód łód") << "łód" << "żółw" << QByteArray("żółw łód") << QByteArray("żółw żółw");
         QTest::newRow("to nothing") << QByteArray("a--b--") << "--" << "" << QByteArray("ab--") << QByteArray("ab");
+        // Four bytes in the file, two characters in the searched text.
+        QTest::newRow("after an emoji in a utf-8 script")
+            << QByteArray("-- \xf0\x9f\x98\x80 end\r\nend\r\n") << "end" << "koniec"
+            << QByteArray("-- \xf0\x9f\x98\x80 koniec\r\nend\r\n") << QByteArray("-- \xf0\x9f\x98\x80 koniec\r\nkoniec\r\n");
     }
 
     void replaceTouchesOnlyTheMatches()

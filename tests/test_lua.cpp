@@ -198,6 +198,9 @@ private slots:
         QTest::newRow("AIM_AddMission without a table") << mission("AIM_AddMission(nil)") << runtime << 2
                                                         << QStringLiteral("bad argument #1 to 'AIM_AddMission' (table expected, got nil)");
         QTest::newRow("bytecode") << kBytecode << int(LuaError::Kind::Precompiled) << 1 << QString();
+        // Lua's loader takes any chunk that starts with this byte as binary, whatever follows.
+        QTest::newRow("escape byte without Lua") << QByteArray("\x1b" "x = 1\n") << int(LuaError::Kind::Precompiled) << 1
+                                                  << QStringLiteral("skrypt jest skompilowany (kod binarny Lua), a nie tekstem");
         QTest::newRow("50 MB") << QByteArray("x = 1 --") + QByteArray(50 * 1024 * 1024, '-')
                                << int(LuaError::Kind::TooLarge) << 0 << QString();
         QTest::newRow("cp1250 letter") << mission("local x = \xb3") << int(LuaError::Kind::Syntax) << 2
