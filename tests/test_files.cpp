@@ -92,14 +92,12 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(size));
         file.close();
-        if (read) {
-            QCOMPARE(readFileBytes(path).size(), size);
-            return;
-        }
         try {
-            readFileBytes(path);
-            QFAIL("a file over 256 MiB was read");
+            const qint64 bytes = readFileBytes(path).size();
+            QVERIFY2(read, "a file over 256 MiB was read");
+            QCOMPARE(bytes, size);
         } catch (const FileError &error) {
+            QVERIFY2(!read, qPrintable(error.message()));
             QCOMPARE(error.reason(), QStringLiteral("plik jest większy niż 256 MiB"));
         }
     }
