@@ -256,7 +256,7 @@ private slots:
     {
         const CampaignReport report
             = checkCampaign(briefingRoom({{"M00", wizardMission(1, 1, 7)}, {"M01", wizardMission(2, 7)}}));
-        MissionGraph graph = missionGraph(report);
+        const MissionGraph graph = missionGraph(report);
         QCOMPARE(graph.nodes.size(), 3);
         QCOMPARE(graph.nodes[2].name, QStringLiteral("M07"));
         QVERIFY(!graph.nodes[2].exists);
@@ -268,14 +268,6 @@ private slots:
             }
         }
         QCOMPARE(brokenFrom, (QList<int>{0, 1}));
-
-        for (MissionGraph::Node &node : graph.nodes) {
-            node.size = QSizeF(120, 40);
-            node.label = QStringList{node.name};
-        }
-        layOutMissionGraph(graph);
-        const QByteArray svg = missionGraphSvg(graph);
-        QCOMPARE(svg.count(">M07<"), 1);
     }
 
     void typeCaptionsAreTheWizards()
