@@ -24,6 +24,26 @@ QByteArray wizardMission(int type, int next, int next2 = 0)
     return MissionScriptBytes(values);
 }
 
+// A wizard-written mission whose choice window offers missions a and b, and the special mission.
+QByteArray choiceMission(int a, int b, int special)
+{
+    MissionWizardValues values;
+    values.ComboBox1 = 1;
+    values.CheckBox3 = true;
+    values.GroupBox5Enabled = true;
+    values.ZadanieA = a;
+    values.ZadanieB = b;
+    values.ZadanieSpecjalneEnabled = true;
+    values.ZadanieSpecjalne = special;
+    return MissionScriptBytes(values);
+}
+
+// The line of the script that sets the field, from 1.
+int lineOf(const QByteArray &script, const QByteArray &field)
+{
+    return int(script.left(script.indexOf(field)).count('\n')) + 1;
+}
+
 QStringList findingTexts(const CampaignReport &report)
 {
     QStringList texts;
@@ -229,6 +249,61 @@ private slots:
         QVERIFY(svg.contains("<svg"));
         QVERIFY(svg.contains(">M07<"));
         QVERIFY(svg.contains(">NextMission2<"));
+    }
+
+    // The choice window's special mission is a link like the others: it reaches a mission,
+    // is found missing, and is drawn.
+    void specialMissionIsALink()
+    {
+        const QByteArray toM02 = choiceMission(1, 1, 2);
+        const CampaignReport reached = checkCampaign(
+            briefingRoom({{"M00", toM02}, {"M01", wizardMission(1, 0)}, {"M02", wizardMission(2, 0)}}));
+        QVERIFY(toM02.contains("NextMission3 = 2"));
+        QCOMPARE(findingTexts(reached), QStringList());
+        QCOMPARE(reached.links.size(), 3);
+        const CampaignLink &special = reached.links.last();
+        QCOMPARE(special.which, 3);
+        QCOMPARE(special.from, 0);
+        QCOMPARE(special.to, 2);
+        QCOMPARE(special.line, lineOf(toM02, "NextMission3"));
+        const MissionGraph graph = missionGraph(reached);
+        QCOMPARE(graph.arrows.size(), 3);
+        QCOMPARE(graph.arrows.last().which, 3);
+        QCOMPARE(graph.arrows.last().to, 2);
+        QVERIFY(!graph.arrows.last().broken);
+        QVERIFY(graph.nodes[2].reachable);
+
+        const QByteArray toM07 = choiceMission(1, 1, 7);
+        const CampaignReport missing = checkCampaign(briefingRoom({{"M00", toM07}, {"M01", wizardMission(1, 0)}}));
+        QCOMPARE(findingTexts(missing),
+                 QStringList{QStringLiteral("M00:%1: NextMission3 = 7: nie ma katalogu misji M07").arg(lineOf(toM07, "NextMission3"))});
+        QCOMPARE(missing.findings.first().kind, CampaignFinding::Kind::MissingNext);
+        const MissionGraph broken = missionGraph(missing);
+        QCOMPARE(broken.nodes.size(), 3);
+        QCOMPARE(broken.nodes.last().name, QStringLiteral("M07"));
+        QVERIFY(!broken.nodes.last().exists);
+        QCOMPARE(broken.arrows.last().which, 3);
+        QCOMPARE(broken.arrows.last().to, 2);
+        QVERIFY(broken.arrows.last().broken);
+    }
+
+    // Every link to a missing folder leads to the same dashed node.
+    void oneNodeForAMissingFolder()
+    {
+        const CampaignReport report
+            = checkCampaign(briefingRoom({{"M00", wizardMission(1, 1, 7)}, {"M01", wizardMission(2, 7)}}));
+        const MissionGraph graph = missionGraph(report);
+        QCOMPARE(graph.nodes.size(), 3);
+        QCOMPARE(graph.nodes[2].name, QStringLiteral("M07"));
+        QVERIFY(!graph.nodes[2].exists);
+        QList<int> brokenFrom;
+        for (const MissionGraph::Arrow &arrow : std::as_const(graph.arrows)) {
+            if (arrow.broken) {
+                QCOMPARE(arrow.to, 2);
+                brokenFrom << arrow.from;
+            }
+        }
+        QCOMPARE(brokenFrom, (QList<int>{0, 1}));
     }
 
     void typeCaptionsAreTheWizards()

@@ -329,6 +329,10 @@ private slots:
             << QByteArray("y xy") << "re:(x)?y" << "<\\1>" << QByteArray("<> xy") << QByteArray("<> <x>");
         QTest::newRow("expression: groups into a cp1250 script")
             << QByteArray("\xb3\xf3" "d") << "re:(\\w)(\\w+)" << "\\2\\1" << QByteArray("\xf3" "d\xb3") << QByteArray("\xf3" "d\xb3");
+        // Four bytes in the file, two characters in the searched text.
+        QTest::newRow("after an emoji in a utf-8 script")
+            << QByteArray("-- \xf0\x9f\x98\x80 end\r\nend\r\n") << "end" << "koniec"
+            << QByteArray("-- \xf0\x9f\x98\x80 koniec\r\nend\r\n") << QByteArray("-- \xf0\x9f\x98\x80 koniec\r\nkoniec\r\n");
     }
 
     void replaceTouchesOnlyTheMatches()

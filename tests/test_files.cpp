@@ -72,15 +72,34 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(FileError, readFileBytes(missing));
     }
 
+    void largeScriptStillReads_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("80 MB") << qint64(80 * 1000 * 1000) << true;
+        QTest::newRow("256 MiB") << qint64(256) * 1024 * 1024 << true;
+        QTest::newRow("256 MiB + 1") << qint64(256) * 1024 * 1024 + 1 << false;
+    }
+
+    // Sparse files: the limit is tested without writing hundreds of megabytes.
     void largeScriptStillReads()
     {
+        QFETCH(qint64, size);
+        QFETCH(bool, read);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Mission.lua"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(80 * 1000 * 1000));
+        QVERIFY(file.resize(size));
         file.close();
-        QCOMPARE(readFileBytes(path).size(), 80 * 1000 * 1000);
+        try {
+            const qint64 bytes = readFileBytes(path).size();
+            QVERIFY2(read, "a file over 256 MiB was read");
+            QCOMPARE(bytes, size);
+        } catch (const FileError &error) {
+            QVERIFY2(!read, qPrintable(error.message()));
+            QCOMPARE(error.reason(), QStringLiteral("plik jest większy niż 256 MiB"));
+        }
     }
 
     void readOnlyFileIsNamedOnce()

@@ -145,13 +145,16 @@ private:
     }
 
     // A journal as a program that ended without saving leaves it (no lock is held on its folder).
-    QString leaveJournal(const JournalSubject &about, const QByteArray &diskBytes, const QByteArray &text)
+    // The folders are numbered so that a listing gives them in the order they were left.
+    QString leaveJournal(const JournalSubject &about, const QByteArray &diskBytes, const QByteArray &text,
+                         const QDateTime &written = QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9)))
     {
         const QFileInfo disk(m_game + "Data/Campaigns/" + about.campaign + "/BriefingRoom/" + about.mission + "/"
                              + about.file);
-        Journal journal{about, DiskState::of(disk.exists(), disk.size(), disk.lastModified(), diskBytes),
-                        QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9)), text};
-        const QString path = recoveryStore().folder() + QStringLiteral("left%1/").arg(++m_run) + about.journalFileName();
+        Journal journal{about, DiskState::of(disk.exists(), disk.size(), disk.lastModified(), diskBytes), written,
+                        text};
+        const QString path = recoveryStore().folder() + QStringLiteral("left%1/").arg(++m_run, 6, 10, QLatin1Char('0'))
+            + about.journalFileName();
         writeRaw(path, encodeJournal(journal));
         return path;
     }
@@ -455,6 +458,72 @@ private slots:
         }
     }
 
+    void newestJournalOfferedFirst_data()
+    {
+        QTest::addColumn<bool>("newestLeftFirst");
+        QTest::newRow("newest left first") << true;
+        QTest::newRow("newest left last") << false;
+    }
+
+    // Two programs ended without saving the same file: the later edits are offered first.
+    void newestJournalOfferedFirst()
+    {
+        QFETCH(bool, newestLeftFirst);
+        const QDateTime older(QDate(2026, 3, 7), QTime(14, 5, 9));
+        const QDateTime newer(QDate(2026, 3, 8), QTime(8, 0, 1));
+        QStringList left;
+        for (const bool newest : {newestLeftFirst, !newestLeftFirst})
+            left << leaveJournal(subject("M00"), kDiskScript, newest ? "-- newer\r\n" : "-- older\r\n",
+                                 newest ? newer : older);
+        ScriptedPrompts prompts;
+        prompts.answers.enqueue(Prompts::Answer::No);
+        prompts.answers.enqueue(Prompts::Answer::Yes);
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+        QCOMPARE(prompts.shown,
+                 (QStringList{"Znaleziono niezapisane zmiany pliku Mission.lua z 8.03.2026 08:00:01. Przywrócić je?",
+                              "Znaleziono niezapisane zmiany pliku Mission.lua z 7.03.2026 14:05:09. Przywrócić je?"}));
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- older\r\n"));
+        for (const QString &path : std::as_const(left))
+            QVERIFY(!QFileInfo::exists(path));
+        prompts.answers.enqueue(Prompts::Answer::No);
+        QVERIFY(form.close());
+        recoveryStore().writer().flush();
+        QVERIFY(!QFileInfo::exists(ownJournal("M00")));
+    }
+
+    // The keeper of an editor whose text comes to belong to another file without a reload
+    // keeps one journal, under the new file's name.
+    void journalFollowsItsSubject()
+    {
+        QWidget window;
+        auto *editor = new CodeEditor(&window);
+        JournalSubject current = subject("M00");
+        LoadedFile file;
+        file.remember(missionFile("M00"), kDiskScript);
+        auto *keeper = new JournalKeeper(
+            editor, [&current] { return current; }, [&file]() -> const LoadedFile & { return file; },
+            [](const QString &) {}, &window);
+        hurry(window);
+        editor->loadBytes(kDiskScript);
+        type(editor, "a");
+        QTRY_VERIFY((recoveryStore().writer().flush(), QFileInfo::exists(ownJournal("M00"))));
+
+        current = subject("M01");
+        type(editor, "b");
+        QTRY_VERIFY((recoveryStore().writer().flush(), QFileInfo::exists(ownJournal("M01"))));
+        recoveryStore().writer().flush();
+        QVERIFY(!QFileInfo::exists(ownJournal("M00")));
+        const auto journal = readJournal(ownJournal("M01"));
+        QVERIFY(journal);
+        QVERIFY(journal->subject == subject("M01"));
+        QCOMPARE(journal->text, "ba" + kDiskScript);
+
+        keeper->discard();
+        recoveryStore().writer().flush();
+        QVERIFY(!QFileInfo::exists(ownJournal("M01")));
+    }
+
     void campaignFileRecovery()
     {
         const JournalSubject about = JournalSubject::of(m_game, "Alpha", "", "Description.txt");
@@ -495,11 +564,18 @@ private slots:
         QTest::newRow("not a journal") << QByteArray("\x7f" "ELF\0\0garbage\n\nmore", 18);
         QTest::newRow("cut short") << encodeJournal(other).chopped(1);
         QTest::newRow("another game's, under this one's name") << encodeJournal(other);
+        // This game's own (the test puts its folder in), with a text that disagrees with its header.
+        Journal own{JournalSubject{"GAME", "Alpha", "M00", "Mission.lua"},
+                    DiskState::of(true, kDiskScript.size(), QDateTime::currentDateTime(), kDiskScript),
+                    QDateTime::currentDateTime(), "-- lost\r\n"};
+        QTest::newRow("this mission's, text cut short") << encodeJournal(own).chopped(1);
+        QTest::newRow("this mission's, text longer") << encodeJournal(own) + "x";
     }
 
     void badJournalIgnored()
     {
         QFETCH(QByteArray, bytes);
+        bytes.replace("\ngame=GAME\n", "\ngame=" + m_game.toUtf8().toPercentEncoding("/ ") + "\n");
         const QString path = recoveryStore().folder() + "foreign/" + subject("M00").journalFileName();
         writeRaw(path, bytes);
         ScriptedPrompts prompts;

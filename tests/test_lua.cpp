@@ -259,6 +259,9 @@ private slots:
         QTest::newRow("arithmetic on nil") << mission("local x = nil\nlocal y = x + 1") << runtime << 3
                                            << QStringLiteral("próba działania arytmetycznego na wartości nil (zmienna lokalna 'x')");
         QTest::newRow("bytecode") << kBytecode << int(LuaError::Kind::Precompiled) << 1 << QString();
+        // Lua's loader takes any chunk that starts with this byte as binary, whatever follows.
+        QTest::newRow("escape byte without Lua") << QByteArray("\x1b" "x = 1\n") << int(LuaError::Kind::Precompiled) << 1
+                                                  << QStringLiteral("skrypt jest skompilowany (kod binarny Lua), a nie tekstem");
         QTest::newRow("50 MB") << QByteArray("x = 1 --") + QByteArray(50 * 1024 * 1024, '-')
                                << int(LuaError::Kind::TooLarge) << 0 << QString();
         QTest::newRow("cp1250 letter") << mission("local x = \xb3") << int(LuaError::Kind::Syntax) << 2

@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cstdio>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -44,6 +46,38 @@ private:
     {
         form.SynEdit1->setCursorPosition(0, 0);
         QTest::keyClicks(form.SynEdit1, text);
+    }
+
+    // Puts a pipe, a link to a device, a folder or a socket at path (which must not exist).
+    static void makeNotAFile(const QString &kind, const QString &path)
+    {
+        const QByteArray local = QFile::encodeName(path);
+        if (kind == "pipe") {
+            QCOMPARE(mkfifo(local.constData(), 0600), 0);
+        } else if (kind == "device link") {
+            QVERIFY(QFile::link("/dev/zero", path));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == "socket") {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray relative = QFile::encodeName(QDir::current().relativeFilePath(path));
+            if (relative.size() >= int(sizeof address.sun_path))
+                QSKIP("The socket's path is too long for this system.");
+            qstrncpy(address.sun_path, relative.constData(), sizeof address.sun_path);
+            QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+            ::close(fd);
+        }
+    }
+
+    // The kind of thing at path, a link not followed, and where a link points.
+    static QString whatIsAt(const QString &path)
+    {
+        struct stat status;
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+            return QStringLiteral("nothing");
+        return QString::number(status.st_mode & S_IFMT, 8) + QLatin1Char(' ') + QFileInfo(path).symLinkTarget();
     }
 
 private slots:
@@ -587,27 +621,14 @@ private slots:
     {
         QFETCH(QString, kind);
         const QString path = mission("Alpha", "M02");
-        const QByteArray local = QFile::encodeName(path);
-        if (kind == "pipe") {
-            QCOMPARE(mkfifo(local.constData(), 0600), 0);
-        } else if (kind == "device link") {
-            QVERIFY(QFile::link("/dev/zero", path));
-        } else if (kind == "folder") {
-            QVERIFY(QDir().mkpath(path));
-        } else if (kind == "socket") {
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            const QByteArray relative = QFile::encodeName(QDir::current().relativeFilePath(path));
-            if (relative.size() >= int(sizeof address.sun_path))
-                QSKIP("The socket's path is too long for this system.");
-            qstrncpy(address.sun_path, relative.constData(), sizeof address.sun_path);
-            QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-            ::close(fd);
-        } else {
+        if (kind == "over 256 MiB") {
             QFile big(path);
             QVERIFY(big.open(QIODevice::WriteOnly));
             QVERIFY(big.resize(qint64(256) * 1024 * 1024 + 1));
+        } else {
+            makeNotAFile(kind, path);
+            if (QTest::currentTestFailed() || !QFileInfo::exists(path))
+                return;
         }
 
         ScriptedPrompts prompts;
@@ -621,6 +642,95 @@ private slots:
         QCOMPARE(form.SelectedMission(), QString("M00"));
         QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- zero\r\n"));
         QCOMPARE(form.MissionDir, campaign("Alpha") + "/BriefingRoom/M00/");
+    }
+
+    void savingOverWhatIsNotAFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"pipe", "device link", "socket"})
+            QTest::newRow(kind) << QString(kind);
+    }
+
+    // Another program put something else in the script's place while it was edited.
+    void savingOverWhatIsNotAFileIsRefused()
+    {
+        QFETCH(QString, kind);
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+        typeInEditor(form, "a");
+        const QString path = mission("Alpha", "M00");
+        QVERIFY(QFile::remove(path));
+        makeNotAFile(kind, path);
+        if (QTest::currentTestFailed() || !QFileInfo::exists(path))
+            return;
+        const QString before = whatIsAt(path);
+
+        form.ToolButton12Click();
+        QCOMPARE(prompts.errors.size(), 1);
+        QVERIFY2(prompts.errors.first().contains("to nie jest zwykły plik"), qPrintable(prompts.errors.first()));
+        QVERIFY(prompts.shown.isEmpty());
+        QCOMPARE(whatIsAt(path), before);
+        QCOMPARE(QDir(campaign("Alpha") + "/BriefingRoom/M00").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                 QStringList{"Mission.lua"});
+        QVERIFY(form.SynEdit1->modifiedFlag());
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("a-- zero\r\n"));
+    }
+
+    void sameSizeAndTimeRewriteIsNoticed_data()
+    {
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("new file renamed over it") << false;
+        QTest::newRow("rewritten in place") << true;
+    }
+
+    // Archive tools and "touch -r" give a rewritten file its old modification time back;
+    // with the same size only the node or its status-change time tells.
+    void sameSizeAndTimeRewriteIsNoticed()
+    {
+        QFETCH(bool, inPlace);
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+        const QString path = mission("Alpha", "M00");
+        const QFileInfo loaded(path);
+        const QDateTime modified = loaded.lastModified();
+        auto rewrite = [&](const QByteArray &bytes) {
+            if (inPlace) {
+                // The system stamps file times from a clock that moves in ticks of a few
+                // milliseconds: the rewrite comes a tick after the load, as any real one does.
+                const QDateTime changed = QFileInfo(path).metadataChangeTime();
+                QTRY_VERIFY(QDateTime::currentDateTime() > changed.addMSecs(20));
+                writeRaw(path, bytes);
+            } else {
+                writeRaw(path + ".new", bytes);
+                QCOMPARE(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
+            }
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+            file.close();
+            const QFileInfo now(path);
+            QCOMPARE(now.size(), loaded.size());
+            QCOMPARE(now.lastModified(), modified);
+        };
+
+        // Unedited: the new text is loaded when the window is active again.
+        rewrite("-- ZERO\r\n");
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&form, &activate);
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- ZERO\r\n"));
+        QVERIFY(!form.SynEdit1->modifiedFlag());
+
+        // Edited: the save asks first, and No leaves the other program's text.
+        typeInEditor(form, "a");
+        rewrite("-- zerO\r\n");
+        prompts.answers.enqueue(Prompts::Answer::No);
+        form.ToolButton12Click();
+        QCOMPARE(prompts.shown, QStringList{AppTexts::ChangedOutsideQuestion.arg("Mission.lua")});
+        QCOMPARE(readFileBytes(path), QByteArray("-- zerO\r\n"));
+        QVERIFY(form.SynEdit1->modifiedFlag());
+        QVERIFY(prompts.errors.isEmpty());
     }
 
     void fileChangedOutsideIsNotOverwrittenUnasked()

@@ -1020,6 +1020,16 @@ private slots:
         QFile::remove(QDir::cleanPath(WizardTemplates::folder()));
     }
 
+    // The user's names are listed as a person reads them, whatever their case.
+    void templateNamesIgnoreCase()
+    {
+        QDir(WizardTemplates::folder()).removeRecursively();
+        for (const char *name : {"zeta", "Beta", "alfa"})
+            writeRaw(WizardTemplates::path(QString::fromLatin1(name)), MissionScriptBytes(MissionWizardValues()));
+        QCOMPARE(WizardTemplates::names(), QStringList({"alfa", "Beta", "zeta"}));
+        QVERIFY(QDir(WizardTemplates::folder()).removeRecursively());
+    }
+
     void failedWriteIsReported()
     {
         ScriptedPrompts prompts;

@@ -3,7 +3,31 @@
 #include "common/fileerror.h"
 #include "common/textfile.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+LoadedFile::Stamp LoadedFile::stampOf(const QString &path)
+{
+    Stamp stamp;
+#ifdef Q_OS_UNIX
+    // The toolkit gives the status-change time in milliseconds only and no node at all.
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
+        stamp.device = quint64(status.st_dev);
+        stamp.node = quint64(status.st_ino);
+        stamp.changedNs = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+    }
+#else
+    const QDateTime changed = QFileInfo(path).metadataChangeTime();
+    if (changed.isValid())
+        stamp.changedNs = changed.toMSecsSinceEpoch() * 1000000;
+#endif
+    return stamp;
+}
 
 void LoadedFile::remember(const QString &path, const QByteArray &bytes)
 {
@@ -12,6 +36,7 @@ void LoadedFile::remember(const QString &path, const QByteArray &bytes)
     m_existed = info.exists();
     m_size = info.size();
     m_modified = info.lastModified();
+    m_stamp = stampOf(path);
     m_bytes = bytes;
 }
 
@@ -35,7 +60,7 @@ bool LoadedFile::changedOnDisk() const
         return m_existed;
     if (!m_existed || !info.isFile())
         return true;
-    if (info.size() == m_size && info.lastModified() == m_modified)
+    if (info.size() == m_size && info.lastModified() == m_modified && stampOf(m_path) == m_stamp)
         return false;
     if (info.size() != m_bytes.size())
         return true;

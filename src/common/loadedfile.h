@@ -29,10 +29,25 @@ public:
     bool writeNeedsConfirmation() const;
 
 private:
+    // What the system changes with every rewrite and no program can set back: the size and the
+    // modification time can be (archive tools, "touch -r"), the node and its status-change time not.
+    struct Stamp
+    {
+        quint64 device = 0;
+        quint64 node = 0;
+        qint64 changedNs = 0;
+        bool operator==(const Stamp &other) const
+        {
+            return device == other.device && node == other.node && changedNs == other.changedNs;
+        }
+    };
+    static Stamp stampOf(const QString &path);
+
     QString m_path;
     bool m_existed = false;
     qint64 m_size = 0;
     QDateTime m_modified;
+    Stamp m_stamp;
     // The loaded bytes themselves (shared with the caller's copy): a byte compare needs no
     // hashing on the load path, which every change of mission takes.
     QByteArray m_bytes;
