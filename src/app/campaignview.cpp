@@ -9,7 +9,6 @@
 #include "common/textencoding.h"
 #include "common/textfile.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -149,11 +148,7 @@ void CampaignView::GraphViewMissionActivated(const QString &name)
 
 void CampaignView::exportPng(const QString &path)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    GraphView->image().save(&buffer, "PNG");
-    writeFileBytes(path, bytes);
+    writeFileBytes(path, GraphView->png());
 }
 
 void CampaignView::exportSvg(const QString &path)

@@ -1,3 +1,4 @@
+#include "app/checkcommand.h"
 #include "app/driver.h"
 #include "app/mainwindow.h"
 #include "app/toolkittexts.h"
@@ -9,6 +10,17 @@
 
 int main(int argc, char *argv[])
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // Decided before the application object exists: a check in a script or a CI job has no
+    // display, and its graph is drawn offscreen.
+    const bool checkCommand = wantsCheckCommand(arguments);
+    if (checkCommand) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        quietToolkitNotices();
+    }
+
     QApplication app(argc, argv);
     // Names the user's data folder (journals of unsaved edits), whatever the executable is called.
     QCoreApplication::setApplicationName(QStringLiteral("grimwake-editor"));
@@ -17,13 +29,18 @@ int main(int argc, char *argv[])
     // The editor works in the game folder it was put into; the checker lies beside it.
     const QString gameFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     setCheckerProgram(gameFolder + QStringLiteral("grimwake-checker"));
-    TForm1 form1(gameFolder);
-    std::unique_ptr<StdinDriver> driver;
-    if (QCoreApplication::arguments().contains(QStringLiteral("--drive")))
-        driver = std::make_unique<StdinDriver>(form1);
-    form1.show();
-    const int status = app.exec();
-    // No script run outlives the window, however long it was going to take.
+    int status = 0;
+    if (checkCommand) {
+        status = runCheckCommand(arguments, gameFolder);
+    } else {
+        TForm1 form1(gameFolder);
+        std::unique_ptr<StdinDriver> driver;
+        if (arguments.contains(QStringLiteral("--drive")))
+            driver = std::make_unique<StdinDriver>(form1);
+        form1.show();
+        status = app.exec();
+    }
+    // No script run outlives the program, however long it was going to take.
     stopCheckers();
     return status;
 }

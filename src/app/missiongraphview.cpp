@@ -3,6 +3,7 @@
 #include "app/apptexts.h"
 #include "wizard/missiontypes.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
@@ -222,6 +223,15 @@ QImage MissionGraphView::image()
     painter.setRenderHints(renderHints());
     scene()->render(&painter, QRectF(image.rect()), area);
     return image;
+}
+
+QByteArray MissionGraphView::png()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image().save(&buffer, "PNG");
+    return bytes;
 }
 
 void MissionGraphView::wheelEvent(QWheelEvent *event)

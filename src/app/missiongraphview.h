@@ -2,6 +2,7 @@
 
 #include "campaigns/missiongraph.h"
 
+#include <QByteArray>
 #include <QGraphicsView>
 #include <QImage>
 
@@ -30,6 +31,8 @@ public:
     // The whole graph as an image, at twice the size of zoom 1 so it stays sharp
     // (smaller where that would make a huge image).
     QImage image();
+    // That image as the bytes of a PNG file.
+    QByteArray png();
 
 signals:
     void missionActivated(const QString &name);

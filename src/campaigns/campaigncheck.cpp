@@ -224,7 +224,7 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
         try {
             checkMission(report, i, edited ? editedText : readFileBytes(path), found);
         } catch (const FileError &error) {
-            found.append({CampaignFinding::Kind::NoScript, mission.name, 0, CheckTexts::Unreadable.arg(error.reason())});
+            found.append({CampaignFinding::Kind::Unreadable, mission.name, 0, CheckTexts::Unreadable.arg(error.reason())});
         }
     }
     resolveLinks(report, findings);

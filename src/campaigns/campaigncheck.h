@@ -10,7 +10,7 @@
 struct CampaignFinding
 {
     enum class Kind {
-        SyntaxError, RuntimeError, NoLoadMission, NotAdded, MissingNext, NoScript, Unreachable,
+        SyntaxError, RuntimeError, NoLoadMission, NotAdded, MissingNext, NoScript, Unreadable, Unreachable,
         UnknownField, BadValue, UndefinedName, UnusedName,
     };
 

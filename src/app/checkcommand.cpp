@@ -1,0 +1,290 @@
+#include "app/checkcommand.h"
+
+#include "app/apptexts.h"
+#include "app/checkcommandtexts.h"
+#include "app/missiongraphview.h"
+#include "campaigns/campaigncheck.h"
+#include "campaigns/missiongraph.h"
+#include "common/fileerror.h"
+#include "common/folders.h"
+#include "common/gamepaths.h"
+#include "common/textfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+namespace {
+
+enum Status { NoFindings = 0, WarningsOnly = 1, Errors = 2, CannotRun = 3 };
+
+// What each kind of finding means to a modder's script: whether the game breaks on it,
+// and the stable name that JSON readers match on.
+struct KindRow
+{
+    CampaignFinding::Kind kind;
+    bool error;
+    const char *code;
+};
+
+constexpr KindRow kKinds[] = {
+    {CampaignFinding::Kind::SyntaxError, true, "syntax-error"},
+    {CampaignFinding::Kind::RuntimeError, true, "runtime-error"},
+    {CampaignFinding::Kind::NoLoadMission, true, "no-load-mission"},
+    {CampaignFinding::Kind::NotAdded, true, "not-added"},
+    {CampaignFinding::Kind::MissingNext, true, "missing-next"},
+    {CampaignFinding::Kind::Unreadable, true, "unreadable-script"},
+    {CampaignFinding::Kind::NoScript, false, "no-script"},
+    {CampaignFinding::Kind::Unreachable, false, "unreachable"},
+    {CampaignFinding::Kind::UnknownField, false, "unknown-field"},
+    {CampaignFinding::Kind::BadValue, false, "bad-value"},
+    {CampaignFinding::Kind::UndefinedName, false, "undefined-name"},
+    {CampaignFinding::Kind::UnusedName, false, "unused-name"},
+};
+
+const KindRow &kindRow(CampaignFinding::Kind kind)
+{
+    return *std::find_if(std::begin(kKinds), std::end(kKinds), [kind](const KindRow &row) { return row.kind == kind; });
+}
+
+struct Options
+{
+    QString campaign;
+    bool json = false;
+    QString graph;
+    bool help = false;
+};
+
+void printTo(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void printError(const QString &message)
+{
+    printTo(stderr, message + QLatin1Char('\n'));
+}
+
+// The options, or nothing when they are wrong (the reason is printed).
+std::optional<Options> parseOptions(const QStringList &arguments)
+{
+    Options options;
+    bool campaignGiven = false;
+    bool formatGiven = false;
+    bool graphGiven = false;
+    const auto refuse = [](const QString &message) {
+        printError(message + QLatin1Char('\n') + CheckCommandTexts::SeeHelp);
+        return std::nullopt;
+    };
+    const auto once = [](bool &given) { return !std::exchange(given, true); };
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        const QString name = argument.section(QLatin1Char('='), 0, 0);
+        const QString value = argument.section(QLatin1Char('='), 1);
+        const bool hasValue = argument.contains(QLatin1Char('='));
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            options.help = true;
+        } else if (name == QLatin1String("--check")) {
+            if (!once(campaignGiven))
+                return refuse(CheckCommandTexts::RepeatedOption.arg(name));
+            if (!hasValue && i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1String("--")))
+                options.campaign = arguments[++i];
+            else
+                options.campaign = value;
+        } else if (name == QLatin1String("--format") && hasValue) {
+            if (!once(formatGiven))
+                return refuse(CheckCommandTexts::RepeatedOption.arg(name));
+            if (value != QLatin1String("text") && value != QLatin1String("json"))
+                return refuse(CheckCommandTexts::UnknownFormat.arg(value));
+            options.json = value == QLatin1String("json");
+        } else if (name == QLatin1String("--graph") && hasValue) {
+            if (!once(graphGiven))
+                return refuse(CheckCommandTexts::RepeatedOption.arg(name));
+            const QString suffix = QFileInfo(value).suffix().toLower();
+            if (suffix != QLatin1String("svg") && suffix != QLatin1String("png"))
+                return refuse(CheckCommandTexts::BadGraphFile.arg(value));
+            options.graph = value;
+        } else if (argument.startsWith(QLatin1Char('-'))) {
+            return refuse(CheckCommandTexts::UnknownOption.arg(argument));
+        } else {
+            return refuse(CheckCommandTexts::UnexpectedArgument.arg(argument));
+        }
+    }
+    if (!options.help && options.campaign.isEmpty())
+        return refuse(CheckCommandTexts::NoCampaignGiven);
+    return options;
+}
+
+// A bare name is a campaign of the game folder, matched as the game's platform
+// matches names (whatever the case); anything else is a path to a campaign folder.
+QString campaignFolder(const QString &campaign, const QString &gameFolder)
+{
+    const bool bareName = !campaign.contains(QLatin1Char('/')) && !campaign.contains(QLatin1Char('\\'))
+        && campaign != QLatin1String(".") && campaign != QLatin1String("..");
+    if (bareName) {
+        const QString root = gameFolder + GamePaths::CampaignsRoot;
+        for (const QString &name : listSubfolders(root)) {
+            if (name.compare(campaign, Qt::CaseInsensitive) == 0)
+                return root + name;
+        }
+    }
+    return QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(campaign)).absoluteFilePath());
+}
+
+// Relative to the current folder when the file lies under it, as compilers and linters print paths.
+QString shownPath(const QString &path)
+{
+    QString current = QDir::currentPath();
+    if (!current.endsWith(QLatin1Char('/')))
+        current += QLatin1Char('/');
+    return QDir::toNativeSeparators(path.startsWith(current) ? path.mid(current.size()) : path);
+}
+
+struct ShownFinding
+{
+    const CampaignFinding *finding;
+    QString file;
+};
+
+QList<ShownFinding> shownFindings(const CampaignReport &report, const QString &briefingRoom)
+{
+    QHash<QString, int> order;
+    for (int i = 0; i < report.missions.size(); ++i)
+        order.insert(report.missions[i].name, i);
+    QList<ShownFinding> shown;
+    for (const CampaignFinding &finding : report.findings) {
+        shown.append({&finding, shownPath(briefingRoom + QLatin1Char('/') + finding.mission + QLatin1Char('/')
+                                          + GamePaths::MissionFile)});
+    }
+    std::stable_sort(shown.begin(), shown.end(), [&order](const ShownFinding &a, const ShownFinding &b) {
+        return std::pair(order.value(a.finding->mission), a.finding->line)
+            < std::pair(order.value(b.finding->mission), b.finding->line);
+    });
+    return shown;
+}
+
+QString textReport(const CampaignReport &report, const QList<ShownFinding> &findings)
+{
+    QString text;
+    for (const ShownFinding &shown : findings) {
+        const CampaignFinding &finding = *shown.finding;
+        text += shown.file + QLatin1Char(':');
+        if (finding.line > 0)
+            text += QString::number(finding.line) + QLatin1Char(':');
+        text += QLatin1Char(' ') + (kindRow(finding.kind).error ? CheckCommandTexts::Error : CheckCommandTexts::Warning)
+            + QStringLiteral(": ") + finding.text + QLatin1Char('\n');
+    }
+    return text
+        + AppTexts::CheckSummary.arg(report.missions.size()).arg(report.links.size()).arg(report.findings.size())
+        + QLatin1Char('\n');
+}
+
+QString jsonReport(const CampaignReport &report, const QList<ShownFinding> &findings, const QString &campaign)
+{
+    QJsonArray list;
+    for (const ShownFinding &shown : findings) {
+        const CampaignFinding &finding = *shown.finding;
+        const KindRow &row = kindRow(finding.kind);
+        list.append(QJsonObject{
+            {QStringLiteral("file"), shown.file},
+            {QStringLiteral("mission"), finding.mission},
+            {QStringLiteral("line"), finding.line > 0 ? QJsonValue(finding.line) : QJsonValue()},
+            {QStringLiteral("kind"), row.error ? QStringLiteral("error") : QStringLiteral("warning")},
+            {QStringLiteral("code"), QString::fromLatin1(row.code)},
+            {QStringLiteral("text"), finding.text},
+        });
+    }
+    const QJsonObject document{
+        {QStringLiteral("campaign"), campaign},
+        {QStringLiteral("missions"), report.missions.size()},
+        {QStringLiteral("links"), report.links.size()},
+        {QStringLiteral("findings"), list},
+    };
+    return QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented));
+}
+
+// The same picture the campaign view draws and exports.
+void writeGraph(const CampaignReport &report, const QString &path)
+{
+    MissionGraph graph = missionGraph(report);
+    MissionGraphView::sizeNodes(graph);
+    layOutMissionGraph(graph);
+    if (QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
+        writeFileBytes(path, missionGraphSvg(graph));
+        return;
+    }
+    MissionGraphView view;
+    view.drawGraph(graph);
+    writeFileBytes(path, view.png());
+}
+
+} // namespace
+
+void quietToolkitNotices()
+{
+    static QtMessageHandler toolkitHandler = nullptr;
+    toolkitHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            toolkitHandler(type, context, text);
+    });
+}
+
+bool wantsCheckCommand(const QStringList &arguments)
+{
+    return std::any_of(arguments.cbegin(), arguments.cend(), [](const QString &argument) {
+        const QString name = argument.section(QLatin1Char('='), 0, 0);
+        return name == QLatin1String("--check") || name == QLatin1String("--format") || name == QLatin1String("--graph")
+            || argument == QLatin1String("--help") || argument == QLatin1String("-h");
+    });
+}
+
+int runCheckCommand(const QStringList &arguments, const QString &gameFolder)
+{
+    const std::optional<Options> options = parseOptions(arguments);
+    if (!options)
+        return CannotRun;
+    if (options->help) {
+        printTo(stdout, CheckCommandTexts::Usage);
+        return NoFindings;
+    }
+    const QString folder = campaignFolder(options->campaign, gameFolder);
+    if (!QFileInfo(folder).isDir()) {
+        printError(CheckCommandTexts::NoCampaign.arg(QDir::toNativeSeparators(options->campaign)));
+        return CannotRun;
+    }
+    QString briefingRoom = folder + GamePaths::BriefingRoom;
+    briefingRoom.chop(1);
+    if (!QFileInfo(briefingRoom).isDir()) {
+        printError(CheckCommandTexts::NoBriefingRoom.arg(QDir::toNativeSeparators(options->campaign)));
+        return CannotRun;
+    }
+
+    const CampaignReport report = checkCampaign(briefingRoom);
+    if (!report.checkerError.isEmpty()) {
+        printError(report.checkerError);
+        return CannotRun;
+    }
+    const QList<ShownFinding> findings = shownFindings(report, briefingRoom);
+    printTo(stdout, options->json ? jsonReport(report, findings, QDir(folder).dirName()) : textReport(report, findings));
+    if (!options->graph.isEmpty()) {
+        try {
+            writeGraph(report, QFileInfo(options->graph).absoluteFilePath());
+        } catch (const FileError &error) {
+            printError(error.message());
+            return CannotRun;
+        }
+    }
+    const bool anyError = std::any_of(findings.cbegin(), findings.cend(),
+                                      [](const ShownFinding &shown) { return kindRow(shown.finding->kind).error; });
+    return anyError ? Errors : findings.isEmpty() ? NoFindings : WarningsOnly;
+}

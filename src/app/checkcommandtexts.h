@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+// The fixed texts of the campaign check run from the command line.
+namespace CheckCommandTexts {
+
+inline const QString Usage = QStringLiteral(
+    "Użycie: grimwake-editor --check KAMPANIA [--format=json] [--graph=PLIK.svg|PLIK.png]\n"
+    "\n"
+    "Sprawdza skrypty i powiązania misji kampanii bez okna. Wypisuje po jednej uwadze w wierszu,\n"
+    "ŚCIEŻKA:WIERSZ: RODZAJ: TEKST (rodzaj: błąd albo ostrzeżenie), a na końcu podsumowanie.\n"
+    "\n"
+    "  --check KAMPANIA  nazwa kampanii w katalogu Data/Campaigns/ gry albo ścieżka do katalogu kampanii\n"
+    "  --format=text     wynik jako wiersze tekstu (domyślnie)\n"
+    "  --format=json     wynik jako jeden dokument JSON\n"
+    "  --graph=PLIK      zapisuje też graf misji do pliku .svg albo .png\n"
+    "  --help            wyświetla tę pomoc\n"
+    "\n"
+    "Kod wyjścia: 0 - brak uwag, 1 - tylko ostrzeżenia, 2 - co najmniej jeden błąd,\n"
+    "3 - nie można odczytać kampanii, błędne argumenty albo nie można uruchomić sprawdzania skryptów.\n");
+
+// The kinds of a finding in a text line.
+inline const QString Error = QStringLiteral("błąd");
+inline const QString Warning = QStringLiteral("ostrzeżenie");
+
+// Wrong arguments; each is followed by SeeHelp. %1: the argument.
+inline const QString UnknownOption = QStringLiteral("Nieznana opcja: %1");
+inline const QString UnexpectedArgument = QStringLiteral("Nieoczekiwany argument: %1");
+inline const QString RepeatedOption = QStringLiteral("Opcja %1 podana więcej niż raz");
+inline const QString NoCampaignGiven = QStringLiteral("Nie podano kampanii: --check KAMPANIA");
+inline const QString UnknownFormat = QStringLiteral("Nieznany format wyniku: %1 (text albo json)");
+inline const QString BadGraphFile = QStringLiteral("Plik grafu musi mieć rozszerzenie .svg albo .png: %1");
+inline const QString SeeHelp = QStringLiteral("Pomoc: grimwake-editor --help");
+
+// The campaign cannot be read. %1: the campaign as given.
+inline const QString NoCampaign = QStringLiteral("Nie ma kampanii %1");
+inline const QString NoBriefingRoom = QStringLiteral("Kampania %1 nie ma katalogu BriefingRoom");
+
+} // namespace CheckCommandTexts

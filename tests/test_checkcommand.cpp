@@ -1,0 +1,403 @@
+// The campaign check run from the command line: the real program as a process, with no
+// display in its environment, as a commit hook or a CI job runs it.
+#include "app/apptexts.h"
+#include "app/checkcommandtexts.h"
+#include "campaigns/campaigncheck.h"
+#include "campaigns/checktexts.h"
+#include "testhelpers.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QString err;
+
+    QStringList lines() const { return out.split('\n', Qt::SkipEmptyParts); }
+};
+
+// One expected finding, in the order the output lists them.
+struct Expected
+{
+    QString mission;
+    int line;
+    CampaignFinding::Kind kind;
+    bool error;
+    QString code;
+};
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    const QDir source(from);
+    for (const QFileInfo &entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (entry.isDir())
+            copyTree(entry.filePath(), to + "/" + entry.fileName());
+        else
+            QFile::copy(entry.filePath(), to + "/" + entry.fileName());
+    }
+}
+
+QByteArray mission(const QByteArray &body, const QByteArray &before = {})
+{
+    return before + "function LoadMission(id)\n\tNewMission = {}\n\tNewMission.Typ = 1\n" + body
+        + "\tAIM_AddMission(NewMission)\nend\n";
+}
+
+// A campaign with every kind of finding; M07's script is a pipe, which is no file to read.
+const QList<QPair<QString, QByteArray>> everyKind = {
+    {"M00", mission("\tNewMission.Mony = 5000\n\tNewMission.NextMission = 1\n\tNewMission.NextMission2 = 9\n",
+                    "Licznik = 1\n")},
+    {"M01", "function LoadMission(id)\n\tx = = 1\nend\n"},
+    {"M02", "function LoadMission(id)\n\tNewMission.Typ = 1\nend\n"},
+    {"M03", "-- Ten plik jest pusty.\n"},
+    {"M04", "function LoadMission(id)\n\tNewMission = {}\nend\n"},
+    {"M05", QByteArray()},
+    {"M06", mission("\tNewMission.Money = \"5000\"\n\tNewMission.NumTroops = Liczba\n")},
+    {"M07", QByteArray()},
+};
+
+using K = CampaignFinding::Kind;
+
+const QList<Expected> everyKindFindings = {
+    {"M00", 1, K::UnusedName, false, "unused-name"},
+    {"M00", 5, K::UnknownField, false, "unknown-field"},
+    {"M00", 7, K::MissingNext, true, "missing-next"},
+    {"M01", 2, K::SyntaxError, true, "syntax-error"},
+    {"M02", 0, K::Unreachable, false, "unreachable"},
+    {"M02", 2, K::RuntimeError, true, "runtime-error"},
+    {"M03", 0, K::NoLoadMission, true, "no-load-mission"},
+    {"M03", 0, K::Unreachable, false, "unreachable"},
+    {"M04", 0, K::NotAdded, true, "not-added"},
+    {"M04", 0, K::Unreachable, false, "unreachable"},
+    {"M05", 0, K::NoScript, false, "no-script"},
+    {"M05", 0, K::Unreachable, false, "unreachable"},
+    {"M06", 0, K::Unreachable, false, "unreachable"},
+    {"M06", 4, K::BadValue, false, "bad-value"},
+    {"M06", 5, K::UndefinedName, false, "undefined-name"},
+    {"M07", 0, K::Unreadable, true, "unreadable-script"},
+    {"M07", 0, K::Unreachable, false, "unreachable"},
+};
+
+const QList<Expected> galezieFindings = {
+    {"M02", 40, K::MissingNext, true, "missing-next"},
+    {"M05", 0, K::Unreachable, false, "unreachable"},
+};
+
+// The new-campaign placeholder as its first mission, and a mission folder without a script.
+const QList<Expected> przykladFindings = {
+    {"M00", 0, K::NoLoadMission, true, "no-load-mission"},
+    {"M01", 0, K::Unreachable, false, "unreachable"},
+    {"M02", 0, K::NoScript, false, "no-script"},
+    {"M02", 0, K::Unreachable, false, "unreachable"},
+};
+
+const QList<Expected> warningFindings = {
+    {"M00", 4, K::UnknownField, false, "unknown-field"},
+};
+
+// The text the campaign view shows for the finding, from the same check run in this process.
+QString viewText(const CampaignReport &report, const Expected &expected)
+{
+    for (const CampaignFinding &finding : report.findings) {
+        if (finding.mission == expected.mission && finding.kind == expected.kind && finding.line == expected.line)
+            return finding.text;
+    }
+    return "no such finding in the view";
+}
+
+QString kindWord(bool error)
+{
+    return error ? CheckCommandTexts::Error : CheckCommandTexts::Warning;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Expected)
+
+class TestCheckCommand : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_game; // the game folder, with the program in it
+
+    QString campaigns() const { return m_game + "Data/Campaigns/"; }
+
+    Run run(const QStringList &arguments, const QString &folder = QString(), const QString &game = QString())
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(name);
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(folder.isEmpty() ? m_game : folder);
+        process.start((game.isEmpty() ? m_game : game) + "grimwake-editor", arguments);
+        Run result;
+        if (!process.waitForFinished(60000))
+            return result;
+        result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
+    // The lines a check of the campaign prints, with the given folder shown before BriefingRoom.
+    QStringList expectedLines(const QString &campaign, const QString &shown, const QList<Expected> &findings)
+    {
+        const CampaignReport report = checkCampaign(campaigns() + campaign + "/BriefingRoom");
+        QStringList lines;
+        for (const Expected &expected : findings) {
+            lines << shown + "BriefingRoom/" + expected.mission + "/Mission.lua:"
+                    + (expected.line > 0 ? QString::number(expected.line) + ":" : QString()) + " "
+                    + kindWord(expected.error) + ": " + viewText(report, expected);
+        }
+        lines << AppTexts::CheckSummary.arg(report.missions.size()).arg(report.links.size()).arg(report.findings.size());
+        return lines;
+    }
+
+    void writeCampaign(const QString &name, const QList<QPair<QString, QByteArray>> &missions)
+    {
+        const QString room = campaigns() + name + "/BriefingRoom/";
+        for (const auto &[folder, script] : missions) {
+            QDir().mkpath(room + folder);
+            if (!script.isNull())
+                writeRaw(room + folder + "/Mission.lua", script);
+        }
+    }
+
+    // A game folder with the program and without the checker beside it.
+    QString gameWithoutChecker()
+    {
+        const QString game = m_dir.filePath("bez-sprawdzania/");
+        QDir().mkpath(game);
+        QFile::copy(QStringLiteral(GRIMWAKE_EDITOR), game + "grimwake-editor");
+        QFile(game + "grimwake-editor").setPermissions(QFile(m_game + "grimwake-editor").permissions());
+        copyTree(campaigns() + "Galezie", game + "Data/Campaigns/Galezie");
+        return game;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_game = QFileInfo(m_dir.path()).canonicalFilePath() + "/gra/";
+        QDir().mkpath(m_game);
+        for (const auto &[from, name] : {std::pair(QStringLiteral(GRIMWAKE_EDITOR), QStringLiteral("grimwake-editor")),
+                                         std::pair(QStringLiteral(GRIMWAKE_CHECKER), QStringLiteral("grimwake-checker"))}) {
+            QVERIFY(QFile::copy(from, m_game + name));
+            QFile(m_game + name).setPermissions(QFile(m_game + name).permissions() | QFileDevice::ExeOwner);
+        }
+        copyTree(QStringLiteral(GRIMWAKE_EXAMPLES) + "/Data/Campaigns", campaigns());
+        writeCampaign("Wszystko", everyKind);
+        QCOMPARE(::mkfifo(QFile::encodeName(campaigns() + "Wszystko/BriefingRoom/M07/Mission.lua").constData(), 0600), 0);
+        writeCampaign("Ostrzezenia", {{"M00", mission("\tNewMission.Mony = 5000\n")}});
+        writeCampaign("Czysta", {{"M00", mission("")}});
+        QDir().mkpath(campaigns() + "Pusta/BriefingRoom");
+        QDir().mkpath(campaigns() + "BezOdprawy");
+    }
+
+    void findingLinesAndStatus_data()
+    {
+        QTest::addColumn<QString>("campaign");
+        QTest::addColumn<QList<Expected>>("findings");
+        QTest::addColumn<int>("status");
+        QTest::newRow("example with a placeholder") << "Przyklad" << przykladFindings << 2;
+        QTest::newRow("example with a branch") << "Galezie" << galezieFindings << 2;
+        QTest::newRow("no findings") << "Czysta" << QList<Expected>() << 0;
+        QTest::newRow("every kind of finding") << "Wszystko" << everyKindFindings << 2;
+        QTest::newRow("warnings only") << "Ostrzezenia" << warningFindings << 1;
+        QTest::newRow("no missions") << "Pusta" << QList<Expected>() << 0;
+    }
+
+    void findingLinesAndStatus()
+    {
+        QFETCH(QString, campaign);
+        QFETCH(QList<Expected>, findings);
+        QFETCH(int, status);
+        const Run result = run({"--check", campaign});
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.lines(), expectedLines(campaign, "Data/Campaigns/" + campaign + "/", findings));
+        QCOMPARE(result.status, status);
+    }
+
+    void theExampleLineAsWritten()
+    {
+        const Run result = run({"--check", "Galezie"});
+        QCOMPARE(result.lines().value(0),
+                 "Data/Campaigns/Galezie/BriefingRoom/M02/Mission.lua:40: błąd: "
+                     + CheckTexts::MissingNext.arg("NextMission2").arg(7).arg("M07"));
+        QCOMPARE(result.lines().value(1), "Data/Campaigns/Galezie/BriefingRoom/M05/Mission.lua: ostrzeżenie: "
+                                              + CheckTexts::Unreachable.arg("M00"));
+        QCOMPARE(result.lines().value(2), QStringLiteral("Misje: 5, powiązania: 6, uwagi: 2"));
+    }
+
+    void campaignGivenAsAPath_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("folder"); // the current folder, under the game folder
+        QTest::addColumn<QString>("shown");  // the campaign folder as the lines show it
+        QTest::newRow("relative path") << "Data/Campaigns/Galezie" << "" << "Data/Campaigns/Galezie/";
+        QTest::newRow("from the campaign's folder") << "." << "Data/Campaigns/Galezie" << "";
+        QTest::newRow("absolute path inside") << "@/Data/Campaigns/Galezie" << "Data" << "Campaigns/Galezie/";
+        QTest::newRow("name in another case") << "galezie" << "" << "Data/Campaigns/Galezie/";
+        QTest::newRow("outside the current folder") << "../Campaigns/Galezie" << "Data/Modules" << "@/Data/Campaigns/Galezie/";
+    }
+
+    void campaignGivenAsAPath()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QString, folder);
+        QFETCH(QString, shown);
+        const QString game = m_game.chopped(1);
+        QDir().mkpath(m_game + "Data/Modules");
+        const Run result = run({"--check", argument.replace("@", game)}, m_game + folder);
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.lines(), expectedLines("Galezie", shown.replace("@", game), galezieFindings));
+        QCOMPARE(result.status, 2);
+    }
+
+    void json_data()
+    {
+        QTest::addColumn<QString>("campaign");
+        QTest::addColumn<QList<Expected>>("findings");
+        QTest::addColumn<int>("status");
+        QTest::newRow("every kind of finding") << "Wszystko" << everyKindFindings << 2;
+        QTest::newRow("warnings only") << "Ostrzezenia" << warningFindings << 1;
+        QTest::newRow("no findings") << "Czysta" << QList<Expected>() << 0;
+    }
+
+    void json()
+    {
+        QFETCH(QString, campaign);
+        QFETCH(QList<Expected>, findings);
+        QFETCH(int, status);
+        const Run result = run({"--check=" + campaign, "--format=json"});
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.status, status);
+        QJsonParseError error;
+        const QJsonObject document = QJsonDocument::fromJson(result.out.toUtf8(), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        const CampaignReport report = checkCampaign(campaigns() + campaign + "/BriefingRoom");
+        QCOMPARE(document.value("campaign").toString(), campaign);
+        QCOMPARE(document.value("missions").toInt(), report.missions.size());
+        QCOMPARE(document.value("links").toInt(), report.links.size());
+        const QJsonArray list = document.value("findings").toArray();
+        QCOMPARE(list.size(), findings.size());
+        for (int i = 0; i < findings.size(); ++i) {
+            const Expected &expected = findings[i];
+            const QJsonObject finding = list[i].toObject();
+            QCOMPARE(finding.value("file").toString(),
+                     "Data/Campaigns/" + campaign + "/BriefingRoom/" + expected.mission + "/Mission.lua");
+            QCOMPARE(finding.value("mission").toString(), expected.mission);
+            QCOMPARE(finding.value("line"), expected.line > 0 ? QJsonValue(expected.line) : QJsonValue(QJsonValue::Null));
+            QCOMPARE(finding.value("kind").toString(), expected.error ? "error" : "warning");
+            QCOMPARE(finding.value("code").toString(), expected.code);
+            QCOMPARE(finding.value("text").toString(), viewText(report, expected));
+        }
+    }
+
+    void graphFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("svg") << "graf.svg";
+        QTest::newRow("png") << "graf.PNG";
+    }
+
+    void graphFile()
+    {
+        QFETCH(QString, file);
+        const QString path = m_dir.filePath(file);
+        const Run result = run({"--check", "Galezie", "--graph=" + path});
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.status, 2);
+        QCOMPARE(result.lines(), expectedLines("Galezie", "Data/Campaigns/Galezie/", galezieFindings));
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        if (file.endsWith("svg")) {
+            QVERIFY(bytes.contains("<svg"));
+            for (const char *name : {"M00", "M01", "M02", "M03", "M05", "M07"})
+                QVERIFY2(bytes.contains(name), name);
+        } else {
+            const QImage image = QImage::fromData(bytes, "PNG");
+            QVERIFY(image.width() > 100 && image.height() > 100);
+            int drawn = 0;
+            for (int y = 0; y < image.height(); y += 2) {
+                for (int x = 0; x < image.width(); x += 2)
+                    drawn += image.pixel(x, y) != qRgb(255, 255, 255);
+            }
+            QVERIFY(drawn > 1000);
+        }
+    }
+
+    void cannotRun_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        const QString help = "\n" + CheckCommandTexts::SeeHelp + "\n";
+        QTest::newRow("unknown option") << QStringList{"--check", "Galezie", "--quiet"}
+                                        << CheckCommandTexts::UnknownOption.arg("--quiet") + help;
+        QTest::newRow("extra argument") << QStringList{"--check", "Galezie", "Przyklad"}
+                                        << CheckCommandTexts::UnexpectedArgument.arg("Przyklad") + help;
+        QTest::newRow("no campaign") << QStringList{"--check"} << CheckCommandTexts::NoCampaignGiven + help;
+        QTest::newRow("option for a campaign") << QStringList{"--check", "--format=json"}
+                                               << CheckCommandTexts::NoCampaignGiven + help;
+        QTest::newRow("two campaigns") << QStringList{"--check=Galezie", "--check=Przyklad"}
+                                       << CheckCommandTexts::RepeatedOption.arg("--check") + help;
+        QTest::newRow("format") << QStringList{"--check", "Galezie", "--format=xml"}
+                                << CheckCommandTexts::UnknownFormat.arg("xml") + help;
+        QTest::newRow("graph file") << QStringList{"--check", "Galezie", "--graph=graf.jpg"}
+                                    << CheckCommandTexts::BadGraphFile.arg("graf.jpg") + help;
+        QTest::newRow("no such campaign") << QStringList{"--check", "Nieznana"}
+                                          << CheckCommandTexts::NoCampaign.arg("Nieznana") + "\n";
+        QTest::newRow("no BriefingRoom") << QStringList{"--check", "BezOdprawy"}
+                                         << CheckCommandTexts::NoBriefingRoom.arg("BezOdprawy") + "\n";
+        QTest::newRow("graph not written") << QStringList{"--check", "Przyklad", "--graph=brak/graf.svg"}
+                                           << "brak/graf.svg";
+    }
+
+    void cannotRun()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const Run result = run(arguments);
+        QCOMPARE(result.status, 3);
+        if (message.endsWith("\n")) {
+            QCOMPARE(result.err, message);
+            QCOMPARE(result.out, QString());
+        } else {
+            QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        }
+    }
+
+    void checkerMissing()
+    {
+        const Run result = run({"--check", "Galezie"}, QString(), gameWithoutChecker());
+        QCOMPARE(result.status, 3);
+        QCOMPARE(result.out, QString());
+        QVERIFY(result.err.contains("grimwake-checker"));
+    }
+
+    void help()
+    {
+        const Run result = run({"--help"});
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.out, CheckCommandTexts::Usage);
+        QCOMPARE(result.err, QString());
+    }
+};
+
+QTEST_MAIN(TestCheckCommand)
+#include "test_checkcommand.moc"
