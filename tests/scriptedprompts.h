@@ -3,6 +3,7 @@
 #include "common/prompts.h"
 
 #include <QDialog>
+#include <QEventLoop>
 #include <QQueue>
 #include <QStringList>
 
@@ -36,6 +37,16 @@ public:
     void showError(const QString &text) override { errors << text; }
     int runModal(QDialog &dialog) override
     {
+        // The wait for a slow read-back closes itself when the read ends: unless a test
+        // answers it, it is waited out, so a busy machine does not change what a test sees.
+        if (dialog.objectName() == QLatin1String("ReadBackWait") && readBackWait)
+            return readBackWait(dialog);
+        if (dialog.objectName() == QLatin1String("ReadBackWait")) {
+            QEventLoop loop;
+            QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+            return dialog.result();
+        }
         if (dialogs.isEmpty())
             return QDialog::Rejected;
         return dialogs.dequeue()(dialog);
@@ -47,4 +58,5 @@ public:
     QStringList errors;
     QQueue<Answer> answers;
     QQueue<std::function<int(QDialog &)>> dialogs;
+    std::function<int(QDialog &)> readBackWait;
 };

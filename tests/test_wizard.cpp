@@ -828,12 +828,10 @@ private slots:
         form.ListBox1Click();
         QString waitText, status;
         MissionWizardValues shown;
-        prompts.dialogs.enqueue([&](QDialog &d) {
-            if (d.objectName() != "ReadBackWait")
-                return int(QDialog::Accepted);
+        prompts.readBackWait = [&](QDialog &d) {
             waitText = d.findChild<QLabel *>()->text();
             return int(QDialog::Rejected);
-        });
+        };
         prompts.dialogs.enqueue([&](QDialog &d) {
             auto &w = static_cast<TForm4 &>(d);
             status = w.StatusLineText();

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -108,7 +109,12 @@ public:
         job->limits = limits;
         job->cancel = cancel;
         std::future<MissionRun> result = job->result.get_future();
-        enqueue(std::move(job));
+        enqueue(job);
+        // A request given up while it waits behind another never reaches the checker.
+        while (cancel && result.wait_for(std::chrono::milliseconds(kSliceMs)) != std::future_status::ready) {
+            if (cancel->load() && dequeue(job))
+                return failed(LuaError::Kind::Cancelled, LuaTexts::Cancelled);
+        }
         return result.get();
     }
 
@@ -143,6 +149,16 @@ private:
             m_jobs.push_back(std::move(job));
         }
         m_wake.notify_all();
+    }
+
+    bool dequeue(const std::shared_ptr<Job> &job)
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto at = std::find(m_jobs.begin(), m_jobs.end(), job);
+        if (at == m_jobs.end())
+            return false;
+        m_jobs.erase(at);
+        return true;
     }
 
     void serveJobs()
