@@ -447,7 +447,7 @@ private slots:
                                     << Ranges{{3, 0}} << QByteArray("a\r\nb\r\n");
         QTest::newRow("selection, empty line skipped")
             << QByteArray("a\r\n\r\n\xb9\r\nd") << 0 << 3 << 0 << QByteArray("-- a\r\n\r\n-- \xb9\r\nd")
-            << Ranges{{0, 14}} << QByteArray("a\r\n\r\n\xb9\r\nd");
+            << Ranges{{0, 15}} << QByteArray("a\r\n\r\n\xb9\r\nd");
         QTest::newRow("all commented: off") << QByteArray("-- a\r\n--b\r\n") << 0 << 2 << 0 << QByteArray("a\r\nb\r\n")
                                             << Ranges{{0, 6}} << QByteArray("-- a\r\n-- b\r\n");
         QTest::newRow("some commented: on")

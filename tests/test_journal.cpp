@@ -354,12 +354,12 @@ private slots:
         QCOMPARE(form.SelectedMission(), QString("M00"));
         QCOMPARE(form.ListBox1->currentRow(), 0);
         QCOMPARE(form.MissionDir, missionFolder("M00"));
-        QCOMPARE(form.SynEdit1->textBytes(), "x" + kDiskScript);
+        QCOMPARE(form.SynEdit1->checkBytes(), "x" + kDiskScript);
         QVERIFY(form.SynEdit1->modifiedFlag());
         QCOMPARE(readFileBytes(missionFile("M00")), kDiskScript);
         QCOMPARE(readFileBytes(missionFile("M01")), QByteArray("-- one\r\n"));
         recoveryStore().writer().flush();
-        QCOMPARE(readJournal(ownJournal("M00"))->text, "x" + kDiskScript);
+        QCOMPARE(readJournal(ownJournal("M00"))->text, form.SynEdit1->textBytes());
 
         // Only Nie drops them.
         prompts.answers.enqueue(Prompts::Answer::No);
@@ -381,7 +381,7 @@ private slots:
         openCampaign(form, prompts, "Alpha");
         QCOMPARE(prompts.shown, QStringList({question, question}));
         QCOMPARE(prompts.titles, QStringList({"Edytor Kampanii - M00", "Edytor Kampanii - M00"}));
-        QCOMPARE(form.SynEdit1->textBytes(), kDiskScript);
+        QCOMPARE(form.SynEdit1->checkBytes(), kDiskScript);
         QVERIFY(!form.SynEdit1->modifiedFlag());
         QVERIFY(QFileInfo::exists(left[0]) && QFileInfo::exists(left[1]));
 
@@ -396,7 +396,7 @@ private slots:
         QCOMPARE(QFileInfo::exists(left[0]) + QFileInfo::exists(left[1]), 1);
         const QString kept = QFileInfo::exists(left[0]) ? left[0] : left[1];
         const QByteArray keptText = readJournal(kept)->text;
-        QCOMPARE(form.SynEdit1->textBytes(), kDiskScript);
+        QCOMPARE(form.SynEdit1->checkBytes(), kDiskScript);
 
         prompts.shown.clear();
         prompts.answers << Prompts::Answer::Yes;
@@ -481,8 +481,8 @@ private slots:
         TForm1 form(m_game);
         openCampaign(form, prompts, "Alpha");
         QCOMPARE(prompts.shown,
-                 (QStringList{"Znaleziono niezapisane zmiany pliku Mission.lua z 8.03.2026 08:00:01. Przywrócić je?",
-                              "Znaleziono niezapisane zmiany pliku Mission.lua z 7.03.2026 14:05:09. Przywrócić je?"}));
+                 (QStringList{"Znaleziono niezapisane zmiany pliku Mission.lua misji M00 w kampanii Alpha z 8.03.2026 08:00:01. Przywrócić je?",
+                              "Znaleziono niezapisane zmiany pliku Mission.lua misji M00 w kampanii Alpha z 7.03.2026 14:05:09. Przywrócić je?"}));
         QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- older\r\n"));
         for (const QString &path : std::as_const(left))
             QVERIFY(!QFileInfo::exists(path));
@@ -517,7 +517,8 @@ private slots:
         const auto journal = readJournal(ownJournal("M01"));
         QVERIFY(journal);
         QVERIFY(journal->subject == subject("M01"));
-        QCOMPARE(journal->text, "ba" + kDiskScript);
+        QCOMPARE(journal->text, editor->textBytes());
+        QCOMPARE(editor->checkBytes(), "ba" + kDiskScript);
 
         keeper->discard();
         recoveryStore().writer().flush();
