@@ -371,13 +371,14 @@ private slots:
                              limits);
         });
         QTRY_VERIFY_WITH_TIMEOUT(!checkerProcesses().isEmpty() && checkerProcesses().first().state == 'R', 5000);
+        // SIGABRT, as a failed assertion sends it: sanitizer builds take SIGSEGV over.
         for (const ProcessState &process : checkerProcesses())
-            ::kill(process.pid, SIGSEGV);
+            ::kill(process.pid, SIGABRT);
         running.join();
         QVERIFY(run.error);
         QCOMPARE(run.error->kind, LuaError::Kind::Aborted);
         QVERIFY2(run.error->message.startsWith(QStringLiteral("sprawdzanie przerwane: ")), qPrintable(run.error->message));
-        QVERIFY2(run.error->message.contains(QStringLiteral("sygnałem %1").arg(SIGSEGV)), qPrintable(run.error->message));
+        QVERIFY2(run.error->message.contains(QStringLiteral("sygnałem %1 (przerwanie programu)").arg(SIGABRT)), qPrintable(run.error->message));
         QVERIFY(!runChecked(mission("AIM_AddMission({})"), 1).error);
     }
 
