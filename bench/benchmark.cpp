@@ -751,17 +751,24 @@ int main(int argc, char **argv)
                 found += runInSandbox(scripts[n], n).missions.size();
         });
         row("check vs sandbox runs", ours, base);
-        // The same 255 runs through the checker process against the same sandbox in this process.
-        const double checker = medianMs(5, [] {}, [&] {
-            for (int n = 0; n < kMissions; ++n)
-                found += runMissionScript(scripts[n], n, CheckerRole::Batch).missions.size();
-        });
-        row("255 runs, checker", checker, base);
+        // The same 255 runs through the checker process against the same sandbox in this process, in turns.
+        const auto [checker, inProcess] = medianInTurns(
+            5, [] {},
+            [&] {
+                for (int n = 0; n < kMissions; ++n)
+                    found += runMissionScript(scripts[n], n, CheckerRole::Batch).missions.size();
+            },
+            [&] {
+                for (int n = 0; n < kMissions; ++n)
+                    found += runInSandbox(scripts[n], n).missions.size();
+            });
+        row("255 runs, checker", checker, inProcess);
         // The live check of one mission: run in the interactive checker and check its fields,
         // against the run in this process and the same field check.
         const QByteArray one = scripts[3];
-        const double live = medianMs(21, [] {}, [&] { found += checkMissionScriptFields(one, 3).size() + 1; });
-        const double liveBase = medianMs(21, [] {}, [&] { found += checkMissionFields(one, runInSandbox(one, 3)).size() + 1; });
+        const auto [live, liveBase] = medianInTurns(
+            21, [] {}, [&] { found += checkMissionScriptFields(one, 3).size() + 1; },
+            [&] { found += checkMissionFields(one, runInSandbox(one, 3)).size() + 1; });
         row("live check, checker", live, liveBase);
         // The field check alone: each run and its fields and names, against the run.
         const double fields = medianMs(5, [] {}, [&] {

@@ -18,8 +18,6 @@ ShownText::ShownText(const QByteArray &bytes, TextEncoding encoding)
         char32_t code = 0;
         const int length = c < 0x80 || encoding == TextEncoding::Cp1250 ? 0 : utf8SequenceAt(data + i, size - i, code);
         if (length == 0) {
-            if (c >= 0x80 && encoding == TextEncoding::Utf8)
-                m_utf8 = false;
             m_text.append(QChar(cp1250Character(c)));
             m_offsets.push_back(i++);
             continue;

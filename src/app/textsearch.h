@@ -41,14 +41,11 @@ public:
     {
         return m_offsets.empty() ? index : m_offsets[std::size_t(index)];
     }
-    // True when no byte had to be read as CP1250 in a UTF-8 reading.
-    bool isUtf8() const { return m_utf8; }
 
 private:
     QString m_text;
     // Empty when the bytes are ASCII: then every index is its own byte offset.
     std::vector<qsizetype> m_offsets;
-    bool m_utf8 = true;
 };
 
 // A search text with its options, compiled once and run over bytes.

@@ -292,7 +292,9 @@ LuaError limitError(const Sandbox &box)
     return {LuaError::Kind::MemoryLimit, box.errorLine, LuaTexts::MemoryLimit.arg(box.limits.memoryBytes >> 20)};
 }
 
-std::optional<LuaError> refuseUnloadable(const QByteArray &script, const LuaLimits &limits)
+} // namespace
+
+std::optional<LuaError> refuseBeforeLoading(const QByteArray &script, const LuaLimits &limits)
 {
     if (script.size() > limits.maxScriptBytes)
         return LuaError{LuaError::Kind::TooLarge, 0,
@@ -301,6 +303,8 @@ std::optional<LuaError> refuseUnloadable(const QByteArray &script, const LuaLimi
         return LuaError{LuaError::Kind::Precompiled, 1, QString::fromUtf8(LuaTexts::Precompiled)};
     return std::nullopt;
 }
+
+namespace {
 
 // The error of a failed load or call, from the error object on the stack's top.
 LuaError errorOnTop(lua_State *L, int status, LuaError::Kind kind)
@@ -577,7 +581,7 @@ int driveMission(lua_State *L)
 
 std::optional<LuaError> checkLuaSyntax(const QByteArray &script, const LuaLimits &limits)
 {
-    if (auto refused = refuseUnloadable(script, limits))
+    if (auto refused = refuseBeforeLoading(script, limits))
         return refused;
     Sandbox box;
     box.limits = limits;
@@ -591,15 +595,10 @@ std::optional<LuaError> checkLuaSyntax(const QByteArray &script, const LuaLimits
     return errorOnTop(L, status, LuaError::Kind::Syntax);
 }
 
-std::optional<LuaError> refuseBeforeLoading(const QByteArray &script, const LuaLimits &limits)
-{
-    return refuseUnloadable(script, limits);
-}
-
 MissionRun runInSandbox(const QByteArray &script, int missionNumber, const LuaLimits &limits)
 {
     MissionRun run;
-    if ((run.error = refuseUnloadable(script, limits)))
+    if ((run.error = refuseBeforeLoading(script, limits)))
         return run;
     Sandbox box;
     box.limits = limits;
