@@ -1,7 +1,6 @@
 // The campaign: searching it, checking every mission, and its graph.
 #include "benchcommon.h"
 
-#include "app/campaignsearch.h"
 #include "app/missiongraphview.h"
 #include "campaigns/campaigncheck.h"
 #include "campaigns/fieldcheck.h"
@@ -10,6 +9,7 @@
 #include "common/textfile.h"
 #include "lua/sandbox.h"
 #include "lua/scriptchecker.h"
+#include "search/campaignsearch.h"
 
 #include <QDir>
 #include <QGraphicsRectItem>

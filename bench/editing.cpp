@@ -1,10 +1,10 @@
 // The script editor: typing, the find bar and the live syntax check in a 5 MB script.
 #include "benchcommon.h"
 
-#include "app/codeeditor.h"
-#include "app/findbar.h"
 #include "app/mainwindow.h"
-#include "app/syntaxcheck.h"
+#include "editor/codeeditor.h"
+#include "editor/findbar.h"
+#include "editor/syntaxcheck.h"
 
 #include <Qsci/qsciscintilla.h>
 

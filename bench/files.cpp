@@ -1,12 +1,12 @@
 // Files: opening a campaign and a mission, saving, encodings, the journal of unsaved edits.
 #include "benchcommon.h"
 
-#include "app/codeeditor.h"
 #include "app/mainwindow.h"
 #include "campaigns/chooser.h"
 #include "common/recoverystore.h"
 #include "common/textencoding.h"
 #include "common/textfile.h"
+#include "editor/codeeditor.h"
 
 #include <Qsci/qsciscintilla.h>
 

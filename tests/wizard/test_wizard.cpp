@@ -1,17 +1,17 @@
-#include "app/codeeditor.h"
-#include "app/scriptpreview.h"
 #include "app/mainwindow.h"
+#include "app/scriptpreview.h"
 #include "campaigns/chooser.h"
 #include "common/textfile.h"
-#include "randomwizardvalues.h"
-#include "scriptedprompts.h"
-#include "testhelpers.h"
+#include "editor/codeeditor.h"
 #include "wizard/missionscript.h"
 #include "wizard/scriptdiffdialog.h"
 #include "wizard/wizarddialog.h"
 #include "wizard/wizardhints.h"
 #include "wizard/wizardtemplates.h"
 #include "wizard/wizardtexts.h"
+#include "randomwizardvalues.h"
+#include "scriptedprompts.h"
+#include "testhelpers.h"
 
 #include <QAbstractButton>
 #include <QDir>

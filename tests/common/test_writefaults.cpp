@@ -2,16 +2,16 @@
 // (a small tmpfs, when the tests run as root) and write() or fsync() failing
 // through the preloaded shim. The previous file must stay as it was, nothing
 // short may be left, the failure must be reported, and unsaved edits kept.
-#include "app/codeeditor.h"
 #include "app/mainwindow.h"
 #include "app/missionseditor.h"
 #include "campaigns/scaffold.h"
 #include "common/fileerror.h"
 #include "common/textfile.h"
-#include "scriptedprompts.h"
-#include "testhelpers.h"
+#include "editor/codeeditor.h"
 #include "wizard/scriptdiffdialog.h"
 #include "wizard/wizarddialog.h"
+#include "scriptedprompts.h"
+#include "testhelpers.h"
 
 #include <QComboBox>
 #include <QDirIterator>

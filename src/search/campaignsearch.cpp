@@ -1,4 +1,4 @@
-#include "app/campaignsearch.h"
+#include "search/campaignsearch.h"
 
 #include "common/fileerror.h"
 #include "common/gamepaths.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/textsearch.h"
+#include "search/textsearch.h"
 
 #include <QTimer>
 #include <QWidget>

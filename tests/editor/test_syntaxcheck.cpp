@@ -1,9 +1,9 @@
-#include "app/apptexts.h"
-#include "app/codeeditor.h"
 #include "app/mainwindow.h"
 #include "app/missionseditor.h"
-#include "app/syntaxcheck.h"
 #include "common/textfile.h"
+#include "editor/codeeditor.h"
+#include "editor/editortexts.h"
+#include "editor/syntaxcheck.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
 
@@ -93,7 +93,7 @@ private slots:
         replaceText(form.SynEdit1, "a = 1\r\nb = {\r\n");
         form.ToolButton12Click();
         QCOMPARE(readFileBytes(missionPath("M01")), QByteArray("a = 1\r\nb = {\r\n"));
-        QTRY_COMPARE(check->statusText(), AppTexts::SavedWithSyntaxError.arg(3));
+        QTRY_COMPARE(check->statusText(), EditorTexts::SavedWithSyntaxError.arg(3));
         QCOMPARE(check->statusText(), QStringLiteral("Zapisano z błędem składni w wierszu 3"));
         QVERIFY(prompts.errors.isEmpty());
         QVERIFY(hasMarker(form.SynEdit1, 2));

@@ -1,4 +1,4 @@
-#include "app/textsearch.h"
+#include "search/textsearch.h"
 
 #include "common/textencoding.h"
 

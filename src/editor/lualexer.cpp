@@ -1,4 +1,4 @@
-#include "app/lualexer.h"
+#include "editor/lualexer.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -1,13 +1,13 @@
 #include "app/apptexts.h"
-#include "app/codeeditor.h"
 #include "app/mainwindow.h"
 #include "app/missiondialogs.h"
 #include "app/missionseditor.h"
 #include "campaigns/chooser.h"
 #include "common/textfile.h"
+#include "editor/codeeditor.h"
+#include "wizard/wizarddialog.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
-#include "wizard/wizarddialog.h"
 
 #include <QDesktopServices>
 #include <QDir>

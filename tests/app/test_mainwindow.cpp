@@ -1,10 +1,10 @@
 #include "app/apptexts.h"
-#include "app/codeeditor.h"
 #include "app/mainwindow.h"
 #include "app/missionseditor.h"
 #include "app/toolkittexts.h"
 #include "campaigns/chooser.h"
 #include "common/textfile.h"
+#include "editor/codeeditor.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
 

@@ -1,12 +1,13 @@
 #include "app/apptexts.h"
-#include "app/campaignsearch.h"
-#include "app/codeeditor.h"
-#include "app/encodingindicator.h"
-#include "app/findbar.h"
 #include "app/mainwindow.h"
 #include "app/missionseditor.h"
 #include "common/textencoding.h"
 #include "common/textfile.h"
+#include "editor/codeeditor.h"
+#include "editor/editortexts.h"
+#include "editor/encodingindicator.h"
+#include "editor/findbar.h"
+#include "search/campaignsearch.h"
 #include "wizard/scriptdiffdialog.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
@@ -338,7 +339,7 @@ private slots:
         writeRaw(missionsLua(), "-- \xb3\xf3" "d \xc5\xba\r\n");
         TForm3 editor(missionsLua());
         QCOMPARE(editor.StatusBar1->currentMessage(),
-                 AppTexts::MixedEncodingsNotice.arg("Missions.lua"));
+                 EditorTexts::MixedEncodingsNotice.arg("Missions.lua"));
         editor.StatusBar1->clearMessage();
         typeText(editor.SynEdit1, "x");
         QCOMPARE(editor.StatusBar1->currentMessage(), QString());

@@ -1,8 +1,8 @@
-#include "app/findbar.h"
+#include "editor/findbar.h"
 
-#include "app/apptexts.h"
-#include "app/codeeditor.h"
-#include "app/replacetemplate.h"
+#include "editor/codeeditor.h"
+#include "editor/editortexts.h"
+#include "search/replacetemplate.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -54,9 +54,9 @@ SearchOptions SearchOptionButtons::options() const
 SearchOptionButtons addSearchOptionButtons(QWidget *parent, QBoxLayout *layout)
 {
     const SearchOptionButtons buttons{
-        optionButton(parent, "MatchCase", AppTexts::MatchCase, AppTexts::MatchCaseHint),
-        optionButton(parent, "WholeWord", AppTexts::WholeWord, AppTexts::WholeWordHint),
-        optionButton(parent, "RegularExpression", AppTexts::RegularExpression, AppTexts::RegularExpressionHint)};
+        optionButton(parent, "MatchCase", EditorTexts::MatchCase, EditorTexts::MatchCaseHint),
+        optionButton(parent, "WholeWord", EditorTexts::WholeWord, EditorTexts::WholeWordHint),
+        optionButton(parent, "RegularExpression", EditorTexts::RegularExpression, EditorTexts::RegularExpressionHint)};
     for (QToolButton *b : {buttons.matchCase, buttons.wholeWord, buttons.regularExpression})
         layout->addWidget(b);
     return buttons;
@@ -72,20 +72,20 @@ FindBar::FindBar(CodeEditor *editor, QWidget *parent)
 
     auto *findRow = new QHBoxLayout;
     findRow->setSpacing(2);
-    auto *findLabel = new QLabel(AppTexts::FindLabel, this);
+    auto *findLabel = new QLabel(EditorTexts::FindLabel, this);
     FindText = new QLineEdit(this);
     FindText->setObjectName(QStringLiteral("FindText"));
     FindText->setClearButtonEnabled(true);
     findLabel->setBuddy(FindText);
-    FindPrevious = arrowButton(this, "FindPrevious", Qt::UpArrow, AppTexts::FindPreviousHint);
-    FindNext = arrowButton(this, "FindNext", Qt::DownArrow, AppTexts::FindNextHint);
+    FindPrevious = arrowButton(this, "FindPrevious", Qt::UpArrow, EditorTexts::FindPreviousHint);
+    FindNext = arrowButton(this, "FindNext", Qt::DownArrow, EditorTexts::FindNextHint);
     MatchCount = new QLabel(this);
     MatchCount->setObjectName(QStringLiteral("MatchCount"));
     MatchCount->setMinimumWidth(110);
     CloseBar = new QToolButton(this);
     CloseBar->setObjectName(QStringLiteral("CloseBar"));
     CloseBar->setText(QStringLiteral("✕"));
-    CloseBar->setToolTip(AppTexts::CloseBarHint);
+    CloseBar->setToolTip(EditorTexts::CloseBarHint);
     CloseBar->setAutoRaise(true);
     findRow->addWidget(findLabel);
     findRow->addWidget(FindText, 1);
@@ -102,13 +102,13 @@ FindBar::FindBar(CodeEditor *editor, QWidget *parent)
     auto *replaceRow = new QHBoxLayout(ReplaceRow);
     replaceRow->setContentsMargins(0, 0, 0, 0);
     replaceRow->setSpacing(2);
-    auto *replaceLabel = new QLabel(AppTexts::ReplaceLabel, ReplaceRow);
+    auto *replaceLabel = new QLabel(EditorTexts::ReplaceLabel, ReplaceRow);
     ReplaceText = new QLineEdit(ReplaceRow);
     ReplaceText->setObjectName(QStringLiteral("ReplaceText"));
     replaceLabel->setBuddy(ReplaceText);
-    ReplaceOne = new QPushButton(AppTexts::ReplaceOne, ReplaceRow);
+    ReplaceOne = new QPushButton(EditorTexts::ReplaceOne, ReplaceRow);
     ReplaceOne->setObjectName(QStringLiteral("ReplaceOne"));
-    ReplaceAll = new QPushButton(AppTexts::ReplaceAll, ReplaceRow);
+    ReplaceAll = new QPushButton(EditorTexts::ReplaceAll, ReplaceRow);
     ReplaceAll->setObjectName(QStringLiteral("ReplaceAll"));
     for (QPushButton *b : {ReplaceOne, ReplaceAll})
         b->setAutoDefault(false);
@@ -122,9 +122,9 @@ FindBar::FindBar(CodeEditor *editor, QWidget *parent)
     replaceLabel->setMinimumWidth(std::max(findLabel->sizeHint().width(), replaceLabel->sizeHint().width()));
     findLabel->setMinimumWidth(replaceLabel->minimumWidth());
 
-    FindPrevious->setAccessibleName(AppTexts::PreviousButtonName);
-    FindNext->setAccessibleName(AppTexts::NextButtonName);
-    CloseBar->setAccessibleName(AppTexts::CloseBarName);
+    FindPrevious->setAccessibleName(EditorTexts::PreviousButtonName);
+    FindNext->setAccessibleName(EditorTexts::NextButtonName);
+    CloseBar->setAccessibleName(EditorTexts::CloseBarName);
     // Tab follows the rows as they are seen, left to right, the close button last in its row.
     QWidget *previous = FindText;
     for (QWidget *next : std::initializer_list<QWidget *>{MatchCase, WholeWord, RegularExpression, FindPrevious,
@@ -192,7 +192,7 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event)
 
 void FindBar::showReplaceHint()
 {
-    ReplaceText->setToolTip(RegularExpression->isChecked() ? AppTexts::ReplaceExpressionHint : AppTexts::ReplaceHint);
+    ReplaceText->setToolTip(RegularExpression->isChecked() ? EditorTexts::ReplaceExpressionHint : EditorTexts::ReplaceHint);
 }
 
 void FindBar::openFind()
@@ -273,15 +273,15 @@ void FindBar::showCount()
 {
     QString text;
     if (!m_search.error().isEmpty()) {
-        text = AppTexts::BadExpression.arg(m_search.error());
+        text = EditorTexts::BadExpression.arg(m_search.error());
     } else if (m_search.isEmpty()) {
         text.clear();
     } else if (m_matches.isEmpty()) {
-        text = AppTexts::NoMatches;
+        text = EditorTexts::NoMatches;
     } else {
         const qsizetype at = m_matches.indexOf(selection());
-        text = at >= 0 ? AppTexts::MatchOfTotal.arg(at + 1).arg(m_matches.size())
-                       : AppTexts::MatchTotal.arg(m_matches.size());
+        text = at >= 0 ? EditorTexts::MatchOfTotal.arg(at + 1).arg(m_matches.size())
+                       : EditorTexts::MatchTotal.arg(m_matches.size());
     }
     MatchCount->setText(text);
     MatchCount->setStyleSheet(m_search.error().isEmpty() ? QString() : QStringLiteral("color: #c00000;"));
@@ -381,7 +381,7 @@ void FindBar::replaceAll()
     }
     m_editor->endUndoAction();
     refresh();
-    MatchCount->setText(AppTexts::ReplacedCount.arg(replaced));
+    MatchCount->setText(EditorTexts::ReplacedCount.arg(replaced));
 }
 
 bool FindBar::replacementBytes(QList<QByteArray> &replacements)
@@ -391,7 +391,7 @@ bool FindBar::replacementBytes(QList<QByteArray> &replacements)
     const bool expression = m_search.options().regularExpression;
     const ReplaceTemplate replacement(ReplaceText->text(), expression, m_search.expression().captureCount());
     if (!replacement.error().isEmpty()) {
-        MatchCount->setText(AppTexts::BadExpression.arg(replacement.error()));
+        MatchCount->setText(EditorTexts::BadExpression.arg(replacement.error()));
         MatchCount->setStyleSheet(QStringLiteral("color: #c00000;"));
         return false;
     }

@@ -1,8 +1,8 @@
-#include "app/editorcommands.h"
+#include "editor/editorcommands.h"
 
-#include "app/apptexts.h"
-#include "app/codeeditor.h"
 #include "common/prompts.h"
+#include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -112,9 +112,9 @@ GoToLineDialog::GoToLineDialog(int lineCount, QWidget *parent)
     : QDialog(parent), m_lineCount(lineCount)
 {
     setObjectName(QStringLiteral("GoToLineDialog"));
-    setWindowTitle(AppTexts::GoToLineCaption);
+    setWindowTitle(EditorTexts::GoToLineCaption);
     auto *layout = new QVBoxLayout(this);
-    auto *prompt = new QLabel(AppTexts::GoToLinePrompt.arg(lineCount), this);
+    auto *prompt = new QLabel(EditorTexts::GoToLinePrompt.arg(lineCount), this);
     LineNumber = new QLineEdit(this);
     LineNumber->setObjectName(QStringLiteral("LineNumber"));
     prompt->setBuddy(LineNumber);
@@ -141,7 +141,7 @@ void GoToLineDialog::accept()
 {
     const int n = line();
     if (n < 1 || n > m_lineCount) {
-        Message->setText(AppTexts::LineOutOfRange.arg(m_lineCount));
+        Message->setText(EditorTexts::LineOutOfRange.arg(m_lineCount));
         LineNumber->setFocus();
         LineNumber->selectAll();
         return;

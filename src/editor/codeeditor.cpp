@@ -1,7 +1,7 @@
-#include "app/codeeditor.h"
+#include "editor/codeeditor.h"
 
-#include "app/lualexer.h"
 #include "common/textfile.h"
+#include "editor/lualexer.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>

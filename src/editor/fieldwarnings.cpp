@@ -1,7 +1,7 @@
-#include "app/fieldwarnings.h"
+#include "editor/fieldwarnings.h"
 
-#include "app/codeeditor.h"
 #include "common/missionfiles.h"
+#include "editor/codeeditor.h"
 
 #include <QImage>
 #include <QPainter>

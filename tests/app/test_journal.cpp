@@ -2,13 +2,13 @@
 // dropped, offered when the file is opened again, and never taken from a running copy.
 // The last tests start the real program and kill it.
 #include "app/apptexts.h"
-#include "app/codeeditor.h"
-#include "app/journalkeeper.h"
 #include "app/mainwindow.h"
 #include "app/missionseditor.h"
 #include "common/recoveryjournal.h"
-#include "common/textfile.h"
 #include "common/recoverystore.h"
+#include "common/textfile.h"
+#include "editor/codeeditor.h"
+#include "editor/journalkeeper.h"
 #include "scriptedprompts.h"
 #include "processes.h"
 #include "testhelpers.h"

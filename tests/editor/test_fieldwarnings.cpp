@@ -1,8 +1,8 @@
-#include "app/codeeditor.h"
-#include "app/fieldhelp.h"
-#include "app/fieldwarnings.h"
 #include "app/mainwindow.h"
 #include "campaigns/fieldcheck.h"
+#include "editor/codeeditor.h"
+#include "editor/fieldhelp.h"
+#include "editor/fieldwarnings.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
 

@@ -1,5 +1,5 @@
-#include "app/codeeditor.h"
-#include "app/lualexer.h"
+#include "editor/codeeditor.h"
+#include "editor/lualexer.h"
 
 #include <QtTest>
 

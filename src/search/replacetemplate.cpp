@@ -1,6 +1,6 @@
-#include "app/replacetemplate.h"
+#include "search/replacetemplate.h"
 
-#include "app/apptexts.h"
+#include "search/searchtexts.h"
 
 ReplaceTemplate::ReplaceTemplate(const QString &text, bool expression, int groupCount)
 {
@@ -24,7 +24,7 @@ ReplaceTemplate::ReplaceTemplate(const QString &text, bool expression, int group
         }
         const int group = next.digitValue();
         if (group > groupCount && m_error.isEmpty())
-            m_error = AppTexts::NoSuchGroup.arg(group).arg(groupCount);
+            m_error = SearchTexts::NoSuchGroup.arg(group).arg(groupCount);
         m_pieces.append({literal});
         m_pieces.append({QString(), group});
         literal.clear();

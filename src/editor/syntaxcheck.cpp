@@ -1,7 +1,7 @@
-#include "app/syntaxcheck.h"
+#include "editor/syntaxcheck.h"
 
-#include "app/apptexts.h"
-#include "app/codeeditor.h"
+#include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 
 #include <QImage>
 #include <QLabel>
@@ -117,9 +117,9 @@ void LiveSyntaxCheck::show(const std::optional<LuaError> &error, bool afterSave)
         const int line = error->line > 0 ? error->line : 1;
         m_shownLine = std::clamp(line - 1, 0, std::max(0, m_editor->lines() - 1));
         m_editor->markerAdd(m_shownLine, CodeEditor::SyntaxErrorMarker);
-        m_editor->annotate(m_shownLine, AppTexts::SyntaxErrorNote.arg(error->message), noteStyle());
-        m_status->setText(afterSave ? AppTexts::SavedWithSyntaxError.arg(line)
-                                    : AppTexts::SyntaxErrorStatus.arg(line).arg(error->message));
+        m_editor->annotate(m_shownLine, EditorTexts::SyntaxErrorNote.arg(error->message), noteStyle());
+        m_status->setText(afterSave ? EditorTexts::SavedWithSyntaxError.arg(line)
+                                    : EditorTexts::SyntaxErrorStatus.arg(line).arg(error->message));
     }
     if (caretInView)
         m_editor->showCaretLineWithNote();

@@ -1,8 +1,8 @@
-#include "app/encodingindicator.h"
+#include "editor/encodingindicator.h"
 
-#include "app/apptexts.h"
-#include "app/codeeditor.h"
 #include "common/prompts.h"
+#include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 
 #include <QMenu>
 
@@ -26,7 +26,7 @@ bool settleEncodingBeforeSave(CodeEditor &editor, const QString &fileName)
     const QString lacking = editor.charactersLackingInEncoding();
     if (lacking.isEmpty())
         return true;
-    if (!prompts().ask(AppTexts::EncodingLacksQuestion.arg(fileName, characterList(lacking))))
+    if (!prompts().ask(EditorTexts::EncodingLacksQuestion.arg(fileName, characterList(lacking))))
         return false;
     editor.setSaveEncoding(TextEncoding::Utf8);
     return true;
@@ -39,15 +39,15 @@ EncodingIndicator::EncodingIndicator(CodeEditor *editor, FileName fileName, File
 {
     setObjectName(QStringLiteral("EncodingIndicator"));
     setAutoRaise(true);
-    setToolTip(AppTexts::EncodingHint);
+    setToolTip(EditorTexts::EncodingHint);
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto *menu = new QMenu(this);
-    ReopenAsUtf8 = menu->addAction(AppTexts::ReopenAsUtf8, this, [this] { reopen(TextEncoding::Utf8); });
-    ReopenAsCp1250 = menu->addAction(AppTexts::ReopenAsCp1250, this, [this] { reopen(TextEncoding::Cp1250); });
+    ReopenAsUtf8 = menu->addAction(EditorTexts::ReopenAsUtf8, this, [this] { reopen(TextEncoding::Utf8); });
+    ReopenAsCp1250 = menu->addAction(EditorTexts::ReopenAsCp1250, this, [this] { reopen(TextEncoding::Cp1250); });
     menu->addSeparator();
-    SaveAsUtf8 = menu->addAction(AppTexts::SaveAsUtf8, this, [this] { saveAs(TextEncoding::Utf8); });
-    SaveAsCp1250 = menu->addAction(AppTexts::SaveAsCp1250, this, [this] { saveAs(TextEncoding::Cp1250); });
+    SaveAsUtf8 = menu->addAction(EditorTexts::SaveAsUtf8, this, [this] { saveAs(TextEncoding::Utf8); });
+    SaveAsCp1250 = menu->addAction(EditorTexts::SaveAsCp1250, this, [this] { saveAs(TextEncoding::Cp1250); });
     for (QAction *action : {SaveAsUtf8, SaveAsCp1250})
         action->setCheckable(true);
     setMenu(menu);
@@ -67,12 +67,12 @@ void EncodingIndicator::updateShown()
 void EncodingIndicator::textLoaded()
 {
     if (m_editor->mayMixEncodings())
-        m_notice(AppTexts::MixedEncodingsNotice.arg(m_fileName()));
+        m_notice(EditorTexts::MixedEncodingsNotice.arg(m_fileName()));
 }
 
 void EncodingIndicator::reopen(TextEncoding encoding)
 {
-    if (m_editor->modifiedFlag() && !prompts().ask(AppTexts::ReopenDropsEditsQuestion.arg(m_fileName())))
+    if (m_editor->modifiedFlag() && !prompts().ask(EditorTexts::ReopenDropsEditsQuestion.arg(m_fileName())))
         return;
     m_editor->loadBytes(m_fileBytes(), encoding);
     m_editor->setModifiedFlag(false);
@@ -84,7 +84,7 @@ void EncodingIndicator::saveAs(TextEncoding encoding)
         QString lacking;
         fileBytesOfEditor(m_editor->textBytes(), encoding, &lacking);
         if (!lacking.isEmpty()) {
-            prompts().inform(AppTexts::SaveAsCp1250Refused.arg(characterList(lacking), m_fileName()));
+            prompts().inform(EditorTexts::SaveAsCp1250Refused.arg(characterList(lacking), m_fileName()));
             updateShown();
             return;
         }

@@ -1,7 +1,7 @@
-#include "app/completion.h"
+#include "editor/completion.h"
 
-#include "app/codeeditor.h"
-#include "app/lualexer.h"
+#include "editor/codeeditor.h"
+#include "editor/lualexer.h"
 #include "wizard/missionscript.h"
 
 #include <QShortcut>

@@ -1,7 +1,7 @@
-#include "app/fieldhelp.h"
+#include "editor/fieldhelp.h"
 
-#include "app/codeeditor.h"
 #include "campaigns/fieldcheck.h"
+#include "editor/codeeditor.h"
 
 #include <QToolTip>
 

@@ -1,13 +1,13 @@
 #include "app/apptexts.h"
 #include "app/campaignview.h"
-#include "app/codeeditor.h"
 #include "app/mainwindow.h"
 #include "common/fileerror.h"
 #include "common/textfile.h"
+#include "editor/codeeditor.h"
 #include "lua/scriptchecker.h"
+#include "wizard/missionscript.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
-#include "wizard/missionscript.h"
 
 #include <QFileDialog>
 #include <QImage>

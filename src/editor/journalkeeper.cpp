@@ -1,9 +1,9 @@
-#include "app/journalkeeper.h"
+#include "editor/journalkeeper.h"
 
-#include "app/apptexts.h"
-#include "app/codeeditor.h"
 #include "common/prompts.h"
 #include "common/recoverystore.h"
+#include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,7 +49,7 @@ void JournalKeeper::keepNow()
     RecoveryStore &store = recoveryStore();
     const QString path = store.journalPath(subject);
     if (path.isEmpty()) {
-        reportFailure(AppTexts::RecoveryFolderFailed.arg(QDir::toNativeSeparators(store.folder())));
+        reportFailure(EditorTexts::RecoveryFolderFailed.arg(QDir::toNativeSeparators(store.folder())));
         return;
     }
     if (!m_written.isEmpty() && m_written != path)
@@ -71,7 +71,7 @@ void JournalKeeper::reportFailure(const QString &reason)
     if (m_toldFailure)
         return;
     m_toldFailure = true;
-    m_notice(AppTexts::RecoveryUnavailable.arg(reason));
+    m_notice(EditorTexts::RecoveryUnavailable.arg(reason));
 }
 
 bool JournalKeeper::offerRecovery()
@@ -88,12 +88,12 @@ bool JournalKeeper::offerRecovery()
         const auto journal = readJournal(found.path);
         if (!journal)
             continue;
-        const QString written = QLocale(QLocale::Polish).toString(journal->written, AppTexts::RecoveryTimeFormat);
+        const QString written = QLocale(QLocale::Polish).toString(journal->written, EditorTexts::RecoveryTimeFormat);
         QString question = subject.mission.isEmpty()
-            ? AppTexts::CampaignFileRecoveryQuestion.arg(fileName, subject.campaign, written)
-            : AppTexts::RecoveryQuestion.arg(fileName, subject.mission, subject.campaign, written);
+            ? EditorTexts::CampaignFileRecoveryQuestion.arg(fileName, subject.campaign, written)
+            : EditorTexts::RecoveryQuestion.arg(fileName, subject.mission, subject.campaign, written);
         if (journal->disk.differsFrom(m_file().path()))
-            question += AppTexts::RecoveryChangedOnDisk.arg(fileName);
+            question += EditorTexts::RecoveryChangedOnDisk.arg(fileName);
         const Prompts::Answer answer = prompts().askYesNoLater(question, title);
         // Później keeps the journal where it is, to be offered again when the file is opened.
         if (answer == Prompts::Answer::Cancel)
@@ -118,7 +118,7 @@ bool JournalKeeper::offerRecovery()
         if (!m_written.isEmpty() && readJournal(m_written, true))
             QFile::remove(found.path);
         else
-            reportFailure(AppTexts::RecoveryFolderFailed.arg(QDir::toNativeSeparators(store.folder())));
+            reportFailure(EditorTexts::RecoveryFolderFailed.arg(QDir::toNativeSeparators(store.folder())));
         return true;
     }
     return false;
