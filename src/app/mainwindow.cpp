@@ -10,9 +10,11 @@
 #include "app/fieldhelp.h"
 #include "app/fieldwarnings.h"
 #include "app/findbar.h"
+#include "app/historywindow.h"
 #include "app/journalkeeper.h"
 #include "app/syntaxcheck.h"
 #include "app/toolbuttons.h"
+#include "app/versionkeeping.h"
 #include "common/fileerror.h"
 #include "common/folderlist.h"
 #include "common/folders.h"
@@ -246,6 +248,18 @@ void TForm1::buildCentralArea()
     MenuItem3 = PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/search.png")), AppTexts::CampaignSearchMenu);
     MenuItem3->setObjectName(QStringLiteral("MenuItem3"));
     connect(MenuItem3, &QAction::triggered, campaignSearch, &CampaignSearchPanel::openSearch);
+    MenuItem4 = PopupMenu1->addAction(AppTexts::FileHistoryCaption);
+    MenuItem4->setObjectName(QStringLiteral("MenuItem4"));
+    MenuItem5 = PopupMenu1->addAction(AppTexts::CampaignHistoryCaption);
+    MenuItem5->setObjectName(QStringLiteral("MenuItem5"));
+    connect(MenuItem4, &QAction::triggered, this, &TForm1::MenuItem4Click);
+    connect(MenuItem5, &QAction::triggered, this, &TForm1::MenuItem5Click);
+    SynEdit1->addContextMenuAction(MenuItem4);
+    auto *historyKey = new QShortcut(historyShortcut(), this);
+    connect(historyKey, &QShortcut::activated, this, [this] {
+        if (SynEdit1->isEnabled())
+            MenuItem4Click();
+    });
     PageControl1->addTab(TabSheet1, AppTexts::MissionTab);
     rightLayout->addWidget(PageControl1, 1);
 
@@ -368,7 +382,10 @@ void TForm1::checkLoadedMissionOnDisk()
             int caretLine = 0;
             int caretIndex = 0;
             SynEdit1->getCursorPosition(&caretLine, &caretIndex);
+            const QByteArray before = m_loadedFile.bytes();
             loadMission(MissionDir);
+            keepReplacedVersion(statusBar(), m_gameFolder, m_loadedFile.path(), before, m_loadedFile.bytes(),
+                                VersionCause::Reloaded);
             SynEdit1->setCursorPosition(caretLine, caretIndex);
             SynEdit1->setFirstVisibleLine(line);
             return;
@@ -433,12 +450,15 @@ void TForm1::loadMission(const QString &missionDir)
 bool TForm1::saveEditorInto(const QString &missionDir)
 {
     const QString path = missionDir + GamePaths::MissionFile;
-    if (m_loadedFile.path() == path && m_loadedFile.writeNeedsConfirmation()
-        && !prompts().ask(AppTexts::ChangedOutsideQuestion.arg(GamePaths::MissionFile)))
+    const bool loadedHere = m_loadedFile.path() == path;
+    const bool changedOutside = loadedHere && m_loadedFile.writeNeedsConfirmation();
+    if (changedOutside && !prompts().ask(AppTexts::ChangedOutsideQuestion.arg(GamePaths::MissionFile)))
         return false;
     if (!settleEncodingBeforeSave(*SynEdit1, GamePaths::MissionFile))
         return false;
     const QByteArray bytes = SynEdit1->fileBytes();
+    keepReplacedBytes(path, bytes, changedOutside, loadedHere ? m_loadedFile.bytes() : QByteArray(),
+                      SynEdit1->replacedSinceSave(), statusBar(), m_gameFolder);
     writeFileBytes(path, bytes);
     m_journal->discard();
     m_loadedFile.remember(path, bytes);
