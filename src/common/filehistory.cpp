@@ -172,7 +172,7 @@ void FileHistory::run()
         try {
             store(request);
         } catch (const FileError &error) {
-            failure = error.message();
+            failure = error.reason();
         }
         if (request.done)
             request.done(failure);
@@ -192,8 +192,12 @@ void FileHistory::store(const Request &request)
     writeIfMissing(fileFolder + kPathFile, request.relative.toUtf8());
 
     QLockFile lockFile(fileFolder + kLockFile);
-    if (!lockFile.tryLock(kLockWaitMs))
-        throw FileError(fileFolder + kLockFile, systemReason(lockFile.error() == QLockFile::LockFailedError ? EBUSY : EACCES));
+    errno = 0;
+    if (!lockFile.tryLock(kLockWaitMs)) {
+        // The toolkit names no reason; the system's is still in errno when the lock file could not be written.
+        const int code = lockFile.error() == QLockFile::LockFailedError ? EBUSY : errno ? errno : EACCES;
+        throw FileError(fileFolder + kLockFile, systemReason(code));
+    }
 
     QStringList names = versionNames(fileFolder);
     qint64 msecs = request.time.toMSecsSinceEpoch();
