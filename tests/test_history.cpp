@@ -8,6 +8,7 @@
 #include "app/missiondialogs.h"
 #include "app/missionseditor.h"
 #include "common/filehistory.h"
+#include "common/textencoding.h"
 #include "common/textfile.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
@@ -281,7 +282,7 @@ private slots:
             FileHistory second(folder.path() + "/history/");
             for (int i = 0; i < 20; ++i) {
                 first.keep(m_game, path, "first " + QByteArray::number(i), "new", VersionCause::Save);
-                second.keep(m_game, path, "second " + QByteArray::number(i), "new", VersionCause::Wizard);
+                second.keep(m_game, path, "second " + QByteArray::number(i), "new", VersionCause::Save);
             }
         }
         FileHistory history(folder.path() + "/history/");
@@ -347,6 +348,7 @@ private slots:
         prompts.answers.enqueue(Prompts::Answer::No);
         form.MenuItem4Click();
         QVERIFY(form.SynEdit1->modifiedFlag());
+        QCOMPARE(form.SynEdit1->text(), decodeText(original));
         QCOMPARE(form.SynEdit1->fileBytes(), original);
         QCOMPARE(readFileBytes(mission("M00")), saved);
         QCOMPARE(form.SynEdit1->encoding(), decideEncoding(original));
