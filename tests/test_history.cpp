@@ -396,11 +396,13 @@ private slots:
         QVERIFY(QDir(briefingRoom() + "M01").removeRecursively());
 
         QStringList rows;
+        int offered = -1;
         // A name that is taken is refused as "Dodaj misje" refuses it; the window stays open.
         prompts.dialogs.enqueue([&](QDialog &d) {
             auto &window = dynamic_cast<HistoryWindow &>(d);
-            prompts.dialogs.enqueue([](QDialog &n) {
+            prompts.dialogs.enqueue([&](QDialog &n) {
                 auto &name = static_cast<TForm5 &>(n);
+                offered = name.SpinEdit1->value();
                 name.SpinEdit1->setValue(0);
                 name.BitBtn1->click();
                 return name.result();
@@ -417,6 +419,8 @@ private slots:
             return restoreRow(window, 0);
         });
         form.MenuItem5Click();
+        // The number the mission had is offered first.
+        QCOMPARE(offered, 1);
         QCOMPARE(rows.size(), 1);
         QVERIFY2(rows.first().startsWith("M01/Mission.lua|"), qPrintable(rows.first()));
         QCOMPARE(prompts.shown, QStringList{AppTexts::MissionExists});

@@ -206,6 +206,8 @@ inline const QString NoMissingFiles = QStringLiteral("Nie ma zachowanych wersji 
 inline const QString VersionAgainstEditor = QStringLiteral(
     "Na czerwono wiersze wybranej wersji, których nie ma w edytorze; na zielono wiersze edytora, których nie ma w tej wersji.");
 inline const QString VersionOfMissingFile = QStringLiteral("Wybrana wersja pliku, którego już nie ma:");
+// Under the number of the mission the version goes to.
+inline const QString RestoreIntoMissionHint = QStringLiteral("Wybrana wersja zostanie zapisana jako\nplik Mission.lua nowej misji o tym numerze.");
 // %1: the mission folder made for the version.
 inline const QString RestoredIntoFolder = QStringLiteral("Przywrócono wersję pliku Mission.lua do nowej misji \"%1\".");
 // What replaced a kept version, in the order of VersionCause.

@@ -6,6 +6,7 @@
 #include "app/mainwindow.h"
 #include "app/missiondialogs.h"
 #include "common/fileerror.h"
+#include "common/fitlabel.h"
 #include "common/filehistory.h"
 #include "common/folders.h"
 #include "common/gamepaths.h"
@@ -61,14 +62,20 @@ void TForm1::MenuItem5Click()
     });
     HistoryWindow window(AppTexts::CampaignHistoryTitle.arg(QDir(CampaignDir).dirName()), entries, QByteArray(),
                          AppTexts::NoMissingFiles,
-                         [this](const HistoryWindow::Entry &, const QByteArray &bytes) { return restoreIntoNewMission(bytes); },
+                         [this](const HistoryWindow::Entry &entry, const QByteArray &bytes) {
+                             return restoreIntoNewMission(entry.file.section(QLatin1Char('/'), 0, 0), bytes);
+                         },
                          this);
     prompts().runModal(window);
 }
 
-bool TForm1::restoreIntoNewMission(const QByteArray &bytes)
+bool TForm1::restoreIntoNewMission(const QString &goneFolder, const QByteArray &bytes)
 {
     TForm5 dialog(this);
+    // The number the mission had is offered first: free again unless another mission took it.
+    dialog.SpinEdit1->setValue(qMax(0, MissionNumberOfFolder(goneFolder)));
+    dialog.Label2->setText(AppTexts::RestoreIntoMissionHint);
+    fitLinesToWidth(dialog.Label2);
     if (prompts().runModal(dialog) != QDialog::Accepted)
         return false;
     const QString name = MissionFolderName(dialog.SpinEdit1->value());

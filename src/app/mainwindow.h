@@ -147,8 +147,9 @@ private:
     // True when the editor holds the text of this entry's mission.
     bool holdsMission(const QString &entry) const;
     void startJournal();
-    // Writes a version of a mission script that is gone into a new mission folder the user names.
-    bool restoreIntoNewMission(const QByteArray &bytes);
+    // Writes a version of the script of a mission folder that is gone into a new mission folder
+    // the user names.
+    bool restoreIntoNewMission(const QString &goneFolder, const QByteArray &bytes);
 
     QString m_gameFolder;
     bool m_mouseDownOnList = false;
