@@ -360,6 +360,38 @@ private slots:
         QCOMPARE(form.SynEdit1->textBytes(), edited);
     }
 
+    // In the Missions.lua editor Tak saves the edits first; the chosen version then takes the text's
+    // place, unsaved.
+    void plainEditorRestoresAfterSaving()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "C");
+        const QString path = briefingRoom() + "Missions.lua";
+        QByteArray shown;
+        bool modified = false;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &e = static_cast<TForm3 &>(d);
+            e.SynEdit1->insertAt("-- saved\r\n", 0, 0);
+            e.ToolButton2->click();
+            e.SynEdit1->insertAt("-- unsaved\r\n", 0, 0);
+            prompts.dialogs.enqueue([](QDialog &h) { return restoreRow(h, 0); });
+            prompts.answers.enqueue(Prompts::Answer::Yes);
+            e.showHistory();
+            shown = e.SynEdit1->fileBytes();
+            modified = e.SynEdit1->modifiedFlag();
+            e.SynEdit1->setModifiedFlag(false);
+            return int(QDialog::Rejected);
+        });
+        form.ToolButton13Click();
+        QCOMPARE(prompts.shown, QStringList{AppTexts::FileSaveQuestion.arg("Missions.lua")});
+        QCOMPARE(shown, QByteArray("-- missions\r\n"));
+        QVERIFY(modified);
+        QCOMPARE(readFileBytes(path), QByteArray("-- unsaved\r\n-- saved\r\n-- missions\r\n"));
+        QCOMPARE(bytesOf(versionsOf(path)),
+                 (QList<QByteArray>{"-- saved\r\n-- missions\r\n", "-- missions\r\n"}));
+    }
+
     // The history window's difference: the version's lines against the editor's.
     void windowShowsTheDifference()
     {
