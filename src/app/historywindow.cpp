@@ -14,7 +14,6 @@ HistoryWindow::HistoryWindow(const QString &title, const QList<Entry> &entries, 
     : QDialog(parent), m_entries(entries), m_compared(compared), m_restore(std::move(restore))
 {
     setupUi(this);
-    setObjectName(QStringLiteral("FormHistory"));
     setWindowTitle(title);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     BitBtn1->setText(AppTexts::RestoreVersion);

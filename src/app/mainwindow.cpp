@@ -16,6 +16,7 @@
 #include "app/toolbuttons.h"
 #include "app/versionkeeping.h"
 #include "common/fileerror.h"
+#include "common/filehistory.h"
 #include "common/folderlist.h"
 #include "common/folders.h"
 #include "common/gamepaths.h"
@@ -128,6 +129,8 @@ TForm1::~TForm1()
 {
     // Widgets hidden while the window is taken apart make the toolkit enter others.
     delete m_hintFollower;
+    // The versions the last saves replaced reach the disk while the program still runs.
+    fileHistory().flush();
 }
 
 void TForm1::buildToolBar()

@@ -34,7 +34,11 @@ void keepReplacedVersion(QStatusBar *statusBar, const QString &gameFolder, const
     const QPointer<QStatusBar> bar(statusBar);
     // Answered on the user-interface thread; a window closed meanwhile is told nothing.
     const auto done = [bar, path, fileName](const QString &failure) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [bar, path, fileName, failure] {
+        QCoreApplication *application = QCoreApplication::instance();
+        // Versions finished after the program's last window are told to no one.
+        if (!application)
+            return;
+        QMetaObject::invokeMethod(application, [bar, path, fileName, failure] {
             if (failure.isEmpty()) {
                 toldFailures().remove(path);
                 return;
