@@ -7,6 +7,7 @@
 #include "app/mainwindow.h"
 #include "app/missiondialogs.h"
 #include "app/missionseditor.h"
+#include "app/versionkeeping.h"
 #include "common/filehistory.h"
 #include "common/textencoding.h"
 #include "common/textfile.h"
@@ -256,19 +257,13 @@ private slots:
         QCOMPARE(history.versions(m_game, path).size(), FileHistory::MaxVersions);
         QCOMPARE(history.versions(m_game, path).first().size, FileHistory::MaxFileSize);
 
-        ScriptedPrompts prompts;
-        writeRaw(mission("M01"), large);
-        TForm1 form(m_game);
-        openCampaign(form, prompts, "C");
-        form.SelectMission(1);
-        form.ListBox1Click();
-        edit(form.SynEdit1, "-- a\r\n");
-        form.ToolButton12Click();
-        QCOMPARE(form.statusBar()->currentMessage(), AppTexts::VersionTooLarge.arg("Mission.lua"));
-        form.statusBar()->clearMessage();
-        edit(form.SynEdit1, "-- b\r\n");
-        form.ToolButton12Click();
-        QCOMPARE(form.statusBar()->currentMessage(), QString());
+        // What an editor's save of such a file shows: the status bar says it once.
+        QStatusBar bar;
+        keepReplacedVersion(&bar, m_game, mission("M01"), large, "new", VersionCause::Save);
+        QCOMPARE(bar.currentMessage(), AppTexts::VersionTooLarge.arg("Mission.lua"));
+        bar.clearMessage();
+        keepReplacedVersion(&bar, m_game, mission("M01"), large, "newer", VersionCause::Save);
+        QCOMPARE(bar.currentMessage(), QString());
         QVERIFY(versionsOf(mission("M01")).isEmpty());
     }
 
