@@ -9,6 +9,7 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -16,6 +17,7 @@ namespace {
 const QString kVersionSuffix = QStringLiteral(".v");
 // Holds the file's path in the game folder, so a file that is gone can still be named.
 const QString kPathFile = QStringLiteral("path.txt");
+// Names the game folder of a hashed folder, for a person looking through the history.
 const QString kGameFile = QStringLiteral("game.txt");
 const QString kLockFile = QStringLiteral(".lock");
 // Another copy of the program adds or prunes for a moment only.
