@@ -107,4 +107,47 @@ inline const QString UnreadScript = QStringLiteral("%1: %2");
 // %1: the most results the list shows.
 inline const QString TooManyResults = QStringLiteral("Pokazano pierwsze %1 wyników.");
 
+// The local history of the scripts.
+inline const QString FileHistoryCaption = QStringLiteral("Historia pliku");
+inline const QString CampaignHistoryCaption = QStringLiteral("Historia kampanii");
+// %1: the file's name.
+inline const QString FileHistoryTitle = QStringLiteral("Historia pliku %1");
+// %1: the campaign.
+inline const QString CampaignHistoryTitle = QStringLiteral("Historia kampanii %1");
+inline const QString RestoreVersion = QStringLiteral("Przywróć");
+inline const QString CloseHistory = QStringLiteral("Zamknij");
+inline const QString HistoryDateColumn = QStringLiteral("Data");
+inline const QString HistoryTimeColumn = QStringLiteral("Godzina");
+inline const QString HistorySizeColumn = QStringLiteral("Rozmiar");
+inline const QString HistoryCauseColumn = QStringLiteral("Zastąpiona przez");
+inline const QString HistoryFileColumn = QStringLiteral("Plik");
+inline const QString HistoryDateFormat = QStringLiteral("d.MM.yyyy");
+inline const QString HistoryTimeFormat = QStringLiteral("HH:mm:ss");
+// %1: the number of bytes.
+inline const QString HistorySize = QStringLiteral("%1 B");
+inline const QString NoVersions = QStringLiteral("Nie ma zachowanych wersji.");
+inline const QString NoMissingFiles = QStringLiteral("Nie ma zachowanych wersji plików usuniętych misji.");
+// Above the difference: what it compares.
+inline const QString VersionAgainstEditor = QStringLiteral(
+    "Na czerwono wiersze wybranej wersji, których nie ma w edytorze; na zielono wiersze edytora, których nie ma w tej wersji.");
+inline const QString VersionOfMissingFile = QStringLiteral("Wybrana wersja pliku, którego już nie ma:");
+// Under the number of the mission the version goes to.
+inline const QString RestoreIntoMissionHint = QStringLiteral("Wybrana wersja zostanie zapisana jako\nplik Mission.lua nowej misji o tym numerze.");
+// %1: the mission folder made for the version.
+inline const QString RestoredIntoFolder = QStringLiteral("Przywrócono wersję pliku Mission.lua do nowej misji \"%1\".");
+// What replaced a kept version, in the order of VersionCause.
+inline const QString VersionCauses[] = {
+    QStringLiteral("Zapis"),
+    QStringLiteral("Kreator"),
+    QStringLiteral("Zamiana"),
+    QStringLiteral("Widok kampanii"),
+    QStringLiteral("Zastąpiono plik zmieniony przez inny program"),
+    QStringLiteral("Inny program"),
+};
+// %1: the file's name, %2: the reason.
+inline const QString VersionNotKept = QStringLiteral("Nie zachowano poprzedniej wersji pliku %1 w historii: %2");
+// %1: the file's name.
+inline const QString VersionTooLarge = QStringLiteral(
+    "Plik %1 jest większy niż 16 MiB: jego poprzednie wersje nie są zachowywane w historii.");
+
 } // namespace AppTexts

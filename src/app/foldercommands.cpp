@@ -37,6 +37,13 @@ QString withoutExtension(const QString &name)
 
 } // namespace
 
+bool TForm1::MissionFolderTaken(const QString &name) const
+{
+    const QString briefingRoom = CampaignDir + GamePaths::BriefingRoom;
+    // Also on a file system that tells case apart, m05 is the same mission as M05.
+    return folderExists(briefingRoom + name) || listSubfolders(briefingRoom).contains(name, Qt::CaseInsensitive);
+}
+
 void TForm1::ToolButton6Click()
 {
     if (SynEdit1->modifiedFlag()) {
@@ -48,8 +55,7 @@ void TForm1::ToolButton6Click()
         return;
     const QString name = MissionFolderName(dialog.SpinEdit1->value());
     const QString briefingRoom = CampaignDir + GamePaths::BriefingRoom;
-    // Also on a file system that tells case apart, m05 is the same mission as M05.
-    if (folderExists(briefingRoom + name) || listSubfolders(briefingRoom).contains(name, Qt::CaseInsensitive)) {
+    if (MissionFolderTaken(name)) {
         prompts().inform(AppTexts::MissionExists);
         return;
     }

@@ -3,8 +3,11 @@
 #include "app/apptexts.h"
 #include "app/campaignsearchpanel.h"
 #include "app/campaignview.h"
+#include "app/historywindow.h"
 #include "app/toolbuttons.h"
+#include "app/versionkeeping.h"
 #include "common/fileerror.h"
+#include "common/filehistory.h"
 #include "common/folderlist.h"
 #include "common/folders.h"
 #include "common/gamepaths.h"
@@ -126,6 +129,8 @@ TForm1::~TForm1()
 {
     // Widgets hidden while the window is taken apart make the toolkit enter others.
     delete m_hintFollower;
+    // The versions the last saves replaced reach the disk while the program still runs.
+    fileHistory().flush();
 }
 
 void TForm1::buildToolBar()
@@ -246,6 +251,18 @@ void TForm1::buildCentralArea()
     MenuItem3 = PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/search.png")), AppTexts::CampaignSearchMenu);
     MenuItem3->setObjectName(QStringLiteral("MenuItem3"));
     connect(MenuItem3, &QAction::triggered, campaignSearch, &CampaignSearchPanel::openSearch);
+    MenuItem4 = PopupMenu1->addAction(AppTexts::FileHistoryCaption);
+    MenuItem4->setObjectName(QStringLiteral("MenuItem4"));
+    MenuItem5 = PopupMenu1->addAction(AppTexts::CampaignHistoryCaption);
+    MenuItem5->setObjectName(QStringLiteral("MenuItem5"));
+    connect(MenuItem4, &QAction::triggered, this, &TForm1::MenuItem4Click);
+    connect(MenuItem5, &QAction::triggered, this, &TForm1::MenuItem5Click);
+    SynEdit1->addContextMenuAction(MenuItem4);
+    auto *historyKey = new QShortcut(historyShortcut(), this);
+    connect(historyKey, &QShortcut::activated, this, [this] {
+        if (SynEdit1->isEnabled())
+            MenuItem4Click();
+    });
     PageControl1->addTab(TabSheet1, AppTexts::MissionTab);
     rightLayout->addWidget(PageControl1, 1);
 
@@ -368,7 +385,10 @@ void TForm1::checkLoadedMissionOnDisk()
             int caretLine = 0;
             int caretIndex = 0;
             SynEdit1->getCursorPosition(&caretLine, &caretIndex);
+            const QByteArray before = m_loadedFile.bytes();
             loadMission(MissionDir);
+            keepReplacedVersion(statusBar(), m_gameFolder, m_loadedFile.path(), before, m_loadedFile.bytes(),
+                                VersionCause::Reloaded);
             SynEdit1->setCursorPosition(caretLine, caretIndex);
             SynEdit1->setFirstVisibleLine(line);
             return;
@@ -433,12 +453,15 @@ void TForm1::loadMission(const QString &missionDir)
 bool TForm1::saveEditorInto(const QString &missionDir)
 {
     const QString path = missionDir + GamePaths::MissionFile;
-    if (m_loadedFile.path() == path && m_loadedFile.writeNeedsConfirmation()
-        && !prompts().ask(AppTexts::ChangedOutsideQuestion.arg(GamePaths::MissionFile)))
+    const bool loadedHere = m_loadedFile.path() == path;
+    const bool changedOutside = loadedHere && m_loadedFile.writeNeedsConfirmation();
+    if (changedOutside && !prompts().ask(AppTexts::ChangedOutsideQuestion.arg(GamePaths::MissionFile)))
         return false;
     if (!settleEncodingBeforeSave(*SynEdit1, GamePaths::MissionFile))
         return false;
     const QByteArray bytes = SynEdit1->fileBytes();
+    keepReplacedBytes(path, bytes, changedOutside, loadedHere ? m_loadedFile.bytes() : QByteArray(),
+                      SynEdit1->replacedSinceSave(), statusBar(), m_gameFolder);
     writeFileBytes(path, bytes);
     m_journal->discard();
     m_loadedFile.remember(path, bytes);

@@ -55,6 +55,8 @@ public:
     QAction *MenuItem1;
     QAction *MenuItem2;
     QAction *MenuItem3;
+    QAction *MenuItem4;
+    QAction *MenuItem5;
     QSplitter *Splitter1;
     QToolBar *ToolBar2;
     QToolButton *ToolButton12;
@@ -109,6 +111,12 @@ public:
     void ToolButton9Click();
     void MenuItem1Click();
     void MenuItem2Click();
+    // "Historia pliku": the versions of the open Mission.lua.
+    void MenuItem4Click();
+    // "Historia kampanii": the versions of the campaign's mission scripts that are gone.
+    void MenuItem5Click();
+    // True when the campaign has a mission folder of this name, letters compared without regard to case.
+    bool MissionFolderTaken(const QString &name) const;
     void ListBox1Click();
     void ToolButton12Click();
     void ToolButton17Click();
@@ -139,6 +147,9 @@ private:
     // True when the editor holds the text of this entry's mission.
     bool holdsMission(const QString &entry) const;
     void startJournal();
+    // Writes a version of the script of a mission folder that is gone into a new mission folder
+    // the user names.
+    bool restoreIntoNewMission(const QString &goneFolder, const QByteArray &bytes);
 
     QString m_gameFolder;
     bool m_mouseDownOnList = false;

@@ -1,7 +1,9 @@
 #include "app/missionseditor.h"
 
 #include "app/apptexts.h"
+#include "app/historywindow.h"
 #include "app/toolbuttons.h"
+#include "app/versionkeeping.h"
 #include "common/fileerror.h"
 #include "common/prompts.h"
 #include "common/textfile.h"
@@ -12,6 +14,7 @@
 #include "editor/journalkeeper.h"
 #include "editor/syntaxcheck.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QShortcut>
 #include <QStatusBar>
@@ -61,6 +64,11 @@ TForm3::TForm3(const QString &path, QWidget *parent)
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, ToolButton2,
             &QToolButton::click);
     connect(ToolButton2, &QToolButton::clicked, this, &TForm3::ToolButton2Click);
+    auto *history = new QAction(AppTexts::FileHistoryCaption, this);
+    history->setObjectName(QStringLiteral("MenuItem4"));
+    SynEdit1->addContextMenuAction(history);
+    connect(history, &QAction::triggered, this, &TForm3::showHistory);
+    connect(new QShortcut(historyShortcut(), this), &QShortcut::activated, this, &TForm3::showHistory);
     connect(ToolButton4, &QToolButton::clicked, this, &TForm3::ToolButton4Click);
 
     QByteArray bytes;
@@ -74,12 +82,14 @@ TForm3::TForm3(const QString &path, QWidget *parent)
 
 bool TForm3::save()
 {
-    if (m_loadedFile.writeNeedsConfirmation()
-        && !prompts().ask(AppTexts::ChangedOutsideQuestion.arg(QFileInfo(m_path).fileName())))
+    const bool changedOutside = m_loadedFile.writeNeedsConfirmation();
+    if (changedOutside && !prompts().ask(AppTexts::ChangedOutsideQuestion.arg(QFileInfo(m_path).fileName())))
         return false;
     if (!settleEncodingBeforeSave(*SynEdit1, QFileInfo(m_path).fileName()))
         return false;
     const QByteArray bytes = SynEdit1->fileBytes();
+    keepReplacedBytes(m_path, bytes, changedOutside, m_loadedFile.bytes(), SynEdit1->replacedSinceSave(), StatusBar1,
+                      m_gameFolder);
     try {
         writeFileBytes(m_path, bytes);
         if (m_journal)
@@ -94,9 +104,41 @@ bool TForm3::save()
     return true;
 }
 
+void TForm3::showHistory()
+{
+    const QString fileName = QFileInfo(m_path).fileName();
+    // Versions still on their way to the disk belong in the list.
+    fileHistory().flush();
+    QList<HistoryWindow::Entry> entries;
+    if (!m_gameFolder.isEmpty()) {
+        for (const FileVersion &version : fileHistory().versions(m_gameFolder, m_path))
+            entries << HistoryWindow::Entry{QString(), version};
+    }
+    HistoryWindow window(AppTexts::FileHistoryTitle.arg(fileName), entries, SynEdit1->fileBytes(), AppTexts::NoVersions,
+                         [this, fileName](const HistoryWindow::Entry &, const QByteArray &bytes) {
+                             if (SynEdit1->modifiedFlag()) {
+                                 switch (prompts().askYesNoCancel(AppTexts::FileSaveQuestion.arg(fileName), m_questionTitle)) {
+                                 case Prompts::Answer::Yes:
+                                     if (!save())
+                                         return false;
+                                     break;
+                                 case Prompts::Answer::No:
+                                     break;
+                                 case Prompts::Answer::Cancel:
+                                     return false;
+                                 }
+                             }
+                             SynEdit1->restoreFileBytes(bytes);
+                             return true;
+                         },
+                         this);
+    prompts().runModal(window);
+}
+
 void TForm3::keepJournal(const JournalSubject &subject)
 {
     m_questionTitle = promptTitle(subject.campaign);
+    m_gameFolder = subject.gameFolder;
     m_journal = new JournalKeeper(
         SynEdit1, [subject] { return subject; }, [this]() -> const LoadedFile & { return m_loadedFile; },
         [this](const QString &notice) { StatusBar1->showMessage(notice); }, this);

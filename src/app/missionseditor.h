@@ -32,8 +32,12 @@ public:
     void ToolButton2Click();
     void ToolButton4Click();
 
-    // Keeps unsaved edits in a journal under this subject, and first offers one left behind.
+    // Keeps unsaved edits in a journal under this subject, and first offers one left behind; the
+    // versions its saves replace go to the history of the subject's game folder.
     void keepJournal(const JournalSubject &subject);
+
+    // "Historia pliku": the versions of the file; one restored becomes unsaved edits.
+    void showHistory();
 
     // Closing with unsaved edits asks first; the edits are never dropped silently.
     void reject() override;
@@ -42,6 +46,7 @@ private:
     bool save();
 
     QString m_path;
+    QString m_gameFolder;
     LoadedFile m_loadedFile;
     JournalKeeper *m_journal = nullptr;
     // The title of the save question: names the campaign once the file's subject is known.

@@ -4,6 +4,7 @@
 #include "app/apptexts.h"
 #include "app/mainwindow.h"
 #include "app/scriptpreview.h"
+#include "app/versionkeeping.h"
 #include "common/fileerror.h"
 #include "common/gamepaths.h"
 #include "common/missionfiles.h"
@@ -17,6 +18,7 @@
 
 #include <QFileInfo>
 #include <QListWidget>
+#include <QStatusBar>
 
 namespace {
 
@@ -65,8 +67,9 @@ void TForm1::ToolButton5Click()
             return;
         const QByteArray script = MissionScriptBytes(wizard.Values());
         try {
+            QByteArray onDisk;
             if (fileExists(path)) {
-                const QByteArray onDisk = readFileBytes(path);
+                onDisk = readFileBytes(path);
                 if (onDisk == script) {
                     prompts().inform(WizardTexts::Unchanged);
                     return;
@@ -75,6 +78,7 @@ void TForm1::ToolButton5Click()
                 if (prompts().runModal(diff) != QDialog::Accepted)
                     continue;
             }
+            keepReplacedVersion(statusBar(), m_gameFolder, path, onDisk, script, VersionCause::Wizard);
             writeFileBytes(path, script);
         } catch (const FileError &error) {
             prompts().showError(error.message());

@@ -6,9 +6,11 @@
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QShortcut>
 
@@ -198,6 +200,7 @@ void CodeEditor::replaceText(const QByteArray &bytes, TextEncoding encoding, boo
     const bool encodingChanges = encoding != m_encoding;
     m_encoding = encoding;
     m_mayMix = mayMix;
+    m_replacedSinceSave = false;
     m_loading = true;
     SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
     SendScintilla(SCI_CLEARALL);
@@ -293,8 +296,33 @@ void CodeEditor::removeMarker(int line, int marker)
         markerDelete(line, marker);
 }
 
+void CodeEditor::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    if (!m_contextActions.isEmpty()) {
+        menu->addSeparator();
+        menu->addActions(m_contextActions);
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void CodeEditor::restoreFileBytes(const QByteArray &bytes)
+{
+    const QByteArray text = editorBytesOfFile(bytes, decideEncoding(bytes));
+    beginUndoAction();
+    SendScintilla(SCI_SETTARGETRANGE, 0UL, SendScintilla(SCI_GETLENGTH));
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.constData());
+    endUndoAction();
+    SendScintilla(SCI_GOTOPOS, 0L);
+    m_modified = true;
+}
+
 void CodeEditor::markSaved()
 {
+    m_replacedSinceSave = false;
     for (int line = markerFindNext(0, 1 << ChangedMarker); line >= 0;
          line = markerFindNext(line + 1, 1 << ChangedMarker)) {
         removeMarker(line, ChangedMarker);

@@ -5,6 +5,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QByteArray>
+#include <QList>
 
 // The script editor of the main window and of the Missions.lua window. It holds
 // UTF-8: a CP1250 file is turned into UTF-8 when loaded and back when saved, a
@@ -53,6 +54,14 @@ public:
     // Lines changed since loading turn from "changed" to "changed and saved".
     void markSaved();
 
+    // The find bar replaced text since the last load or save: the save says so in the history.
+    void noteReplaced() { m_replacedSinceSave = true; }
+    bool replacedSinceSave() const { return m_replacedSinceSave; }
+
+    // Puts a file's earlier bytes in place of the text as one edit that can be undone: read in
+    // their own encoding, saved in the file's; the text counts as modified.
+    void restoreFileBytes(const QByteArray &bytes);
+
     // Bookmark n (0 to 9): set on the caret's line (or removed when it is
     // there already), and jumped to.
     void toggleBookmark(int n);
@@ -70,6 +79,9 @@ public:
 
     static QFont editorFont(const QWidget *forDpi);
 
+    // Added under the standard entries of the editor's context menu.
+    void addContextMenuAction(QAction *action) { m_contextActions << action; }
+
     enum Marker { ChangedMarker = 10, SavedMarker = 11, SyntaxErrorMarker = 12, FieldWarningMarker = 13 };
 
 signals:
@@ -80,6 +92,9 @@ signals:
 
     // The text was replaced by loadBytes() or clearText(): edits made before are gone.
     void textLoaded();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void replaceText(const QByteArray &bytes, TextEncoding encoding, bool mayMix);
@@ -99,6 +114,8 @@ private:
     bool m_mayMix = false;
     bool m_loading = false;
     bool m_modified = false;
+    bool m_replacedSinceSave = false;
+    QList<QAction *> m_contextActions;
     int m_numberDigits = 0;
     unsigned m_bookmarkDrawn = 0;
 };

@@ -355,6 +355,7 @@ void FindBar::replaceOne()
                             long(selected.end()));
     m_editor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()),
                             bytes.constData());
+    m_editor->noteReplaced();
     const qsizetype after = selected.start + bytes.size();
     m_editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(after), long(after));
     refresh();
@@ -380,6 +381,7 @@ void FindBar::replaceAll()
                                 replacements[i].constData());
     }
     m_editor->endUndoAction();
+    m_editor->noteReplaced();
     refresh();
     MatchCount->setText(EditorTexts::ReplacedCount.arg(replaced));
 }

@@ -32,6 +32,37 @@ QString shownLine(const DiffLine &line, TextEncoding encoding)
 
 } // namespace
 
+void showLineDiff(QPlainTextEdit &memo, const QByteArray &from, const QByteArray &to)
+{
+    const QList<DiffLine> lines = diffLines(from, to);
+    QStringList texts;
+    const TextEncoding fromEncoding = decideEncoding(from);
+    const TextEncoding toEncoding = decideEncoding(to);
+    for (const DiffLine &line : lines)
+        texts << shownLine(line, line.kind == DiffLine::Kind::Added ? toEncoding : fromEncoding);
+    memo.setPlainText(texts.join(QLatin1Char('\n')));
+
+    QList<QTextEdit::ExtraSelection> marks;
+    int first = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind == DiffLine::Kind::Same)
+            continue;
+        QTextEdit::ExtraSelection mark;
+        mark.cursor = QTextCursor(memo.document()->findBlockByNumber(int(i)));
+        mark.format.setBackground(lines[i].kind == DiffLine::Kind::Removed ? ScriptDiffDialog::RemovedColor : ScriptDiffDialog::AddedColor);
+        mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+        marks << mark;
+        if (first < 0)
+            first = int(i);
+    }
+    memo.setExtraSelections(marks);
+    // The first change in view, with a few lines above it.
+    if (first >= 0) {
+        memo.moveCursor(QTextCursor::End);
+        memo.setTextCursor(QTextCursor(memo.document()->findBlockByNumber(std::max(0, first - 3))));
+    }
+}
+
 ScriptDiffDialog::ScriptDiffDialog(const QString &question, const QByteArray &onDisk, const QByteArray &toWrite,
                                    QWidget *parent)
     : QDialog(parent)
@@ -45,31 +76,5 @@ ScriptDiffDialog::ScriptDiffDialog(const QString &question, const QByteArray &on
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
-    const QList<DiffLine> lines = diffLines(onDisk, toWrite);
-    QStringList texts;
-    const TextEncoding onDiskEncoding = decideEncoding(onDisk);
-    const TextEncoding toWriteEncoding = decideEncoding(toWrite);
-    for (const DiffLine &line : lines)
-        texts << shownLine(line, line.kind == DiffLine::Kind::Added ? toWriteEncoding : onDiskEncoding);
-    Memo1->setPlainText(texts.join(QLatin1Char('\n')));
-
-    QList<QTextEdit::ExtraSelection> marks;
-    int first = -1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind == DiffLine::Kind::Same)
-            continue;
-        QTextEdit::ExtraSelection mark;
-        mark.cursor = QTextCursor(Memo1->document()->findBlockByNumber(int(i)));
-        mark.format.setBackground(lines[i].kind == DiffLine::Kind::Removed ? RemovedColor : AddedColor);
-        mark.format.setProperty(QTextFormat::FullWidthSelection, true);
-        marks << mark;
-        if (first < 0)
-            first = int(i);
-    }
-    Memo1->setExtraSelections(marks);
-    // The first change in view, with a few lines above it.
-    if (first >= 0) {
-        Memo1->moveCursor(QTextCursor::End);
-        Memo1->setTextCursor(QTextCursor(Memo1->document()->findBlockByNumber(std::max(0, first - 3))));
-    }
+    showLineDiff(*Memo1, onDisk, toWrite);
 }

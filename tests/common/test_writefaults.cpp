@@ -2,10 +2,12 @@
 // (a small tmpfs, when the tests run as root) and write() or fsync() failing
 // through the preloaded shim. The previous file must stay as it was, nothing
 // short may be left, the failure must be reported, and unsaved edits kept.
+#include "app/apptexts.h"
 #include "app/mainwindow.h"
 #include "app/missionseditor.h"
 #include "campaigns/scaffold.h"
 #include "common/fileerror.h"
+#include "common/filehistory.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
 #include "wizard/scriptdiffdialog.h"
@@ -18,6 +20,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -221,6 +224,81 @@ private slots:
         QVERIFY(QFileInfo(m_game + "Data/Campaigns/Nowa/info.ini").isFile());
         QVERIFY(!QFileInfo::exists(m_game + "Data/Campaigns/Nowa/Scripts/CivGroupNames.lua"));
         QCOMPARE(filesUnder(m_game + "Data/Campaigns/Nowa/Scripts"), (QMap<QString, qint64>()));
+    }
+
+    // A history that cannot be written never stops the save: the status bar says why, once, and
+    // the next save after the fault tries again.
+    void historyFaultKeepsTheSave()
+    {
+        if (!shimLoaded())
+            QSKIP("The fault shim is not preloaded (run this test through ctest).");
+        m_root = m_dir.filePath("history");
+        m_game = m_root + "/game/";
+        writeRaw(mission(), "-- old\r\n");
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "C");
+        const auto save = [&](const char *text) {
+            form.SynEdit1->insertAt(text, 0, 0);
+            form.ToolButton12Click();
+            fileHistory().flush();
+            QCoreApplication::processEvents();
+        };
+        const QString notice = AppTexts::VersionNotKept.arg("Mission.lua", "brak miejsca na dysku");
+
+        QVERIFY(QDir().mkpath(FileHistory::standardFolder()));
+        qputenv("GRIMWAKE_FAULT_DIR", QFileInfo(FileHistory::standardFolder()).canonicalFilePath().toLocal8Bit());
+        qputenv("GRIMWAKE_FAULT_CALL", "write");
+        qputenv("GRIMWAKE_FAULT_ERRNO", QByteArray::number(ENOSPC));
+        save("-- 1\r\n");
+        QCOMPARE(readFileBytes(mission()), QByteArray("-- 1\r\n-- old\r\n"));
+        QVERIFY(!form.SynEdit1->modifiedFlag());
+        QVERIFY(prompts.errors.isEmpty());
+        QCOMPARE(form.statusBar()->currentMessage(), notice);
+        form.statusBar()->clearMessage();
+        save("-- 2\r\n");
+        QCOMPARE(form.statusBar()->currentMessage(), QString());
+        QCOMPARE(readFileBytes(mission()), QByteArray("-- 2\r\n-- 1\r\n-- old\r\n"));
+        QVERIFY(fileHistory().versions(m_game, mission()).isEmpty());
+
+        qunsetenv("GRIMWAKE_FAULT_DIR");
+        save("-- 3\r\n");
+        const QList<FileVersion> versions = fileHistory().versions(m_game, mission());
+        QCOMPARE(versions.size(), 1);
+        QCOMPARE(FileHistory::read(versions.first()), QByteArray("-- 2\r\n-- 1\r\n-- old\r\n"));
+        QVERIFY(prompts.errors.isEmpty());
+
+        // Told again once a version was kept in between.
+        qputenv("GRIMWAKE_FAULT_DIR", QFileInfo(FileHistory::standardFolder()).canonicalFilePath().toLocal8Bit());
+        save("-- 4\r\n");
+        QCOMPARE(form.statusBar()->currentMessage(), notice);
+    }
+
+    // On a full file system a version fails whole: the reason is given and nothing short is left.
+    void historyOnAFullDisk()
+    {
+        if (geteuid() != 0)
+            QSKIP("A full file system needs a tmpfs, which only root can mount here.");
+        m_root = m_dir.filePath("historyfs");
+        QVERIFY(QDir().mkpath(m_root));
+        QCOMPARE(QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs", m_root}), 0);
+        m_mounted = true;
+        m_game = m_dir.filePath("historygame") + "/";
+        writeRaw(mission(), "-- old\r\n");
+        FileHistory history(m_root + "/history/");
+        QStringList failures;
+        history.keep(m_game, mission(), "-- first\r\n", "-- new\r\n", VersionCause::Save,
+                     [&](const QString &failure) { failures << failure; });
+        history.flush();
+        QCOMPARE(failures, QStringList{QString()});
+        startFault(Fault::FullDisk);
+        const QMap<QString, qint64> before = filesUnder(m_root + "/history");
+        history.keep(m_game, mission(), oldScript(true), "-- new\r\n", VersionCause::Save,
+                     [&](const QString &failure) { failures << failure; });
+        history.flush();
+        QCOMPARE(failures, (QStringList{QString(), expectedReason(Fault::FullDisk)}));
+        QCOMPARE(filesUnder(m_root + "/history"), before);
+        QCOMPARE(history.versions(m_game, mission()).size(), 1);
     }
 
     void reasonsInPolish_data()
