@@ -1,13 +1,13 @@
 #include "app/campaignview.h"
 
 #include "app/apptexts.h"
-#include "app/codeeditor.h"
 #include "app/mainwindow.h"
 #include "common/fileerror.h"
 #include "common/gamepaths.h"
 #include "common/prompts.h"
 #include "common/textencoding.h"
 #include "common/textfile.h"
+#include "editor/codeeditor.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 // The main window's windows of the local history: of the open Mission.lua, and of the
 // campaign's mission scripts whose folders were renamed or deleted.
 #include "app/apptexts.h"
-#include "app/codeeditor.h"
+#include "editor/codeeditor.h"
 #include "app/historywindow.h"
 #include "app/mainwindow.h"
 #include "app/missiondialogs.h"

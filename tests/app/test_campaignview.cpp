@@ -1,0 +1,288 @@
+#include "app/apptexts.h"
+#include "app/campaignview.h"
+#include "app/mainwindow.h"
+#include "common/fileerror.h"
+#include "common/textfile.h"
+#include "editor/codeeditor.h"
+#include "lua/scriptchecker.h"
+#include "wizard/missionscript.h"
+#include "scriptedprompts.h"
+#include "testhelpers.h"
+
+#include <QFileDialog>
+#include <QImage>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+QByteArray wizardMission(int type, int next, int next2 = 0)
+{
+    MissionWizardValues values;
+    values.ComboBox1 = type;
+    // The wizard starts both values at 1 where the type allows no 0.
+    values.SpinEdit1 = 1;
+    values.SpinEdit2 = 1;
+    values.CheckBox3 = true;
+    values.ZadanieA2 = next;
+    values.ZadanieB3 = next2;
+    values.EndCampaign = next == 0 && next2 == 0;
+    return MissionScriptBytes(values);
+}
+
+QStringList listTexts(const QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+CampaignView &checkNow(TForm1 &form)
+{
+    form.ToolButton19->click();
+    auto *view = form.findChild<CampaignView *>();
+    if (view && view->checking())
+        QSignalSpy(view, &CampaignView::checked).wait(20000);
+    return *view;
+}
+
+} // namespace
+
+class TestCampaignView : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_game;
+
+    QString missionPath(const QString &campaign, const QString &m) const
+    {
+        return m_game + "Data/Campaigns/" + campaign + "/BriefingRoom/" + m + "/Mission.lua";
+    }
+
+private slots:
+    void init()
+    {
+        m_game = m_dir.path() + "/game" + QString::number(QDateTime::currentMSecsSinceEpoch()) + "/";
+        writeRaw(missionPath("Branch", "M00"), wizardMission(1, 1, 2));
+        writeRaw(missionPath("Branch", "M01"), wizardMission(2, 3));
+        writeRaw(missionPath("Branch", "M02"), wizardMission(10, 3, 7));
+        writeRaw(missionPath("Branch", "M03"), wizardMission(6, 0));
+        writeRaw(missionPath("Branch", "M05"), wizardMission(3, 3));
+    }
+
+    void buttonAfterDescription()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        QCOMPARE(form.ToolButton19->objectName(), QStringLiteral("ToolButton19"));
+        QCOMPARE(form.ToolButton19->text(), QStringLiteral("Sprawdź"));
+        QCOMPARE(form.ToolButton19->toolTip(), QStringLiteral("Sprawdź skrypty i powiązania misji kampanii"));
+        QVERIFY(!form.ToolButton19->icon().isNull());
+        const QList<QAction *> actions = form.ToolBar1->actions();
+        int at18 = -1, at19 = -1;
+        for (int i = 0; i < actions.size(); ++i) {
+            if (form.ToolBar1->widgetForAction(actions[i]) == form.ToolButton18)
+                at18 = i;
+            if (form.ToolBar1->widgetForAction(actions[i]) == form.ToolButton19)
+                at19 = i;
+        }
+        QCOMPARE(at19, at18 + 1);
+        QVERIFY(!form.ToolButton19->isEnabled());
+        openCampaign(form, prompts, "Branch");
+        QVERIFY(form.ToolButton19->isEnabled());
+    }
+
+    // The check saves and asks nothing, and takes the editor's text for the mission in it.
+    void checkShowsGraphAndFindings()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        form.SelectMission(1);
+        form.ListBox1Click();
+        form.SynEdit1->setCursorPosition(0, 0);
+        form.SynEdit1->insert("x = = 1\r\n");
+        prompts.shown.clear();
+
+        CampaignView &view = checkNow(form);
+        QVERIFY(view.isVisible());
+        QVERIFY(!view.isModal());
+        QVERIFY(view.isWindow());
+        QCOMPARE(view.windowTitle(), QStringLiteral("Sprawdzenie kampanii Branch"));
+        QCOMPARE(listTexts(view.FindingsList),
+                 (QStringList{QStringLiteral("M01: Błąd składni w wierszu 1: nieoczekiwany symbol w pobliżu '='"),
+                              QStringLiteral("M02: NextMission2 = 7: nie ma katalogu misji M07"),
+                              QStringLiteral("M05: Żadna ścieżka od misji M00 nie prowadzi do tej misji")}));
+        QCOMPARE(view.GraphView->graph().nodes.size(), 6);
+        QCOMPARE(view.StatusBar1->currentMessage(), QStringLiteral("Misje: 5, powiązania: 5, uwagi: 3"));
+        QVERIFY(prompts.shown.isEmpty());
+        QVERIFY(form.SynEdit1->modifiedFlag());
+        QCOMPARE(readFileBytes(missionPath("Branch", "M01")), wizardMission(2, 3));
+    }
+
+    // What a script prints is listed with its mission's findings; a script that takes down the
+    // checker is a finding of its own mission and the rest are still checked.
+    void printedTextAndBrokenCheckerAreShown()
+    {
+        writeRaw(missionPath("Branch", "M01"), "print('Witaj', 1)\nprint('drugi wiersz')\n" + wizardMission(2, 3));
+        writeRaw(missionPath("Branch", "M03"), "getmetatable(_G).__newindex(12345, 'x', 1)\n" + wizardMission(6, 0));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        const QStringList texts = listTexts(view.FindingsList);
+        QCOMPARE(texts.size(), 4);
+        QCOMPARE(texts[0], QStringLiteral("M01: print: Witaj\t1"));
+        QCOMPARE(view.FindingsList->item(0)->toolTip(), QStringLiteral("Witaj\t1\ndrugi wiersz"));
+        QVERIFY2(texts[2].startsWith(QStringLiteral("M03: Błąd wykonania w wierszu 1: zły argument nr 1")), qPrintable(texts[2]));
+        QVERIFY(prompts.errors.isEmpty());
+    }
+
+    void missingCheckerIsOneError()
+    {
+        const QString program = checkerProgram();
+        setCheckerProgram(m_dir.path() + "/missing-checker");
+        const auto restore = qScopeGuard([program] { setCheckerProgram(program); });
+        stopCheckers();
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        checkNow(form);
+        QCOMPARE(prompts.errors.size(), 1);
+        QVERIFY2(prompts.errors.first().startsWith(QStringLiteral("nie można uruchomić programu sprawdzającego ")),
+                 qPrintable(prompts.errors.first()));
+        // The live field check says so once in the status bar, and editing goes on.
+        QTRY_VERIFY_WITH_TIMEOUT(form.statusBar()->currentMessage().startsWith(
+                                     QStringLiteral("Sprawdzanie pól NewMission jest wyłączone: ")), 5000);
+    }
+
+    // A double-click takes the main window to the mission and line, asking about unsaved edits as a list click does.
+    void doubleClickOpensMissionAtLine()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        const int row = listTexts(view.FindingsList).indexOf(QRegularExpression("^M02: NextMission2.*"));
+        QVERIFY(row >= 0);
+        form.SynEdit1->insert("-- edit\r\n");
+        prompts.answers.enqueue(Prompts::Answer::No);
+        emit view.FindingsList->itemDoubleClicked(view.FindingsList->item(row));
+        QCOMPARE(prompts.shown, QStringList{AppTexts::SaveQuestion});
+        QCOMPARE(form.SelectedMission(), QStringLiteral("M02"));
+        int line = 0, index = 0;
+        form.SynEdit1->getCursorPosition(&line, &index);
+        const QByteArray script = wizardMission(10, 3, 7);
+        QCOMPARE(line + 1, script.left(script.indexOf("NextMission2")).count('\n') + 1);
+
+        // The mission already in the editor keeps its edits: no question, only the caret moves.
+        form.SynEdit1->insert("-- more\r\n");
+        prompts.shown.clear();
+        view.openMission("M02", 3);
+        QVERIFY(prompts.shown.isEmpty());
+        QVERIFY(form.SynEdit1->modifiedFlag());
+        form.SynEdit1->getCursorPosition(&line, &index);
+        QCOMPARE(line, 2);
+
+        // Anuluj keeps M02 with its edits and its caret, and writes nothing.
+        prompts.answers.enqueue(Prompts::Answer::Cancel);
+        view.openMission("M05", 0);
+        QCOMPARE(prompts.shown, QStringList{AppTexts::SaveQuestion});
+        QCOMPARE(prompts.titles.last(), QStringLiteral("Edytor Kampanii - M02"));
+        QCOMPARE(form.SelectedMission(), QStringLiteral("M02"));
+        QVERIFY(form.SynEdit1->modifiedFlag());
+        QVERIFY(form.SynEdit1->textBytes().contains("-- more\r\n"));
+        form.SynEdit1->getCursorPosition(&line, &index);
+        QCOMPARE(line, 2);
+        QCOMPARE(readFileBytes(missionPath("Branch", "M02")), script);
+
+        // Agreeing to save writes the edits before the next mission is loaded.
+        prompts.answers.enqueue(Prompts::Answer::Yes);
+        view.openMission("M05", 0);
+        QCOMPARE(form.SelectedMission(), QStringLiteral("M05"));
+        QVERIFY(readFileBytes(missionPath("Branch", "M02")).contains("-- more\r\n"));
+    }
+
+    void exports()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        const QString png = m_dir.filePath("graph.png");
+        const QString svg = m_dir.filePath("graph.svg");
+        view.exportPng(png);
+        view.exportSvg(svg);
+        QImage image(png);
+        QVERIFY(!image.isNull());
+        QVERIFY(image.width() > view.GraphView->sceneRect().width());
+        const QByteArray svgBytes = readFileBytes(svg);
+        QVERIFY(svgBytes.startsWith("<?xml"));
+        QVERIFY(svgBytes.contains(">M05<"));
+        QVERIFY_THROWS_EXCEPTION(FileError, view.exportPng(m_dir.filePath("missing/graph.png")));
+    }
+
+    void exportsStartInThePicturesFolderThenTheLastOne()
+    {
+        const QString pictures = m_dir.filePath("Obrazy");
+        const QString chosen = m_dir.filePath("wykresy");
+        QVERIFY(QDir().mkpath(pictures));
+        QVERIFY(QDir().mkpath(chosen));
+        writeRaw(m_dir.filePath("config/user-dirs.dirs"), "XDG_PICTURES_DIR=\"" + pictures.toUtf8() + "\"\n");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath("config")));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        QStringList offered;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &files = static_cast<QFileDialog &>(d);
+            offered << files.selectedFiles().value(0);
+            files.selectFile(chosen + "/graf.png");
+            return int(QDialog::Accepted);
+        });
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            offered << static_cast<QFileDialog &>(d).selectedFiles().value(0);
+            return int(QDialog::Rejected);
+        });
+        view.ActionExportPng->trigger();
+        view.ActionExportSvg->trigger();
+        qunsetenv("XDG_CONFIG_HOME");
+        QCOMPARE(offered, QStringList({pictures + "/Branch.png", chosen + "/Branch.svg"}));
+        QVERIFY(!QImage(chosen + "/graf.png").isNull());
+    }
+
+    // 255 missions: the whole graph fits the window, and zooming in makes it readable.
+    void largeCampaignFitsAndZooms()
+    {
+        for (int n = 0; n < 255; ++n)
+            writeRaw(missionPath("Large", QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0'))),
+                     wizardMission(1 + n % 12, n + 1 < 255 ? n + 1 : 0, n + 7 < 255 && n % 5 == 0 ? n + 7 : 0));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Large");
+        CampaignView &view = checkNow(form);
+        view.resize(900, 600);
+        view.GraphView->zoomToFit();
+        QCOMPARE(view.GraphView->graph().nodes.size(), 255);
+        QVERIFY(view.report().findings.isEmpty());
+        const QRect shown = view.GraphView->mapFromScene(view.GraphView->sceneRect()).boundingRect();
+        QVERIFY(view.GraphView->viewport()->rect().adjusted(-2, -2, 2, 2).contains(shown));
+        const double fitted = view.GraphView->zoom();
+        QVERIFY(fitted < 1);
+        while (view.GraphView->zoom() < 1)
+            view.ActionZoomIn->trigger();
+        QVERIFY(view.GraphView->zoom() > fitted);
+    }
+};
+
+QTEST_MAIN(TestCampaignView)
+#include "test_campaignview.moc"
