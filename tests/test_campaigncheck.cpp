@@ -1,4 +1,5 @@
 #include "campaigns/campaigncheck.h"
+#include "campaigns/dotlayout.h"
 #include "campaigns/missiongraph.h"
 #include "common/textfile.h"
 #include "testhelpers.h"
@@ -228,7 +229,7 @@ private slots:
             node.size = QSizeF(120, 40);
             node.label = QStringList{node.name};
         }
-        layOutMissionGraph(graph);
+        QCOMPARE(layOutMissionGraph(graph), LayoutOutcome::Graphviz);
         QVERIFY(graph.bounds.width() > 120);
         for (int i = 0; i < graph.nodes.size(); ++i) {
             const QRectF box(graph.nodes[i].center - QPointF(60, 20), QSizeF(120, 40));
@@ -243,12 +244,69 @@ private slots:
             const QRectF target(graph.nodes[arrow.to].center - QPointF(62, 22), QSizeF(124, 44));
             QVERIFY(target.contains(arrow.tip));
         }
+    }
 
-        const QByteArray svg = missionGraphSvg(graph);
-        QVERIFY(svg.startsWith("<?xml"));
-        QVERIFY(svg.contains("<svg"));
-        QVERIFY(svg.contains(">M07<"));
-        QVERIFY(svg.contains(">NextMission2<"));
+    // Our own layout, used when Graphviz is stopped or too slow: rows by distance from the
+    // first mission, the unreachable after them, nothing overlapping, every arrow ending at its target.
+    void rankedLayout()
+    {
+        const QString folder = briefingRoom({{"M00", wizardMission(1, 1, 2)},
+                                             {"M01", wizardMission(2, 3)},
+                                             {"M02", wizardMission(10, 3, 7)},
+                                             {"M03", wizardMission(6, 3)},
+                                             {"M05", wizardMission(3, 3)}});
+        MissionGraph graph = missionGraph(checkCampaign(folder));
+        for (MissionGraph::Node &node : graph.nodes)
+            node.size = QSizeF(node.name == "M02" ? 160 : 120, 40);
+        rankMissionGraph(graph);
+        auto rowOf = [&](const QString &name) {
+            for (const MissionGraph::Node &node : std::as_const(graph.nodes)) {
+                if (node.name == name)
+                    return node.center.y();
+            }
+            return -1.0;
+        };
+        QVERIFY(rowOf("M00") < rowOf("M01"));
+        QCOMPARE(rowOf("M01"), rowOf("M02"));
+        QVERIFY(rowOf("M02") < rowOf("M03"));
+        QCOMPARE(rowOf("M03"), rowOf("M07"));
+        QVERIFY(rowOf("M07") < rowOf("M05"));
+        for (int i = 0; i < graph.nodes.size(); ++i) {
+            const MissionGraph::Node &node = graph.nodes[i];
+            const QRectF box(node.center - QPointF(node.size.width(), node.size.height()) / 2, node.size);
+            QVERIFY(graph.bounds.adjusted(-1, -1, 1, 1).contains(box));
+            for (int j = 0; j < i; ++j) {
+                const MissionGraph::Node &other = graph.nodes[j];
+                QVERIFY(!box.intersects(QRectF(other.center - QPointF(other.size.width(), other.size.height()) / 2, other.size)));
+            }
+        }
+        for (const MissionGraph::Arrow &arrow : std::as_const(graph.arrows)) {
+            const MissionGraph::Node &to = graph.nodes[arrow.to];
+            const QRectF target(to.center - QPointF(to.size.width(), to.size.height()) / 2 - QPointF(1, 1),
+                                to.size + QSizeF(2, 2));
+            QCOMPARE(arrow.path.size(), 4);
+            QVERIFY(target.contains(arrow.tip));
+            QVERIFY(!target.contains(arrow.path[1]) || arrow.from == arrow.to);
+        }
+    }
+
+    void graphvizLabels_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QByteArray>("label");
+        QTest::newRow("plain") << QStringList{"M03", "Eskorta"} << QByteArray("M03\\nEskorta");
+        QTest::newRow("escapes") << QStringList{"M\\back\\N\\G\\L"} << QByteArray("M\\\\back\\\\N\\\\G\\\\L");
+        QTest::newRow("line breaks") << QStringList{"a\\nb\\l\\r"} << QByteArray("a\\\\nb\\\\l\\\\r");
+        QTest::newRow("trailing backslash") << QStringList{"M\\", "x"} << QByteArray("M\\\\\\nx");
+        QTest::newRow("polish") << QStringList{"Żółw"} << QStringLiteral("Żółw").toUtf8();
+    }
+
+    // Graphviz turns \ into one backslash and reads no escape after it.
+    void graphvizLabels()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QByteArray, label);
+        QCOMPARE(graphvizLabel(lines), label);
     }
 
     // The choice window's special mission is a link like the others: it reaches a mission,

@@ -2,6 +2,7 @@
 #include "app/campaignview.h"
 #include "app/codeeditor.h"
 #include "app/mainwindow.h"
+#include "campaigns/missiongraph.h"
 #include "common/fileerror.h"
 #include "common/textfile.h"
 #include "lua/scriptchecker.h"
@@ -209,6 +210,58 @@ private slots:
         view.openMission("M05", 0);
         QCOMPARE(form.SelectedMission(), QStringLiteral("M05"));
         QVERIFY(readFileBytes(missionPath("Branch", "M02")).contains("-- more\r\n"));
+    }
+
+    // Graphviz that does not answer, stopped, too slow or missing: the view lays the graph out
+    // itself and says why in its status line.
+    void layoutFallback_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<int>("deadline");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<QString>("status");
+        const QString summary = QStringLiteral("Misje: 5, powiązania: 6, uwagi: 2");
+        QTest::newRow("stopped") << "silent" << 600000 << true << AppTexts::LayoutStopped.arg(summary, "M00");
+        QTest::newRow("deadline") << "silent" << 300 << false << AppTexts::LayoutTimedOut.arg(summary).arg(0.3).arg("M00");
+        QTest::newRow("missing") << "missing" << 600000 << false << AppTexts::LayoutFailed.arg(summary, "M00");
+        QTest::newRow("broken") << "broken" << 600000 << false << AppTexts::LayoutFailed.arg(summary, "M00");
+    }
+
+    void layoutFallback()
+    {
+        QFETCH(QString, program);
+        QFETCH(int, deadline);
+        QFETCH(bool, stop);
+        QFETCH(QString, status);
+        writeRaw(m_dir.filePath("silent"), "#!/bin/sh\nexec sleep 600\n");
+        writeRaw(m_dir.filePath("broken"), "#!/bin/sh\nhead -c 4 >/dev/null\necho GWL1garbage\n");
+        for (const char *name : {"silent", "broken"})
+            QFile::setPermissions(m_dir.filePath(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        QCOMPARE(view.StatusBar1->currentMessage(), QStringLiteral("Misje: 5, powiązania: 6, uwagi: 2"));
+        QVERIFY(!view.ActionStop->isEnabled());
+
+        const QString layout = layoutProgram();
+        setLayoutProgram(m_dir.filePath(program));
+        const auto restore = qScopeGuard([layout] { setLayoutProgram(layout); });
+        view.setLayoutDeadline(deadline);
+        QSignalSpy checked(&view, &CampaignView::checked);
+        view.ActionRecheck->trigger();
+        QVERIFY(view.ActionStop->isEnabled());
+        if (stop)
+            view.ActionStop->trigger();
+        QVERIFY(checked.wait(20000));
+        QCOMPARE(view.StatusBar1->currentMessage(), status);
+        QVERIFY(!view.ActionStop->isEnabled());
+        // Every mission is drawn, M00 on top.
+        const MissionGraph &graph = view.GraphView->graph();
+        QCOMPARE(graph.nodes.size(), 6);
+        for (const MissionGraph::Node &node : graph.nodes)
+            QVERIFY(node.center.y() > graph.nodes[0].center.y() || node.name == "M00");
+        QVERIFY(prompts.errors.isEmpty());
     }
 
     void exports()

@@ -112,6 +112,10 @@ inline const QString SavedWithSyntaxError = QStringLiteral("Zapisano z błędem 
 inline const QString CampaignViewCaption = QStringLiteral("Sprawdzenie kampanii %1");
 inline const QString Checking = QStringLiteral("Sprawdzanie skryptów kampanii...");
 inline const QString CheckSummary = QStringLiteral("Misje: %1, powiązania: %2, uwagi: %3");
+// After the check's summary when Graphviz did not lay the graph out.
+inline const QString LayoutStopped = QStringLiteral("%1; układanie zatrzymane: misje w rzędach według odległości od %2");
+inline const QString LayoutTimedOut = QStringLiteral("%1; Graphviz nie ułożył grafu w %2 s: misje w rzędach według odległości od %3");
+inline const QString LayoutFailed = QStringLiteral("%1; Graphviz nie zadziałał: misje w rzędach według odległości od %2");
 inline const QString NoFindings = QStringLiteral("Nie znaleziono błędów.");
 // %1: the mission, %2: the finding.
 inline const QString FindingEntry = QStringLiteral("%1: %2");

@@ -30,11 +30,15 @@ CampaignView::CampaignView(TForm1 &form)
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setSizes({700, 300});
     connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] {
-        const auto &[report, graph] = m_watcher.result();
-        m_report = report;
-        showReport(graph);
+        const Checked &checked = m_watcher.result();
+        m_report = checked.report;
+        showReport(checked.graph, checked.layout);
     });
     connect(ActionRecheck, &QAction::triggered, this, &CampaignView::check);
+    connect(ActionStop, &QAction::triggered, this, [this] {
+        if (m_stop)
+            m_stop->store(true);
+    });
     connect(ActionFit, &QAction::triggered, GraphView, &MissionGraphView::zoomToFit);
     connect(ActionZoomIn, &QAction::triggered, this, [this] { GraphView->zoomBy(1.25); });
     connect(ActionZoomOut, &QAction::triggered, this, [this] { GraphView->zoomBy(0.8); });
@@ -62,17 +66,22 @@ void CampaignView::check()
     if (m_form.MissionDir.startsWith(prefix))
         edited = m_form.MissionDir.mid(prefix.size()).chopped(1);
     const QByteArray text = edited.isEmpty() ? QByteArray() : m_form.SynEdit1->checkBytes();
-    m_watcher.setFuture(QtConcurrent::run([folder = m_briefingRoom, edited, text] {
-        CampaignReport report = checkCampaign(folder, edited, text);
-        MissionGraph graph = missionGraph(report);
-        MissionGraphView::sizeNodes(graph);
-        layOutMissionGraph(graph);
-        return std::make_pair(std::move(report), std::move(graph));
+    m_stop = std::make_shared<std::atomic_bool>(false);
+    ActionStop->setEnabled(true);
+    m_watcher.setFuture(QtConcurrent::run([folder = m_briefingRoom, edited, text, stop = m_stop,
+                                           deadline = m_layoutDeadlineMs] {
+        Checked checked;
+        checked.report = checkCampaign(folder, edited, text);
+        checked.graph = missionGraph(checked.report);
+        MissionGraphView::sizeNodes(checked.graph);
+        checked.layout = layOutMissionGraph(checked.graph, deadline, stop.get());
+        return checked;
     }));
 }
 
-void CampaignView::showReport(const MissionGraph &graph)
+void CampaignView::showReport(const MissionGraph &graph, LayoutOutcome layout)
 {
+    ActionStop->setEnabled(false);
     GraphView->drawGraph(graph);
     FindingsList->clear();
     qsizetype next = 0;
@@ -96,9 +105,23 @@ void CampaignView::showReport(const MissionGraph &graph)
         FindingsList->addItem(AppTexts::NoFindings);
     if (!m_report.checkerError.isEmpty())
         prompts().showError(m_report.checkerError);
-    StatusBar1->showMessage(AppTexts::CheckSummary.arg(m_report.missions.size())
-                                .arg(m_report.links.size())
-                                .arg(m_report.findings.size()));
+    const QString summary =
+        AppTexts::CheckSummary.arg(m_report.missions.size()).arg(m_report.links.size()).arg(m_report.findings.size());
+    const QString first = m_report.first >= 0 ? m_report.missions[m_report.first].name : QString();
+    switch (layout) {
+    case LayoutOutcome::Graphviz:
+        StatusBar1->showMessage(summary);
+        break;
+    case LayoutOutcome::Stopped:
+        StatusBar1->showMessage(AppTexts::LayoutStopped.arg(summary, first));
+        break;
+    case LayoutOutcome::TimedOut:
+        StatusBar1->showMessage(AppTexts::LayoutTimedOut.arg(summary).arg(m_layoutDeadlineMs / 1000.0).arg(first));
+        break;
+    case LayoutOutcome::Failed:
+        StatusBar1->showMessage(AppTexts::LayoutFailed.arg(summary, first));
+        break;
+    }
     ActionRecheck->setEnabled(true);
     m_checking = false;
     emit checked();
@@ -153,7 +176,7 @@ void CampaignView::exportPng(const QString &path)
 
 void CampaignView::exportSvg(const QString &path)
 {
-    writeFileBytes(path, missionGraphSvg(GraphView->graph()));
+    writeFileBytes(path, GraphView->svg());
 }
 
 QString CampaignView::askExportPath(const QString &caption, const QString &filter, const QString &suffix)

@@ -7,6 +7,9 @@
 #include <QFutureWatcher>
 #include <QMainWindow>
 
+#include <atomic>
+#include <memory>
+
 class TForm1;
 
 // The campaign view: the mission graph of the open campaign beside the
@@ -25,6 +28,8 @@ public:
     void check();
     // True from check() until its result is shown.
     bool checking() const { return m_checking; }
+    // How long Graphviz may take before the view lays the graph out itself.
+    void setLayoutDeadline(int milliseconds) { m_layoutDeadlineMs = milliseconds; }
     const CampaignReport &report() const { return m_report; }
 
     // Selects the mission in the main window as a click on its list entry does
@@ -39,7 +44,14 @@ signals:
     void checked();
 
 private:
-    void showReport(const MissionGraph &graph);
+    struct Checked
+    {
+        CampaignReport report;
+        MissionGraph graph;
+        LayoutOutcome layout = LayoutOutcome::Graphviz;
+    };
+
+    void showReport(const MissionGraph &graph, LayoutOutcome layout);
     void FindingsListDoubleClick(QListWidgetItem *item);
     void GraphViewMissionActivated(const QString &name);
     void ActionExportPngTriggered();
@@ -49,7 +61,10 @@ private:
     TForm1 &m_form;
     QString m_briefingRoom;
     QString m_exportFolder; // where the last picture was saved, for the next one
-    QFutureWatcher<std::pair<CampaignReport, MissionGraph>> m_watcher;
+    QFutureWatcher<Checked> m_watcher;
+    // Set by "Zatrzymaj"; shared with the worker, which may outlive a closed window's request.
+    std::shared_ptr<std::atomic_bool> m_stop;
+    int m_layoutDeadlineMs = DefaultLayoutDeadlineMs;
     CampaignReport m_report;
     bool m_checking = false;
 };

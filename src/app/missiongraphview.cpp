@@ -10,6 +10,7 @@
 #include <QGraphicsSimpleTextItem>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSvgGenerator>
 #include <QWheelEvent>
 #include <QtMath>
 
@@ -231,6 +232,24 @@ QByteArray MissionGraphView::png()
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image().save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray MissionGraphView::svg()
+{
+    const QRectF area = sceneRect();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(area.size().toSize());
+    generator.setViewBox(QRectF(QPointF(0, 0), area.size()));
+    QPainter painter(&generator);
+    painter.setRenderHints(renderHints());
+    painter.fillRect(QRectF(QPointF(0, 0), area.size()), Qt::white);
+    scene()->render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+    painter.end();
     return bytes;
 }
 

@@ -33,6 +33,8 @@ public:
     QImage image();
     // That image as the bytes of a PNG file.
     QByteArray png();
+    // The whole graph as drawn, as the bytes of an SVG file (zoom 1).
+    QByteArray svg();
 
 signals:
     void missionActivated(const QString &name);
