@@ -8,6 +8,7 @@
 #include "app/scriptpreview.h"
 #include "app/syntaxcheck.h"
 #include "campaigns/campaigncheck.h"
+#include "campaigns/dotlayout.h"
 #include "campaigns/fieldcheck.h"
 #include "campaigns/chooser.h"
 #include "campaigns/missiongraph.h"
@@ -258,6 +259,8 @@ void bareLayout(const MissionGraph &sized)
     Agraph_t *graph = agopen(const_cast<char *>("g"), Agdirected, nullptr);
     agattr(graph, AGNODE, const_cast<char *>("shape"), const_cast<char *>("box"));
     agattr(graph, AGNODE, const_cast<char *>("fixedsize"), const_cast<char *>("true"));
+    for (const auto &[name, value] : dotGraphSettings(sized))
+        agsafeset(graph, const_cast<char *>(name.constData()), const_cast<char *>(value.constData()), const_cast<char *>(""));
     std::vector<Agnode_t *> nodes;
     for (const MissionGraph::Node &node : sized.nodes) {
         Agnode_t *n = agnode(graph, node.name.toUtf8().data(), 1);
@@ -283,6 +286,7 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", journalHome.path().toUtf8());
     QApplication app(argc, argv);
     setCheckerProgram(QStringLiteral(GRIMWAKE_CHECKER));
+    setLayoutProgram(QStringLiteral(GRIMWAKE_LAYOUT));
     QTemporaryDir dir;
     const QString game = dir.path() + "/game/";
     const QString campaign = game + "Data/Campaigns/Duza/BriefingRoom/";
@@ -687,11 +691,27 @@ int main(int argc, char **argv)
             return 1;
     }
     {
+        // The worst shape measured: each mission leads to the next and back to the half of its
+        // number, some to themselves. The baseline is the same Graphviz call in this process,
+        // without the layout process around it.
         MissionGraph graph = missionGraph(report);
+        graph.arrows.clear();
+        for (int n = 0; n < kMissions; ++n) {
+            if (n + 1 < kMissions)
+                graph.arrows.append({n, n + 1, 1});
+            if (n > 0)
+                graph.arrows.append({n, n / 2, 2});
+            if (n % 7 == 3)
+                graph.arrows.append({n, n, 3});
+        }
         MissionGraphView::sizeNodes(graph);
-        const double ours = medianMs(5, [] {}, [&] { layOutMissionGraph(graph); });
-        const double base = medianMs(5, [] {}, [&] { bareLayout(graph); });
+        bool laidOut = true;
+        const auto [ours, base] = medianInTurns(
+            5, [] {}, [&] { laidOut = layOutMissionGraph(graph) == LayoutOutcome::Graphviz && laidOut; },
+            [&] { bareLayout(graph); });
         row("lay out 255 missions", ours, base);
+        if (!laidOut)
+            return 1;
 
         MissionGraphView view;
         view.resize(900, 600);

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
@@ -281,6 +282,37 @@ private slots:
         QVERIFY(svgBytes.startsWith("<?xml"));
         QVERIFY(svgBytes.contains(">M05<"));
         QVERIFY_THROWS_EXCEPTION(FileError, view.exportPng(m_dir.filePath("missing/graph.png")));
+    }
+
+    // The SVG is the scene as shown: folder names exactly as named, whatever they hold, and the
+    // marks of missions with findings.
+    void svgKeepsNamesAndMarks()
+    {
+        const QStringList names{QStringLiteral("M\\back\\N\\G\\L"), QStringLiteral("M\"cytat\" 'x'"),
+                                QStringLiteral("M<&>"), QStringLiteral("Misja żółć ĄĘ"), QStringLiteral("M\\n\\l\\r")};
+        writeRaw(missionPath("Hostile", "M00"), wizardMission(1, 0));
+        for (const QString &name : names)
+            writeRaw(missionPath("Hostile", name), wizardMission(1, 0));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Hostile");
+        CampaignView &view = checkNow(form);
+        const QString svg = m_dir.filePath("hostile.svg");
+        view.exportSvg(svg);
+        QFile file(svg);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QStringList texts;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text"))
+                texts << xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        for (const QString &name : names)
+            QVERIFY2(texts.contains(name), qPrintable(name + " in " + texts.join(" | ")));
+        QVERIFY(texts.contains("M00"));
+        // Each unreachable mission has a finding, so each carries the mark.
+        QCOMPARE(texts.count("!"), names.size());
     }
 
     void exportsStartInThePicturesFolderThenTheLastOne()
