@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QGraphicsSimpleTextItem>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -343,6 +344,120 @@ private slots:
         qunsetenv("XDG_CONFIG_HOME");
         QCOMPARE(offered, QStringList({pictures + "/Branch.png", chosen + "/Branch.svg"}));
         QVERIFY(!QImage(chosen + "/graf.png").isNull());
+    }
+
+    // A graph too large to read when fitted opens at readable text on the mission in the editor
+    // (or the first), with the overview in its corner; a click there shows that part.
+    void largeGraphOpensReadable_data()
+    {
+        QTest::addColumn<int>("edited");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("mission in the editor") << 1 << "M120";
+        QTest::newRow("none") << -1 << "M00";
+    }
+
+    void largeGraphOpensReadable()
+    {
+        QFETCH(int, edited);
+        QFETCH(QString, shown);
+        for (int n = 0; n < 255; ++n)
+            writeRaw(missionPath("Large", QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0'))),
+                     wizardMission(1 + n % 12, n + 1 < 255 ? n + 1 : 0, n > 0 ? n / 2 : 0));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Large");
+        if (edited >= 0) {
+            form.SelectMission(form.ListBox1->row(form.ListBox1->findItems(shown, Qt::MatchFixedString).first()));
+            form.ListBox1Click();
+        }
+        form.ToolButton19->click();
+        auto *view = form.findChild<CampaignView *>();
+        QVERIFY(view);
+        view->resize(900, 600);
+        if (view->checking())
+            QVERIFY(QSignalSpy(view, &CampaignView::checked).wait(30000));
+        MissionGraphView &graph = *view->GraphView;
+        QCOMPARE(graph.selectedMission(), shown);
+        int texts = 0;
+        for (QGraphicsItem *item : graph.scene()->items()) {
+            if (auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(item)) {
+                QVERIFY2(QFontInfo(text->font()).pixelSize() * graph.zoom() >= 9 - 1e-9, qPrintable(text->text()));
+                ++texts;
+            }
+        }
+        QVERIFY(texts > 255);
+        const QPoint middle = graph.viewport()->rect().center();
+        QGraphicsItem *node = graph.scene()->selectedItems().value(0);
+        QVERIFY(node);
+        QCOMPARE(node->data(0).toString(), shown);
+        QVERIFY(graph.viewport()->rect().contains(graph.mapFromScene(node->sceneBoundingRect()).boundingRect()));
+
+        QVERIFY(graph.overview()->isVisible());
+        QVERIFY(graph.viewport()->geometry().contains(graph.overview()->geometry()));
+        const QPoint corner(graph.overview()->viewport()->width() - 3, graph.overview()->viewport()->height() - 3);
+        QTest::mouseClick(graph.overview()->viewport(), Qt::LeftButton, {}, corner);
+        const QPointF wanted = graph.overview()->mapToScene(corner);
+        const QPointF centre = graph.mapToScene(middle);
+        QVERIFY2(QLineF(centre, wanted).length() < graph.sceneRect().width() / 4 || !graph.sceneRect().contains(wanted),
+                 qPrintable(QStringLiteral("%1,%2 %3,%4").arg(centre.x()).arg(centre.y()).arg(wanted.x()).arg(wanted.y())));
+        QVERIFY(graph.mapToScene(graph.viewport()->rect()).boundingRect().bottom() >= graph.sceneRect().bottom() - 1);
+
+        view->ActionFit->trigger();
+        QVERIFY(graph.zoom() < graph.readableZoom());
+        QVERIFY(!graph.overview()->isVisible());
+    }
+
+    // The keys over the graph: arrows along the links, typing finds a mission, Enter opens it.
+    void keysMoveAlongLinks_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("first key selects M00") << "D" << "M00";
+        QTest::newRow("down NextMission") << "DD" << "M01";
+        QTest::newRow("right to NextMission2") << "DDR" << "M02";
+        QTest::newRow("right wraps") << "DDRR" << "M01";
+        QTest::newRow("left wraps") << "DDL" << "M02";
+        QTest::newRow("down twice") << "DDRD" << "M03";
+        QTest::newRow("down to missing") << "DDRDR" << "M07";
+        QTest::newRow("up to first source") << "DDDU" << "M01";
+        QTest::newRow("up then right") << "DDDUR" << "M02";
+        QTest::newRow("up then right twice") << "DDDURR" << "M05";
+        QTest::newRow("nowhere up from M00") << "DU" << "M00";
+        QTest::newRow("find") << "fM05" << "M05";
+        QTest::newRow("find ignores case") << "fm02" << "M02";
+        QTest::newRow("find first of several") << "fM0" << "M00";
+        QTest::newRow("find then keys") << "fM02D" << "M03";
+    }
+
+    void keysMoveAlongLinks()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, selected);
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        MissionGraphView &graph = *view.GraphView;
+        if (keys.startsWith('f')) {
+            const QString typed = keys.mid(1).remove('D');
+            QTest::keyClick(&graph, typed.at(0).toLatin1());
+            QVERIFY(graph.findField()->isVisible());
+            QTest::keyClicks(graph.findField(), typed.mid(1));
+            QCOMPARE(graph.findField()->text(), typed);
+            QTest::keyClick(graph.findField(), Qt::Key_Return);
+            QVERIFY(!graph.findField()->isVisible());
+            if (keys.endsWith('D'))
+                QTest::keyClick(&graph, Qt::Key_Down);
+        } else {
+            const QHash<QChar, Qt::Key> arrows{{'D', Qt::Key_Down}, {'U', Qt::Key_Up}, {'L', Qt::Key_Left}, {'R', Qt::Key_Right}};
+            for (const QChar key : keys)
+                QTest::keyClick(&graph, arrows.value(key));
+        }
+        QCOMPARE(graph.selectedMission(), selected);
+        if (selected == "M07")
+            return;
+        QTest::keyClick(&graph, Qt::Key_Return);
+        QCOMPARE(form.SelectedMission(), selected);
     }
 
     // 255 missions: the whole graph fits the window, and zooming in makes it readable.

@@ -121,6 +121,8 @@ inline const QString NoFindings = QStringLiteral("Nie znaleziono błędów.");
 inline const QString FindingEntry = QStringLiteral("%1: %2");
 // %1: the mission, %2: what its script printed (the tooltip holds all of it).
 inline const QString OutputEntry = QStringLiteral("%1: print: %2");
+inline const QString FindMissionPlaceholder = QStringLiteral("Znajdź misję");
+inline const QString GraphOverviewTip = QStringLiteral("Cały graf: kliknij, aby pokazać to miejsce");
 inline const QString MissingFolderNode = QStringLiteral("brak katalogu");
 inline const QString UnknownTypeNode = QStringLiteral("typ nieznany");
 inline const QString ExportPngCaption = QStringLiteral("Zapisz graf misji jako PNG");

@@ -82,7 +82,7 @@ void CampaignView::check()
 void CampaignView::showReport(const MissionGraph &graph, LayoutOutcome layout)
 {
     ActionStop->setEnabled(false);
-    GraphView->drawGraph(graph);
+    GraphView->drawGraph(graph, m_form.SelectedMission());
     FindingsList->clear();
     qsizetype next = 0;
     for (const CampaignMission &mission : std::as_const(m_report.missions)) {
