@@ -696,13 +696,20 @@ int main(int argc, char **argv)
         // without the layout process around it.
         MissionGraph graph = missionGraph(report);
         graph.arrows.clear();
+        auto link = [&graph](int from, int to, int which) {
+            MissionGraph::Arrow arrow;
+            arrow.from = from;
+            arrow.to = to;
+            arrow.which = which;
+            graph.arrows.append(arrow);
+        };
         for (int n = 0; n < kMissions; ++n) {
             if (n + 1 < kMissions)
-                graph.arrows.append({n, n + 1, 1});
+                link(n, n + 1, 1);
             if (n > 0)
-                graph.arrows.append({n, n / 2, 2});
+                link(n, n / 2, 2);
             if (n % 7 == 3)
-                graph.arrows.append({n, n, 3});
+                link(n, n, 3);
         }
         MissionGraphView::sizeNodes(graph);
         bool laidOut = true;

@@ -1,5 +1,7 @@
 #include "campaigns/campaigncheck.h"
+#include "campaigns/checktexts.h"
 #include "campaigns/dotlayout.h"
+#include "campaigns/linkedit.h"
 #include "campaigns/missiongraph.h"
 #include "common/textfile.h"
 #include "testhelpers.h"
@@ -307,6 +309,68 @@ private slots:
         QFETCH(QStringList, lines);
         QFETCH(QByteArray, label);
         QCOMPARE(graphvizLabel(lines), label);
+    }
+
+    // One line of the script's bytes changes, in the generator's form; refusals say why.
+    void linkLineEdits_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("which");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("choiceWindow");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<QString>("refusal");
+
+        const QByteArray two = wizardMission(1, 3, 4);
+        const QByteArray one = wizardMission(1, 3);
+        const QByteArray line3 = "\tNewMission.NextMission = 3 -- skok do misji \"BriefingRoom\\M03\"\r\n";
+        const QByteArray line4 = "\tNewMission.NextMission2 = 4 -- skok do misji \"BriefingRoom\\M04\"\r\n";
+        QVERIFY(two.contains(line3) && two.contains(line4) && !one.contains("NextMission2"));
+        QTest::newRow("replace") << two << 1 << 12 << false
+                                 << QByteArray(two).replace(line3, "\tNewMission.NextMission = 12 -- skok do misji \"BriefingRoom\\M12\"\r\n") << "";
+        QTest::newRow("remove") << two << 2 << -1 << false << QByteArray(two).replace(line4, "") << "";
+        QTest::newRow("add where the generator writes it") << one << 2 << 4 << false << two << "";
+        QTest::newRow("add the special mission") << choiceMission(1, 2, -1) << 3 << 2 << true << choiceMission(1, 2, 2) << "";
+        QTest::newRow("add the first without any NewMission line")
+            << QByteArray("function LoadMission(MissionID)\n  NewMission = {}\n  AIM_AddMission (NewMission)\nend\n") << 1 << 7 << false
+            << QByteArray("function LoadMission(MissionID)\n  NewMission = {}\n  NewMission.NextMission = 7 -- skok do misji \"BriefingRoom\\M07\"\n  AIM_AddMission (NewMission)\nend\n")
+            << "";
+        // Hand edits, CP1250 bytes and LF line ends stay as they are.
+        const QByteArray hand = "-- Misja \xb9\x9c\xbf\n" + QByteArray(one).replace("\r\n", "\n").replace("NewMission.Money = 0", "NewMission.Money = 5 -- r\xea" "cznie");
+        QTest::newRow("hand edited") << hand << 1 << 9 << false
+                                     << QByteArray(hand).replace("NextMission = 3 -- skok do misji \"BriefingRoom\\M03\"",
+                                                                 "NextMission = 9 -- skok do misji \"BriefingRoom\\M09\"")
+                                     << "";
+        QTest::newRow("computed") << QByteArray(one).replace("NextMission = 3 --", "NextMission = 1 + 2 --") << 1 << 5 << false
+                                  << QByteArray() << CheckTexts::LinkComputed.arg("NextMission");
+        QTest::newRow("set twice") << QByteArray(one).replace(line3, line3 + line3) << 1 << -1 << false << QByteArray()
+                                   << CheckTexts::LinkSetTwice.arg("NextMission");
+        QTest::newRow("set by name too") << QByteArray(one).replace(line3, line3 + "\tNewMission[\"NextMission\"] = 5\r\n") << 1 << 5 << false
+                                         << QByteArray() << CheckTexts::LinkSetTwice.arg("NextMission");
+        QTest::newRow("in a condition") << QByteArray(one).replace(line3, "\tif MissionID > 1 then\r\n" + line3 + "\tend\r\n") << 1 << 5
+                                        << false << QByteArray() << CheckTexts::LinkConditional.arg("NextMission");
+        QTest::newRow("in a loop") << QByteArray(one).replace(line3, "\tfor i = 1, 2 do\r\n" + line3 + "\tend\r\n") << 1 << -1
+                                   << false << QByteArray() << CheckTexts::LinkConditional.arg("NextMission");
+        QTest::newRow("remove what is not set") << one << 2 << -1 << false << QByteArray() << CheckTexts::LinkNotSet.arg("NextMission2");
+        QTest::newRow("nowhere to add") << QByteArray("function LoadMission(MissionID)\nend\n") << 3 << 2 << false << QByteArray()
+                                        << CheckTexts::LinkNoAddMission.arg("NextMission3");
+        QTest::newRow("comment is no setting") << QByteArray(two).replace(line3, "\t-- NewMission.NextMission = 8\r\n" + line3) << 2 << 5 << false
+                                               << QByteArray(two).replace(line3, "\t-- NewMission.NextMission = 8\r\n" + line3)
+                                                      .replace(line4, "\tNewMission.NextMission2 = 5 -- skok do misji \"BriefingRoom\\M05\"\r\n")
+                                               << "";
+    }
+
+    void linkLineEdits()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(int, which);
+        QFETCH(int, target);
+        QFETCH(bool, choiceWindow);
+        QFETCH(QByteArray, expected);
+        QFETCH(QString, refusal);
+        const LinkEdit edit = editLinkLine(script, which, target, choiceWindow);
+        QCOMPARE(edit.refusal, refusal);
+        QCOMPARE(edit.bytes, expected);
     }
 
     // The choice window's special mission is a link like the others: it reaches a mission,
