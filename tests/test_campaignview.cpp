@@ -2,7 +2,9 @@
 #include "app/campaignview.h"
 #include "app/codeeditor.h"
 #include "app/mainwindow.h"
+#include "campaigns/checktexts.h"
 #include "campaigns/missiongraph.h"
+#include "wizard/scriptdiffdialog.h"
 #include "common/fileerror.h"
 #include "common/textfile.h"
 #include "lua/scriptchecker.h"
@@ -35,6 +37,21 @@ QByteArray wizardMission(int type, int next, int next2 = 0)
     values.ZadanieA2 = next;
     values.ZadanieB3 = next2;
     values.EndCampaign = next == 0 && next2 == 0;
+    return MissionScriptBytes(values);
+}
+
+// A mission whose choice window offers missions 1 and 2 (no special mission).
+QByteArray choiceScript()
+{
+    MissionWizardValues values;
+    values.ComboBox1 = 1;
+    values.SpinEdit1 = 1;
+    values.SpinEdit2 = 1;
+    values.CheckBox3 = true;
+    values.GroupBox5Enabled = true;
+    values.CheckBox4 = true;
+    values.ZadanieA = 1;
+    values.ZadanieB = 2;
     return MissionScriptBytes(values);
 }
 
@@ -264,6 +281,152 @@ private slots:
         for (const MissionGraph::Node &node : graph.nodes)
             QVERIFY(node.center.y() > graph.nodes[0].center.y() || node.name == "M00");
         QVERIFY(prompts.errors.isEmpty());
+    }
+
+    // What a drop offers: the two next missions, or the choice window's buttons and special mission.
+    void linkMenus()
+    {
+        writeRaw(missionPath("Branch", "M06"), choiceScript());
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        using Choices = QList<std::pair<QString, int>>;
+        QCOMPARE(view.linkChoices("M01"), (Choices{{QStringLiteral("Następna misja (prawidłowo wykonana)"), 1},
+                                                   {QStringLiteral("Następna misja (źle wykonana)"), 2}}));
+        QCOMPARE(view.linkChoices("M06"), (Choices{{QStringLiteral("Przycisk A"), 1}, {QStringLiteral("Przycisk B"), 2},
+                                                   {QStringLiteral("Misja specjalna"), 3}}));
+        QCOMPARE(AppTexts::RemoveLink, QStringLiteral("Usuń powiązanie"));
+    }
+
+    // A link edited in the graph is one line of the file on disk, shown in the diff window
+    // first; then the campaign is checked again.
+    void linkEdits_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray m00 = wizardMission(1, 1, 2);
+        const QByteArray line2 = "\tNewMission.NextMission2 = 2 -- skok do misji \"BriefingRoom\\M02\"\r\n";
+        QTest::newRow("replace") << "M01" << 1 << "M05" << wizardMission(2, 3) << wizardMission(2, 5);
+        QTest::newRow("remove") << "M00" << 2 << "" << m00 << QByteArray(m00).replace(line2, "");
+        // CP1250 stays CP1250, LF stays LF, hand edits stay.
+        const QByteArray hand = "-- r\xea" "czna zmiana \xb9\n" + QByteArray(wizardMission(6, 3)).replace("\r\n", "\n");
+        QVERIFY(hand.contains("NextMission = 3 --"));
+        QTest::newRow("cp1250") << "M03" << 1 << "M05" << hand
+                                << QByteArray(hand).replace("NextMission = 3 -- skok do misji \"BriefingRoom\\M03\"",
+                                                            "NextMission = 5 -- skok do misji \"BriefingRoom\\M05\"");
+        const QByteArray choice = choiceScript();
+        const QByteArray special = "\tNewMission.NextMission3 = 3 -- skok do misji \"BriefingRoom\\M03\"\r\n";
+        const QByteArray choiceB = "\tNewMission.NextMission2 = 2 -- skok do misji \"BriefingRoom\\M02\"\r\n";
+        QVERIFY(!choice.contains("NextMission3") && choice.contains(choiceB) && choice.contains("MissionBox = true"));
+        QTest::newRow("special added") << "M06" << 3 << "M03" << choice
+                                       << QByteArray(choice).replace(choiceB, choiceB + special);
+    }
+
+    void linkEdits()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, which);
+        QFETCH(QString, to);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QVERIFY(before != after);
+        writeRaw(missionPath("Branch", from), before);
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+
+        // Anuluj in the diff window writes nothing.
+        bool diffShown = false;
+        prompts.dialogs.enqueue([&](QDialog &dialog) {
+            diffShown = dynamic_cast<ScriptDiffDialog *>(&dialog) != nullptr;
+            return int(QDialog::Rejected);
+        });
+        view.editLink(from, which, to);
+        QVERIFY(diffShown);
+        QVERIFY(!view.checking());
+        QCOMPARE(readFileBytes(missionPath("Branch", from)), before);
+
+        prompts.dialogs.enqueue([](QDialog &dialog) {
+            return dynamic_cast<ScriptDiffDialog *>(&dialog) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        QSignalSpy checked(&view, &CampaignView::checked);
+        view.editLink(from, which, to);
+        QCOMPARE(readFileBytes(missionPath("Branch", from)), after);
+        QVERIFY(prompts.shown.isEmpty());
+        QVERIFY(checked.wait(20000));
+        int links = 0;
+        for (const CampaignLink &link : view.report().links)
+            links += view.report().missions[link.from].name == from && link.which == which && link.target == to;
+        QCOMPARE(links, to.isEmpty() ? 0 : 1);
+    }
+
+    // Every refusal says why, offers the wizard, and writes nothing.
+    void linkEditRefusals_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("to itself") << "M01" << 1 << "M01" << "" << AppTexts::LinkToItself;
+        QTest::newRow("target without number") << "M01" << 1 << "Boczna" << "extra" << AppTexts::LinkNoNumber.arg("Boczna");
+        QTest::newRow("source without number") << "Boczna" << 1 << "M01" << "extra" << AppTexts::LinkNoNumber.arg("Boczna");
+        QTest::newRow("button A") << "M06" << 1 << "" << "choice" << AppTexts::LinkChoiceButton;
+        QTest::newRow("button B") << "M06" << 2 << "" << "choice" << AppTexts::LinkChoiceButton;
+        QTest::newRow("unsaved edits") << "M01" << 1 << "M05" << "edited" << AppTexts::LinkUnsaved;
+        QTest::newRow("changed outside") << "M02" << 1 << "M05" << "outside" << AppTexts::LinkChangedOutside;
+        QTest::newRow("computed") << "M05" << 1 << "M01" << "computed" << CheckTexts::LinkComputed.arg("NextMission");
+        QTest::newRow("in a condition") << "M05" << 1 << "M01" << "condition" << CheckTexts::LinkConditional.arg("NextMission");
+        QTest::newRow("wizard offered") << "M01" << 1 << "M01" << "wizard" << AppTexts::LinkToItself;
+    }
+
+    void linkEditRefusals()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, which);
+        QFETCH(QString, to);
+        QFETCH(QString, setup);
+        QFETCH(QString, reason);
+        const QByteArray line = "\tNewMission.NextMission = 3 -- skok do misji \"BriefingRoom\\M03\"\r\n";
+        if (setup == "extra")
+            writeRaw(missionPath("Branch", "Boczna"), wizardMission(1, 1));
+        if (setup == "choice")
+            writeRaw(missionPath("Branch", "M06"), choiceScript());
+        if (setup == "computed")
+            writeRaw(missionPath("Branch", "M05"), QByteArray(wizardMission(3, 3)).replace("NextMission = 3", "NextMission = 1 + 2"));
+        if (setup == "condition")
+            writeRaw(missionPath("Branch", "M05"), QByteArray(wizardMission(3, 3)).replace(line, "\tif MissionID then\r\n" + line + "\tend\r\n"));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        if (setup == "edited") {
+            form.SelectMission(1);
+            form.ListBox1Click();
+            form.SynEdit1->insert("-- edit\r\n");
+        }
+        CampaignView &view = checkNow(form);
+        if (setup == "outside")
+            writeRaw(missionPath("Branch", from), readFileBytes(missionPath("Branch", from)) + "-- outside\r\n");
+        const QByteArray onDisk = readFileBytes(missionPath("Branch", from));
+        prompts.shown.clear();
+        QStringList wizards;
+        if (setup == "wizard") {
+            prompts.answers.enqueue(Prompts::Answer::Yes);
+            prompts.dialogs.enqueue([&](QDialog &dialog) {
+                wizards << dialog.windowTitle();
+                return int(QDialog::Rejected);
+            });
+        }
+        view.editLink(from, which, to);
+        QCOMPARE(prompts.shown.value(0), AppTexts::LinkRefused.arg(from, reason));
+        QVERIFY(!view.checking());
+        QCOMPARE(readFileBytes(missionPath("Branch", from)), onDisk);
+        QCOMPARE(wizards, setup == "wizard" ? QStringList{QStringLiteral("Kreator Zadania dla \"M01\"")} : QStringList());
     }
 
     void exports()

@@ -3,16 +3,20 @@
 #include "app/apptexts.h"
 #include "app/codeeditor.h"
 #include "app/mainwindow.h"
+#include "campaigns/linkedit.h"
 #include "common/fileerror.h"
 #include "common/gamepaths.h"
+#include "common/missionfiles.h"
 #include "common/prompts.h"
 #include "common/textencoding.h"
 #include "common/textfile.h"
+#include "wizard/scriptdiffdialog.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMenu>
 #include <QStandardPaths>
 #include <QtConcurrent>
 
@@ -32,6 +36,7 @@ CampaignView::CampaignView(TForm1 &form)
     connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] {
         const Checked &checked = m_watcher.result();
         m_report = checked.report;
+        m_scripts = checked.scripts;
         showReport(checked.graph, checked.layout);
     });
     connect(ActionRecheck, &QAction::triggered, this, &CampaignView::check);
@@ -45,6 +50,8 @@ CampaignView::CampaignView(TForm1 &form)
     connect(ActionExportPng, &QAction::triggered, this, &CampaignView::ActionExportPngTriggered);
     connect(ActionExportSvg, &QAction::triggered, this, &CampaignView::ActionExportSvgTriggered);
     connect(GraphView, &MissionGraphView::missionActivated, this, &CampaignView::GraphViewMissionActivated);
+    connect(GraphView, &MissionGraphView::linkDragged, this, &CampaignView::GraphViewLinkDragged);
+    connect(GraphView, &MissionGraphView::arrowMenuRequested, this, &CampaignView::GraphViewArrowMenuRequested);
     connect(FindingsList, &QListWidget::itemDoubleClicked, this, &CampaignView::FindingsListDoubleClick);
     connect(FindingsList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
         if (item)
@@ -72,6 +79,11 @@ void CampaignView::check()
                                            deadline = m_layoutDeadlineMs] {
         Checked checked;
         checked.report = checkCampaign(folder, edited, text);
+        for (const CampaignMission &mission : std::as_const(checked.report.missions)) {
+            QFile file(folder + QLatin1Char('/') + mission.name + QLatin1Char('/') + GamePaths::MissionFile);
+            if (file.open(QIODevice::ReadOnly))
+                checked.scripts.insert(mission.name, file.readAll());
+        }
         checked.graph = missionGraph(checked.report);
         MissionGraphView::sizeNodes(checked.graph);
         checked.layout = layOutMissionGraph(checked.graph, deadline, stop.get());
@@ -167,6 +179,100 @@ void CampaignView::GraphViewMissionActivated(const QString &name)
         }
     }
     openMission(name, line);
+}
+
+QList<std::pair<QString, int>> CampaignView::linkChoices(const QString &from) const
+{
+    for (const CampaignMission &mission : m_report.missions) {
+        if (mission.name == from && mission.fields.value(QStringLiteral("MissionBox")).toBool())
+            return {{AppTexts::LinkButtonA, 1}, {AppTexts::LinkButtonB, 2}, {AppTexts::LinkSpecial, 3}};
+    }
+    return {{AppTexts::LinkGood, 1}, {AppTexts::LinkBad, 2}};
+}
+
+void CampaignView::editLink(const QString &from, int which, const QString &to)
+{
+    const CampaignMission *mission = nullptr;
+    for (const CampaignMission &each : std::as_const(m_report.missions)) {
+        if (each.name == from)
+            mission = &each;
+    }
+    if (!mission || m_checking)
+        return;
+    const bool choiceWindow = mission->fields.value(QStringLiteral("MissionBox")).toBool();
+    const int target = to.isEmpty() ? -1 : MissionNumberOfFolder(to);
+    if (mission->number < 0)
+        return refuseLinkEdit(from, AppTexts::LinkNoNumber.arg(from));
+    if (!to.isEmpty() && target < 0)
+        return refuseLinkEdit(from, AppTexts::LinkNoNumber.arg(to));
+    if (to == from)
+        return refuseLinkEdit(from, AppTexts::LinkToItself);
+    if (to.isEmpty() && choiceWindow && which != 3)
+        return refuseLinkEdit(from, AppTexts::LinkChoiceButton);
+    const QString folder = m_briefingRoom + QLatin1Char('/') + from + QLatin1Char('/');
+    if (m_form.MissionDir == folder && m_form.SynEdit1->modifiedFlag())
+        return refuseLinkEdit(from, AppTexts::LinkUnsaved);
+    const QString path = folder + GamePaths::MissionFile;
+    try {
+        const QByteArray onDisk = readFileBytes(path);
+        if (!m_scripts.contains(from) || m_scripts.value(from) != onDisk)
+            return refuseLinkEdit(from, AppTexts::LinkChangedOutside);
+        const LinkEdit edit = editLinkLine(onDisk, which, target, choiceWindow);
+        if (!edit.refusal.isEmpty())
+            return refuseLinkEdit(from, edit.refusal);
+        ScriptDiffDialog diff(AppTexts::LinkQuestion.arg(from), onDisk, edit.bytes, this);
+        if (prompts().runModal(diff) != QDialog::Accepted)
+            return;
+        writeLinkEdit(path, edit.bytes);
+    } catch (const FileError &error) {
+        prompts().showError(error.message());
+        return;
+    }
+    // The editor holds the old text of the mission unedited: it shows the new one.
+    if (m_form.MissionDir == folder) {
+        const QList<QListWidgetItem *> entries = m_form.ListBox1->findItems(from, Qt::MatchFixedString);
+        if (!entries.isEmpty()) {
+            m_form.SelectMission(m_form.ListBox1->row(entries.first()));
+            m_form.ListBox1Click();
+        }
+    }
+    check();
+}
+
+// The one place a link edit writes the script.
+void CampaignView::writeLinkEdit(const QString &path, const QByteArray &bytes)
+{
+    writeFileBytes(path, bytes);
+}
+
+void CampaignView::refuseLinkEdit(const QString &mission, const QString &reason)
+{
+    if (!prompts().ask(AppTexts::LinkRefused.arg(mission, reason)))
+        return;
+    openMission(mission, 0);
+    if (m_form.SelectedMission() == mission)
+        m_form.ToolButton5Click();
+}
+
+void CampaignView::GraphViewLinkDragged(const QString &from, const QString &to, const QPoint &at)
+{
+    if (to == from)
+        return refuseLinkEdit(from, AppTexts::LinkToItself);
+    QMenu menu(this);
+    for (const auto &[text, which] : linkChoices(from))
+        menu.addAction(text)->setData(which);
+    if (QAction *chosen = menu.exec(at))
+        editLink(from, chosen->data().toInt(), to);
+}
+
+void CampaignView::GraphViewArrowMenuRequested(int arrow, const QPoint &at)
+{
+    const MissionGraph::Arrow link = GraphView->graph().arrows.value(arrow);
+    const QString from = GraphView->graph().nodes.value(link.from).name;
+    QMenu menu(this);
+    QAction *remove = menu.addAction(AppTexts::RemoveLink);
+    if (menu.exec(at) == remove)
+        editLink(from, link.which, QString());
 }
 
 void CampaignView::exportPng(const QString &path)

@@ -5,6 +5,7 @@
 #include "ui_campaignview.h"
 
 #include <QFutureWatcher>
+#include <QHash>
 #include <QMainWindow>
 
 #include <atomic>
@@ -36,6 +37,14 @@ public:
     // (with the question about unsaved edits) and puts the caret on the line (from 1).
     void openMission(const QString &name, int line);
 
+    // What a drop of a drag from mission from can set in its script: the menu's
+    // texts with 1, 2 or 3 (NextMission, NextMission2, NextMission3).
+    QList<std::pair<QString, int>> linkChoices(const QString &from) const;
+    // Sets the link which of mission from to mission to, or removes it when to is
+    // empty: one line of its Mission.lua, shown in the diff window first, then the
+    // campaign is checked again. A refusal says why and offers the wizard.
+    void editLink(const QString &from, int which, const QString &to);
+
     // Throw FileError when the file cannot be written; a failed write leaves no file changed.
     void exportPng(const QString &path);
     void exportSvg(const QString &path);
@@ -49,11 +58,16 @@ private:
         CampaignReport report;
         MissionGraph graph;
         LayoutOutcome layout = LayoutOutcome::Graphviz;
+        QHash<QString, QByteArray> scripts; // each mission's Mission.lua as the check read it
     };
 
     void showReport(const MissionGraph &graph, LayoutOutcome layout);
     void FindingsListDoubleClick(QListWidgetItem *item);
     void GraphViewMissionActivated(const QString &name);
+    void GraphViewLinkDragged(const QString &from, const QString &to, const QPoint &at);
+    void GraphViewArrowMenuRequested(int arrow, const QPoint &at);
+    void refuseLinkEdit(const QString &mission, const QString &reason);
+    void writeLinkEdit(const QString &path, const QByteArray &bytes);
     void ActionExportPngTriggered();
     void ActionExportSvgTriggered();
     QString askExportPath(const QString &caption, const QString &filter, const QString &suffix);
@@ -66,6 +80,7 @@ private:
     std::shared_ptr<std::atomic_bool> m_stop;
     int m_layoutDeadlineMs = DefaultLayoutDeadlineMs;
     CampaignReport m_report;
+    QHash<QString, QByteArray> m_scripts;
     bool m_checking = false;
 };
 

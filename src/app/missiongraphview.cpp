@@ -3,7 +3,10 @@
 #include "app/apptexts.h"
 #include "wizard/missiontypes.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QContextMenuEvent>
+#include <QGraphicsLineItem>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGraphicsPathItem>
@@ -24,6 +27,7 @@ constexpr double kMaxCaptionWidth = 190;
 constexpr double kMinZoom = 0.02;
 constexpr double kMaxZoom = 8;
 constexpr int kNameKey = 0;
+constexpr int kArrowKey = 1; // the arrow's index plus one, on its path, head and label
 constexpr double kMinTextPixels = 9;
 constexpr QSize kOverviewSize(220, 160);
 constexpr int kOverviewMargin = 8;
@@ -129,8 +133,10 @@ void MissionGraphView::drawGraph(const MissionGraph &graph, const QString &focus
     m_alternatives.clear();
     m_nodeItems.clear();
     scene()->clear();
-    for (const MissionGraph::Arrow &arrow : std::as_const(m_graph.arrows))
-        addArrow(arrow);
+    m_dragLine = nullptr;
+    m_dragFrom = -1;
+    for (int i = 0; i < m_graph.arrows.size(); ++i)
+        addArrow(i);
     for (int i = 0; i < m_graph.nodes.size(); ++i)
         addNode(i);
     scene()->setSceneRect(m_graph.bounds.adjusted(-20, -20, 20, 20));
@@ -185,8 +191,9 @@ void MissionGraphView::addNode(int index)
     }
 }
 
-void MissionGraphView::addArrow(const MissionGraph::Arrow &arrow)
+void MissionGraphView::addArrow(int index)
 {
+    const MissionGraph::Arrow &arrow = m_graph.arrows[index];
     if (arrow.path.size() < 4)
         return;
     QPainterPath path(arrow.path.first());
@@ -196,8 +203,7 @@ void MissionGraphView::addArrow(const MissionGraph::Arrow &arrow)
     QPen pen(color, 1.4);
     if (arrow.broken)
         pen.setStyle(Qt::DashLine);
-    scene()->addPath(path, pen);
-
+    scene()->addPath(path, pen)->setData(kArrowKey, index + 1);
     // The head runs from the spline's end to the tip Graphviz left room for.
     QPointF base = arrow.path.last();
     QPointF tip = arrow.tip;
@@ -212,10 +218,11 @@ void MissionGraphView::addArrow(const MissionGraph::Arrow &arrow)
     right.setAngle(line.angle() - 22);
     QPainterPath head;
     head.addPolygon(QPolygonF{tip, left.p2(), right.p2(), tip});
-    scene()->addPath(head, QPen(color, 1), color);
+    scene()->addPath(head, QPen(color, 1), color)->setData(kArrowKey, index + 1);
 
     QGraphicsSimpleTextItem *label = addText(nullptr, nextMissionField(arrow.which), labelFont(), color);
     scene()->addItem(label);
+    label->setData(kArrowKey, index + 1);
     label->setPos(arrow.labelAt + QPointF(3, -label->boundingRect().height() / 2));
 }
 
@@ -452,6 +459,91 @@ void MissionGraphView::scrollContentsBy(int dx, int dy)
 {
     QGraphicsView::scrollContentsBy(dx, dy);
     m_overview->viewport()->update();
+}
+
+int MissionGraphView::nodeAt(const QPoint &pos) const
+{
+    for (QGraphicsItem *item = itemAt(pos); item; item = item->parentItem()) {
+        const int index = int(m_nodeItems.indexOf(item));
+        if (index >= 0)
+            return index;
+    }
+    return -1;
+}
+
+int MissionGraphView::arrowAt(const QPoint &pos) const
+{
+    // A few pixels around the point: an arrow is a thin line.
+    for (QGraphicsItem *item : items(QRect(pos - QPoint(3, 3), QSize(7, 7)))) {
+        const int index = item->data(kArrowKey).toInt() - 1;
+        if (index >= 0)
+            return index;
+    }
+    return -1;
+}
+
+// A drag that starts on a node draws a link; anywhere else it pans.
+void MissionGraphView::mousePressEvent(QMouseEvent *event)
+{
+    const int node = event->button() == Qt::LeftButton ? nodeAt(event->position().toPoint()) : -1;
+    if (node < 0) {
+        QGraphicsView::mousePressEvent(event);
+        return;
+    }
+    m_dragFrom = node;
+    m_pressedAt = event->position().toPoint();
+    m_alternatives.clear();
+    scene()->clearSelection();
+    m_nodeItems[node]->setSelected(true);
+    event->accept();
+}
+
+void MissionGraphView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragFrom < 0) {
+        QGraphicsView::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    if (!m_dragLine && (pos - m_pressedAt).manhattanLength() < QApplication::startDragDistance())
+        return;
+    const QLineF line(m_graph.nodes[m_dragFrom].center, mapToScene(pos));
+    if (!m_dragLine) {
+        QPen pen(QColor(0, 120, 40), 2, Qt::DashLine);
+        pen.setCosmetic(true);
+        m_dragLine = scene()->addLine(line, pen);
+        m_dragLine->setZValue(2);
+    }
+    m_dragLine->setLine(line);
+    event->accept();
+}
+
+void MissionGraphView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_dragFrom < 0) {
+        QGraphicsView::mouseReleaseEvent(event);
+        return;
+    }
+    const int from = m_dragFrom;
+    const bool dragged = m_dragLine != nullptr;
+    m_dragFrom = -1;
+    delete m_dragLine;
+    m_dragLine = nullptr;
+    event->accept();
+    const int to = dragged ? nodeAt(event->position().toPoint()) : -1;
+    if (to >= 0)
+        emit linkDragged(m_graph.nodes[from].name, m_graph.nodes[to].name, event->globalPosition().toPoint());
+}
+
+void MissionGraphView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const int arrow = arrowAt(event->pos());
+    if (arrow < 0) {
+        QGraphicsView::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    emit arrowMenuRequested(arrow, event->globalPos());
 }
 
 void MissionGraphView::mouseDoubleClickEvent(QMouseEvent *event)

@@ -6,6 +6,7 @@
 #include <QGraphicsView>
 #include <QImage>
 
+class QGraphicsLineItem;
 class QLineEdit;
 class MissionGraphOverview;
 
@@ -51,10 +52,18 @@ public:
 
 signals:
     void missionActivated(const QString &name);
+    // A drag from one mission's node dropped on another's (or its own).
+    void linkDragged(const QString &from, const QString &to, const QPoint &globalPos);
+    // The context menu of an arrow (an index into the graph's arrows).
+    void arrowMenuRequested(int arrow, const QPoint &globalPos);
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -62,7 +71,10 @@ protected:
 
 private:
     void addNode(int index);
-    void addArrow(const MissionGraph::Arrow &arrow);
+    void addArrow(int index);
+    // The node or arrow (by index) of the item at a point of the viewport; -1 when none.
+    int nodeAt(const QPoint &pos) const;
+    int arrowAt(const QPoint &pos) const;
     int selectedNode() const;
     void selectNode(int index);
     // Arrow keys: along the links (down, up) and among the alternatives of the last step (left, right).
@@ -73,6 +85,9 @@ private:
     MissionGraph m_graph;
     QList<QGraphicsItem *> m_nodeItems; // by node index
     QList<int> m_alternatives;          // the nodes the last step down or up could have reached
+    int m_dragFrom = -1;                // the node a link drag started on
+    QPoint m_pressedAt;
+    QGraphicsLineItem *m_dragLine = nullptr;
     QLineEdit *m_find;
     MissionGraphOverview *m_overview;
 };
