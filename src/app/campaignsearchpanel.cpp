@@ -1,10 +1,11 @@
 #include "app/campaignsearchpanel.h"
 
 #include "app/apptexts.h"
-#include "app/codeeditor.h"
 #include "app/mainwindow.h"
 #include "app/missionseditor.h"
 #include "common/gamepaths.h"
+#include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -113,7 +114,7 @@ CampaignSearchPanel::CampaignSearchPanel(TForm1 &form, QWidget *parent)
     CloseBar = new QToolButton(this);
     CloseBar->setObjectName(QStringLiteral("CloseBar"));
     CloseBar->setText(QStringLiteral("✕"));
-    CloseBar->setToolTip(AppTexts::CloseBarHint);
+    CloseBar->setToolTip(EditorTexts::CloseBarHint);
     CloseBar->setAutoRaise(true);
     for (QWidget *w : std::initializer_list<QWidget *>{StartButton, StopButton, CloseBar})
         searchRow->addWidget(w);
@@ -194,7 +195,7 @@ void CampaignSearchPanel::startSearch()
     m_truncated = false;
     m_search = TextSearch(SearchText->text(), m_options.options());
     if (!m_search.error().isEmpty()) {
-        Status->setText(AppTexts::BadExpression.arg(m_search.error()));
+        Status->setText(EditorTexts::BadExpression.arg(m_search.error()));
         return;
     }
     if (m_search.isEmpty()) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/campaignsearch.h"
-#include "app/findbar.h"
+#include "editor/findbar.h"
+#include "search/campaignsearch.h"
 
 #include <QFutureWatcher>
 #include <QWidget>

@@ -1,7 +1,6 @@
 #include "app/campaignview.h"
 
 #include "app/apptexts.h"
-#include "app/codeeditor.h"
 #include "app/mainwindow.h"
 #include "campaigns/linkedit.h"
 #include "common/fileerror.h"
@@ -10,6 +9,7 @@
 #include "common/prompts.h"
 #include "common/textencoding.h"
 #include "common/textfile.h"
+#include "editor/codeeditor.h"
 #include "wizard/scriptdiffdialog.h"
 
 #include <QDir>

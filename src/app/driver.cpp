@@ -1,8 +1,8 @@
 #include "app/driver.h"
 
-#include "app/codeeditor.h"
 #include "app/mainwindow.h"
 #include "campaigns/chooser.h"
+#include "editor/codeeditor.h"
 
 #include <QDialog>
 #include <QSocketNotifier>

@@ -1,7 +1,6 @@
 // The main window's commands on mission folders and campaign files: add,
 // rename, delete, explore, Missions.lua and Description.txt.
 #include "app/apptexts.h"
-#include "app/codeeditor.h"
 #include "app/mainwindow.h"
 #include "app/missiondialogs.h"
 #include "app/missionseditor.h"
@@ -10,6 +9,7 @@
 #include "common/missionfiles.h"
 #include "common/prompts.h"
 #include "common/recoveryjournal.h"
+#include "editor/codeeditor.h"
 
 #include <QDesktopServices>
 #include <QDir>

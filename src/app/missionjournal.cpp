@@ -1,7 +1,6 @@
 // The main window's recovery journal: which file the editor's text belongs to, and the
 // journals left for missions that are gone.
 #include "app/apptexts.h"
-#include "app/journalkeeper.h"
 #include "app/mainwindow.h"
 #include "common/fileerror.h"
 #include "common/folders.h"
@@ -9,6 +8,8 @@
 #include "common/prompts.h"
 #include "common/recoverystore.h"
 #include "common/textfile.h"
+#include "editor/editortexts.h"
+#include "editor/journalkeeper.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,7 +78,7 @@ void TForm1::saveJournalsOfMissingMissions()
         QFile::remove(found.path);
         prompts().inform(AppTexts::LeftJournalSaved.arg(
             fileName, journal->subject.mission,
-            QLocale(QLocale::Polish).toString(journal->written, AppTexts::RecoveryTimeFormat),
+            QLocale(QLocale::Polish).toString(journal->written, EditorTexts::RecoveryTimeFormat),
             QDir::toNativeSeparators(copy)));
     }
 }

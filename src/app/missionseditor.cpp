@@ -1,16 +1,16 @@
 #include "app/missionseditor.h"
 
 #include "app/apptexts.h"
-#include "app/codeeditor.h"
-#include "app/editorcommands.h"
-#include "app/encodingindicator.h"
-#include "app/findbar.h"
-#include "app/journalkeeper.h"
-#include "app/syntaxcheck.h"
 #include "app/toolbuttons.h"
 #include "common/fileerror.h"
 #include "common/prompts.h"
 #include "common/textfile.h"
+#include "editor/codeeditor.h"
+#include "editor/editorcommands.h"
+#include "editor/encodingindicator.h"
+#include "editor/findbar.h"
+#include "editor/journalkeeper.h"
+#include "editor/syntaxcheck.h"
 
 #include <QFileInfo>
 #include <QShortcut>

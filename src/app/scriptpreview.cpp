@@ -1,8 +1,8 @@
 #include "app/scriptpreview.h"
 
-#include "app/codeeditor.h"
 #include "common/fileerror.h"
 #include "common/textfile.h"
+#include "editor/codeeditor.h"
 #include "wizard/linediff.h"
 #include "wizard/missionscript.h"
 #include "wizard/wizarddialog.h"

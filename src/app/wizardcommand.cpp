@@ -2,7 +2,6 @@
 // mission, filled from its Mission.lua when that reads back, and, when the user
 // confirms the change, that mission's new Mission.lua.
 #include "app/apptexts.h"
-#include "app/codeeditor.h"
 #include "app/mainwindow.h"
 #include "app/scriptpreview.h"
 #include "common/fileerror.h"
@@ -10,6 +9,7 @@
 #include "common/missionfiles.h"
 #include "common/prompts.h"
 #include "common/textfile.h"
+#include "editor/codeeditor.h"
 #include "wizard/readbackwait.h"
 #include "wizard/scriptdiffdialog.h"
 #include "wizard/wizarddialog.h"

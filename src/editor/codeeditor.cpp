@@ -1,0 +1,379 @@
+#include "editor/codeeditor.h"
+
+#include "common/textfile.h"
+#include "editor/lualexer.h"
+
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QShortcut>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kBookmarkMargin = 0;
+constexpr int kNumberMargin = 1;
+constexpr int kChangeMargin = 2;
+constexpr int kSeparatorMargin = 3;
+constexpr int kFoldMargin = 4;
+constexpr int kNumberWidth = 17;
+constexpr int kBookmarkMask = (1 << 10) - 1;
+constexpr int kSymbolMask =
+    kBookmarkMask | (1 << CodeEditor::SyntaxErrorMarker) | (1 << CodeEditor::FieldWarningMarker);
+constexpr int kChangeMask = (1 << CodeEditor::ChangedMarker) | (1 << CodeEditor::SavedMarker);
+
+const QColor kChangedColor(252, 233, 0);
+const QColor kSavedColor(0, 176, 0);
+
+QString fixedFamily()
+{
+    const QStringList families = QFontDatabase::families();
+    for (const char *name : {"Courier New", "Liberation Mono"}) {
+        if (families.contains(QLatin1String(name), Qt::CaseInsensitive))
+            return QLatin1String(name);
+    }
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+}
+
+QImage bookmarkImage(int n)
+{
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(0, 0, 128));
+    painter.setBrush(QColor(70, 110, 200));
+    painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    QFont font = painter.font();
+    font.setPixelSize(12);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(image.rect(), Qt::AlignCenter, QString::number(n));
+    return image;
+}
+
+} // namespace
+
+QFont CodeEditor::editorFont(const QWidget *forDpi)
+{
+    static const QString family = fixedFamily();
+    QFont font(family);
+    font.setFixedPitch(true);
+    font.setStyleHint(QFont::Monospace);
+    font.setStyleStrategy(QFont::NoAntialias);
+    // Character height in pixels; a pixel size would leave the style font without a point size.
+    font.setPointSizeF(13 * 72.0 / forDpi->logicalDpiY());
+    return font;
+}
+
+CodeEditor::CodeEditor(QWidget *parent)
+    : QsciScintilla(parent)
+{
+    m_font = editorFont(this);
+    setUtf8(true);
+    setEolMode(EolWindows);
+    setFont(m_font);
+    SendScintilla(SCI_SETFONTQUALITY, SC_EFF_QUALITY_NON_ANTIALIASED);
+    setBraceMatching(SloppyBraceMatch);
+    applyMarginStyle();
+    setUpGutter();
+    setUpKeys();
+    applyBraceStyle();
+
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &CodeEditor::onModified);
+    connect(this, &QsciScintilla::linesChanged, this, &CodeEditor::updateLineNumberWidth);
+    updateLineNumberWidth();
+}
+
+void CodeEditor::enableKeywordHighlighting()
+{
+    setLexer(new LuaKeywordLexer(m_font, this));
+    // A lexer brings its own styles: the ones the gutter and the braces use are set again.
+    applyBraceStyle();
+    applyMarginStyle();
+}
+
+void CodeEditor::applyMarginStyle()
+{
+    setMarginsFont(m_font);
+    setMarginsBackgroundColor(palette().color(QPalette::Button));
+    setMarginsForegroundColor(palette().color(QPalette::ButtonText));
+}
+
+void CodeEditor::setUpGutter()
+{
+    setMarginType(kBookmarkMargin, SymbolMargin);
+    setMarginWidth(kBookmarkMargin, 24);
+    setMarginMarkerMask(kBookmarkMargin, kSymbolMask);
+
+    setMarginType(kNumberMargin, NumberMargin);
+    setMarginMarkerMask(kNumberMargin, 0);
+
+    setMarginType(kChangeMargin, SymbolMarginColor);
+    setMarginWidth(kChangeMargin, 4);
+    setMarginMarkerMask(kChangeMargin, kChangeMask);
+    setMarginBackgroundColor(kChangeMargin, palette().color(QPalette::Base));
+    markerDefine(FullRectangle, ChangedMarker);
+    setMarkerBackgroundColor(kChangedColor, ChangedMarker);
+    markerDefine(FullRectangle, SavedMarker);
+    setMarkerBackgroundColor(kSavedColor, SavedMarker);
+
+    setMarginType(kSeparatorMargin, SymbolMarginColor);
+    setMarginWidth(kSeparatorMargin, 2);
+    setMarginMarkerMask(kSeparatorMargin, 0);
+    setMarginBackgroundColor(kSeparatorMargin, palette().color(QPalette::Mid));
+
+    setFolding(BoxedTreeFoldStyle, kFoldMargin);
+}
+
+void CodeEditor::setUpKeys()
+{
+    QsciCommandSet *commands = standardCommands();
+    // Redo moves off Ctrl+Y, which deletes the line.
+    QsciCommand *redo = commands->find(QsciCommand::Redo);
+    redo->setKey((Qt::CTRL | Qt::SHIFT | Qt::Key_Z).toCombined());
+    redo->setAlternateKey((Qt::ALT | Qt::SHIFT | Qt::Key_Backspace).toCombined());
+    commands->find(QsciCommand::LineDelete)->setKey((Qt::CTRL | Qt::Key_Y).toCombined());
+    // Ctrl+Shift+U unindents; the command set would swallow it for upper case.
+    commands->find(QsciCommand::SelectionUpperCase)->setKey(0);
+    commands->find(QsciCommand::SelectionUpperCase)->setAlternateKey(0);
+
+    auto bind = [this](const QKeySequence &keys, auto slot) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, slot);
+    };
+    for (int n = 0; n < 10; ++n) {
+        const auto digit = Qt::Key(Qt::Key_0 + n);
+        bind(QKeySequence(Qt::CTRL | Qt::SHIFT | digit), [this, n] { toggleBookmark(n); });
+        bind(QKeySequence(Qt::CTRL | digit), [this, n] { gotoBookmark(n); });
+    }
+    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), [this] { indentBlock(); });
+    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U), [this] { unindentBlock(); });
+}
+
+void CodeEditor::applyBraceStyle()
+{
+    const QByteArray family = m_font.family().toUtf8();
+    SendScintilla(SCI_STYLESETFONT, STYLE_BRACELIGHT, family.constData());
+    SendScintilla(SCI_STYLESETSIZEFRACTIONAL, STYLE_BRACELIGHT,
+                  long(m_font.pointSizeF() * SC_FONT_SIZE_MULTIPLIER));
+    SendScintilla(SCI_STYLESETBOLD, STYLE_BRACELIGHT, 1L);
+}
+
+void CodeEditor::updateLineNumberWidth()
+{
+    const int digits = std::max(2, int(QString::number(lines()).size()));
+    if (digits == m_numberDigits)
+        return;
+    m_numberDigits = digits;
+    // 17 pixels hold two digits; every further digit widens the column by one.
+    setMarginWidth(kNumberMargin, kNumberWidth + (digits - 2) * QFontMetrics(m_font).horizontalAdvance(QLatin1Char('0')));
+}
+
+void CodeEditor::loadBytes(const QByteArray &bytes)
+{
+    loadBytes(bytes, decideEncoding(bytes));
+}
+
+void CodeEditor::loadBytes(const QByteArray &bytes, TextEncoding encoding)
+{
+    replaceText(editorBytesOfFile(bytes, encoding), encoding,
+                encoding == TextEncoding::Cp1250 && containsMultiByteUtf8(bytes));
+}
+
+void CodeEditor::loadEditorBytes(const QByteArray &bytes, TextEncoding encoding)
+{
+    replaceText(bytes, encoding, false);
+}
+
+void CodeEditor::replaceText(const QByteArray &bytes, TextEncoding encoding, bool mayMix)
+{
+    const bool encodingChanges = encoding != m_encoding;
+    m_encoding = encoding;
+    m_mayMix = mayMix;
+    m_loading = true;
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETSAVEPOINT);
+    SendScintilla(SCI_GOTOPOS, 0L);
+    markerDeleteAll(ChangedMarker);
+    markerDeleteAll(SavedMarker);
+    m_loading = false;
+    if (encodingChanges)
+        emit encodingChanged();
+    emit textLoaded();
+}
+
+void CodeEditor::clearText()
+{
+    loadBytes(QByteArray());
+}
+
+QByteArray CodeEditor::textBytes() const
+{
+    // One copy straight out of the document: the journal takes it from a 5 MB text.
+    const auto *text = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    return QByteArray(text, SendScintilla(SCI_GETLENGTH));
+}
+
+QByteArray CodeEditor::fileBytes(QString *missing) const
+{
+    // Read the document in place; only the result is copied out of it.
+    const auto *text = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    QByteArray bytes = withCrLfLineEnds(QByteArray::fromRawData(text, SendScintilla(SCI_GETLENGTH)));
+    if (m_encoding == TextEncoding::Cp1250)
+        return fileBytesOfEditor(bytes, m_encoding, missing);
+    bytes.detach();
+    return bytes;
+}
+
+QByteArray CodeEditor::checkBytes() const
+{
+    return fileBytesOfEditor(textBytes(), m_encoding);
+}
+
+QString CodeEditor::charactersLackingInEncoding() const
+{
+    if (m_encoding == TextEncoding::Utf8)
+        return QString();
+    const auto *text = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    QString missing;
+    fileBytesOfEditor(QByteArray::fromRawData(text, SendScintilla(SCI_GETLENGTH)), m_encoding, &missing);
+    return missing;
+}
+
+void CodeEditor::setSaveEncoding(TextEncoding encoding)
+{
+    if (encoding == m_encoding)
+        return;
+    m_encoding = encoding;
+    m_modified = true;
+    emit encodingChanged();
+}
+
+void CodeEditor::onModified(int position, int modificationType, const char *, int length, int linesAdded,
+                            int, int, int, int, int)
+{
+    if (m_loading || !(modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
+        return;
+    m_modified = true;
+    const int first = int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+    int last = first;
+    if (modificationType & SC_MOD_INSERTTEXT) {
+        last = int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position + length)));
+        // A line break typed at a line's end leaves the new empty line unchanged.
+        last = std::max(first, std::min(last, first + linesAdded));
+    }
+    for (int line = first; line <= last; ++line)
+        markLineChanged(line);
+}
+
+void CodeEditor::markLineChanged(int line)
+{
+    const unsigned present = markersAtLine(line);
+    if (present & (1u << ChangedMarker))
+        return;
+    removeMarker(line, SavedMarker);
+    markerAdd(line, ChangedMarker);
+}
+
+void CodeEditor::removeMarker(int line, int marker)
+{
+    while (markersAtLine(line) & (1u << marker))
+        markerDelete(line, marker);
+}
+
+void CodeEditor::markSaved()
+{
+    for (int line = markerFindNext(0, 1 << ChangedMarker); line >= 0;
+         line = markerFindNext(line + 1, 1 << ChangedMarker)) {
+        removeMarker(line, ChangedMarker);
+        if (!(markersAtLine(line) & (1u << SavedMarker)))
+            markerAdd(line, SavedMarker);
+    }
+    emit saved();
+}
+
+void CodeEditor::toggleBookmark(int n)
+{
+    // Drawn on first use: a bookmark shows its digit, as Ctrl+digit jumps to it.
+    if (!(m_bookmarkDrawn & (1u << n))) {
+        markerDefine(bookmarkImage(n), n);
+        m_bookmarkDrawn |= 1u << n;
+    }
+    int line = 0, index = 0;
+    getCursorPosition(&line, &index);
+    const bool here = markersAtLine(line) & (1u << n);
+    markerDeleteAll(n);
+    if (!here)
+        markerAdd(line, n);
+}
+
+bool CodeEditor::caretLineInView() const
+{
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(SendScintilla(SCI_GETCURRENTPOS)));
+    const long row = SendScintilla(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line));
+    const long first = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    return row >= first && row < first + SendScintilla(SCI_LINESONSCREEN);
+}
+
+void CodeEditor::showCaretLineWithNote()
+{
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(SendScintilla(SCI_GETCURRENTPOS)));
+    // Rows count the notes' lines too.
+    const long row = SendScintilla(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line));
+    const long lastRow = row + SendScintilla(SCI_ANNOTATIONGETLINES, static_cast<unsigned long>(line));
+    const long rows = std::max(1L, long(SendScintilla(SCI_LINESONSCREEN)));
+    long first = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    if (lastRow >= first + rows)
+        first = lastRow - rows + 1;
+    first = std::min(first, row);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(first));
+}
+
+void CodeEditor::gotoBookmark(int n)
+{
+    const int line = markerFindNext(0, 1 << n);
+    if (line < 0)
+        return;
+    setCursorPosition(line, 0);
+    ensureLineVisible(line);
+}
+
+template <typename Fn> void CodeEditor::forEachSelectedLine(Fn fn)
+{
+    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+    if (hasSelectedText()) {
+        getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+        // A selection that ends at the start of a line leaves that line alone.
+        if (indexTo == 0 && lineTo > lineFrom)
+            --lineTo;
+    } else {
+        getCursorPosition(&lineFrom, &indexFrom);
+        lineTo = lineFrom;
+    }
+    beginUndoAction();
+    for (int line = lineFrom; line <= lineTo; ++line)
+        fn(line);
+    endUndoAction();
+}
+
+void CodeEditor::indentBlock()
+{
+    forEachSelectedLine([this](int line) { indent(line); });
+}
+
+void CodeEditor::unindentBlock()
+{
+    forEachSelectedLine([this](int line) { unindent(line); });
+}

@@ -1,0 +1,128 @@
+#include "editor/fieldwarnings.h"
+
+#include "common/missionfiles.h"
+#include "editor/codeeditor.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QtConcurrent>
+#include <Qsci/qscistyle.h>
+
+#include <map>
+
+namespace {
+
+QImage warningImage()
+{
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(150, 110, 0));
+    painter.setBrush(QColor(250, 200, 20));
+    painter.drawPolygon(QPolygonF({QPointF(8, 0.5), QPointF(15.5, 15), QPointF(0.5, 15)}));
+    painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(8, 5.5), QPointF(8, 10));
+    painter.drawPoint(QPointF(8, 13));
+    return image;
+}
+
+const QsciStyle &noteStyle()
+{
+    static const QsciStyle style(-1, QStringLiteral("Ostrzeżenie"), QColor(110, 80, 0), QColor(255, 246, 196), QFont());
+    return style;
+}
+
+} // namespace
+
+LiveFieldCheck::LiveFieldCheck(CodeEditor *editor, std::function<QString()> missionFolder)
+    : QObject(editor), m_editor(editor), m_missionFolder(std::move(missionFolder))
+{
+    editor->markerDefine(warningImage(), CodeEditor::FieldWarningMarker);
+    editor->setAnnotationDisplay(QsciScintilla::AnnotationBoxed);
+
+    m_delay.setSingleShot(true);
+    m_delay.setInterval(DelayMs);
+    connect(&m_delay, &QTimer::timeout, this, &LiveFieldCheck::start);
+    connect(&m_watcher, &QFutureWatcherBase::finished, this, &LiveFieldCheck::finished);
+    connect(editor, &QsciScintilla::textChanged, this, [this] {
+        ++m_generation;
+        m_delay.start();
+    });
+    connect(editor, &CodeEditor::saved, this, [this] {
+        m_delay.stop();
+        start();
+    });
+}
+
+QList<int> LiveFieldCheck::shownLines() const
+{
+    QList<int> lines;
+    for (const int line : m_shownLines)
+        lines << line + 1;
+    return lines;
+}
+
+void LiveFieldCheck::start()
+{
+    if (m_off)
+        return;
+    if (m_running) {
+        m_pending = true;
+        return;
+    }
+    m_running = true;
+    m_pending = false;
+    m_runningGeneration = m_generation;
+    m_watcher.setFuture(QtConcurrent::run([bytes = m_editor->textBytes(), encoding = m_editor->encoding(),
+                                          number = qMax(0, MissionNumberOfFolder(m_missionFolder()))] {
+        // The check reads the text as the file will hold it.
+        Result result;
+        result.findings = checkMissionScriptFields(fileBytesOfEditor(bytes, encoding), number, &result.unavailable);
+        return result;
+    }));
+}
+
+void LiveFieldCheck::finished()
+{
+    m_running = false;
+    const Result result = m_watcher.result();
+    if (!result.unavailable.isEmpty()) {
+        m_off = true;
+        emit unavailable(result.unavailable);
+        return;
+    }
+    if (m_runningGeneration == m_generation)
+        show(result.findings);
+    if (m_pending)
+        start();
+}
+
+void LiveFieldCheck::show(const QList<FieldFinding> &findings)
+{
+    // A line that shows a syntax error keeps that note: it is the one that matters there.
+    auto syntaxErrorAt = [this](int line) {
+        return (m_editor->markersAtLine(line) & (1 << CodeEditor::SyntaxErrorMarker)) != 0;
+    };
+    const bool caretInView = m_editor->caretLineInView();
+    m_editor->markerDeleteAll(CodeEditor::FieldWarningMarker);
+    for (const int line : std::as_const(m_shownLines)) {
+        if (!syntaxErrorAt(line))
+            m_editor->clearAnnotations(line);
+    }
+    m_shownLines.clear();
+    std::map<int, QStringList> notes;
+    const int last = std::max(0, m_editor->lines() - 1);
+    for (const FieldFinding &finding : findings)
+        notes[std::clamp(finding.line - 1, 0, last)].append(finding.text);
+    for (const auto &[line, texts] : notes) {
+        if (syntaxErrorAt(line))
+            continue;
+        m_editor->markerAdd(line, CodeEditor::FieldWarningMarker);
+        m_editor->annotate(line, texts.join(QLatin1Char('\n')), noteStyle());
+        m_shownLines.append(line);
+    }
+    if (caretInView)
+        m_editor->showCaretLineWithNote();
+    emit shown();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "search/textsearch.h"
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One script that a search of the whole campaign reads.
+struct CampaignFile
+{
+    QString mission; // the mission's folder name; empty for the campaign's Missions.lua
+    QString path;
+};
+
+// Each listed mission's Mission.lua in list order, then BriefingRoom/Missions.lua.
+QList<CampaignFile> campaignSearchFiles(const QString &campaignDir, const QStringList &missions);
+
+// A match in a campaign file, or a file that could not be read.
+struct SearchHit
+{
+    QString mission;
+    QString path;
+    int line = -1;         // counted from 0
+    ByteRange match;       // in the file's bytes
+    QString lineText;      // the line as the editor shows it, cut around the match when long
+    qsizetype matchStart = 0;
+    qsizetype matchLength = 0; // in lineText; a match over several lines ends with its first line
+    QString error;         // the reason the file could not be read; the fields above are then unset
+
+    bool isError() const { return !error.isEmpty(); }
+};
+
+// The matches in one file; a missing file has none, and one that cannot be
+// read (a folder in its place too) gives one hit that says why.
+QList<SearchHit> searchCampaignFile(const CampaignFile &file, const TextSearch &search);
+
+// Searches the files one after another on a worker thread. Each file's hits
+// are one result (in file order); the progress value counts the files done.
+// Cancelling the future stops the search after the file in hand.
+QFuture<QList<SearchHit>> startCampaignSearch(const QList<CampaignFile> &files, const TextSearch &search);

@@ -1,0 +1,215 @@
+#include "editor/codeeditor.h"
+#include "editor/lualexer.h"
+
+#include <QtTest>
+
+class TestEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void holdsBytesUnchanged_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("lf") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("cr") << QByteArray("a\rb") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("no last line end") << QByteArray("x = 1") << QByteArray("x = 1\r\n");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+        QTest::newRow("cp1250") << QByteArray("\xb9\xe6\xea\xb3\xf1\r\n") << QByteArray("\xb9\xe6\xea\xb3\xf1\r\n");
+        QTest::newRow("nul") << QByteArray("a\0b\r\n", 5) << QByteArray("a\0b\r\n", 5);
+        QTest::newRow("utf8") << QByteArray("-- zażółć\n") << QByteArray("-- zażółć\r\n");
+    }
+
+    void holdsBytesUnchanged()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, saved);
+        CodeEditor editor;
+        editor.loadBytes(file);
+        QCOMPARE(editor.checkBytes(), file);
+        QCOMPARE(editor.fileBytes(), saved);
+        QVERIFY(!editor.modifiedFlag());
+    }
+
+    void onlyUserEditsSetTheFlag()
+    {
+        CodeEditor editor;
+        editor.show();
+        editor.loadBytes("one\r\ntwo\r\n");
+        QVERIFY(!editor.modifiedFlag());
+        editor.setCursorPosition(1, 3);
+        QTest::keyClicks(&editor, "x");
+        QVERIFY(editor.modifiedFlag());
+        QCOMPARE(editor.textBytes(), QByteArray("one\r\ntwox\r\n"));
+
+        // Loading or emptying by program leaves the flag as it was.
+        editor.loadBytes("other\r\n");
+        QVERIFY(editor.modifiedFlag());
+        editor.clearText();
+        QVERIFY(editor.modifiedFlag());
+        editor.setModifiedFlag(false);
+        editor.loadBytes("third\r\n");
+        QVERIFY(!editor.modifiedFlag());
+        // Nothing loaded can be undone.
+        editor.undo();
+        QCOMPARE(editor.textBytes(), QByteArray("third\r\n"));
+    }
+
+    void lineNumberColumn_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("extraDigits");
+        QTest::newRow("empty") << 1 << 0;
+        QTest::newRow("99 lines") << 99 << 0;
+        QTest::newRow("100 lines") << 100 << 1;
+        QTest::newRow("10000 lines") << 10000 << 3;
+    }
+
+    void lineNumberColumn()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, extraDigits);
+        CodeEditor editor;
+        editor.loadBytes(QByteArray(lines - 1, '\n'));
+        QCOMPARE(editor.lines(), lines);
+        // 17 pixels for two digits, each further digit a character wider, so every number stays whole.
+        const int digit = QFontMetrics(CodeEditor::editorFont(&editor)).horizontalAdvance(QLatin1Char('0'));
+        QCOMPARE(int(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 1L)), 17 + extraDigits * digit);
+    }
+
+    void changeBarFollowsEditsAndSaves()
+    {
+        CodeEditor editor;
+        editor.show();
+        editor.loadBytes("a\r\nb\r\nc\r\n");
+        editor.setCursorPosition(1, 1);
+        QTest::keyClicks(&editor, "z");
+        const unsigned changed = 1u << CodeEditor::ChangedMarker;
+        const unsigned saved = 1u << CodeEditor::SavedMarker;
+        QCOMPARE(editor.markersAtLine(1) & (changed | saved), changed);
+        QCOMPARE(editor.markersAtLine(0) & (changed | saved), 0u);
+        editor.markSaved();
+        QCOMPARE(editor.markersAtLine(1) & (changed | saved), saved);
+        QTest::keyClicks(&editor, "y");
+        QCOMPARE(editor.markersAtLine(1) & (changed | saved), changed);
+        editor.loadBytes("new\r\n");
+        QCOMPARE(editor.markersAtLine(0) & (changed | saved), 0u);
+    }
+
+    void keyBindings()
+    {
+        CodeEditor editor;
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        editor.setFocus();
+        editor.loadBytes("one\r\ntwo\r\nthree\r\n");
+        editor.setCursorPosition(1, 0);
+        QTest::keyClick(&editor, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(editor.textBytes(), QByteArray("one\r\nthree\r\n"));
+        QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(editor.textBytes(), QByteArray("one\r\ntwo\r\nthree\r\n"));
+        QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(editor.textBytes(), QByteArray("one\r\nthree\r\n"));
+        // Enter inserts CR LF.
+        QTest::keyClick(&editor, Qt::Key_Return);
+        QCOMPARE(editor.textBytes(), QByteArray("one\r\n\r\nthree\r\n"));
+
+        // Ctrl+Shift+digit sets a bookmark, Ctrl+digit jumps to it; Ctrl+Shift+I / U indent.
+        editor.setIndentationsUseTabs(true);
+        editor.setCursorPosition(2, 0);
+        QTest::keyClick(&editor, Qt::Key_5, Qt::ControlModifier | Qt::ShiftModifier);
+        editor.setCursorPosition(0, 0);
+        QTest::keyClick(&editor, Qt::Key_5, Qt::ControlModifier);
+        int line = -1, index = -1;
+        editor.getCursorPosition(&line, &index);
+        QCOMPARE(line, 2);
+        QTest::keyClick(&editor, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(editor.textBytes(), QByteArray("one\r\n\r\n\tthree\r\n"));
+        QTest::keyClick(&editor, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(editor.textBytes(), QByteArray("one\r\n\r\nthree\r\n"));
+    }
+
+    void bookmarksAndBlockIndent()
+    {
+        CodeEditor editor;
+        editor.loadBytes("a\r\nb\r\nc\r\n");
+        editor.setCursorPosition(2, 0);
+        editor.toggleBookmark(3);
+        editor.setCursorPosition(0, 0);
+        editor.gotoBookmark(3);
+        int line = -1, index = -1;
+        editor.getCursorPosition(&line, &index);
+        QCOMPARE(line, 2);
+        // The bookmark is drawn in the gutter beside its line.
+        editor.resize(300, 120);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const int lineTop = int(editor.SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL,
+                                                     editor.SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, 2UL)));
+        const QImage gutter = editor.grab(QRect(0, lineTop, 24, editor.textHeight(2))).toImage();
+        int blue = 0;
+        for (int y = 0; y < gutter.height(); ++y)
+            for (int x = 0; x < gutter.width(); ++x)
+                blue += qBlue(gutter.pixel(x, y)) > 150 && qRed(gutter.pixel(x, y)) < 120;
+        QVERIFY2(blue > 20, "no bookmark drawn");
+
+        editor.toggleBookmark(3);
+        QCOMPARE(editor.markerFindNext(0, 1 << 3), -1);
+
+        editor.setIndentationsUseTabs(true);
+        editor.setSelection(0, 0, 2, 0);
+        editor.indentBlock();
+        QCOMPARE(editor.textBytes(), QByteArray("\ta\r\n\tb\r\nc\r\n"));
+        editor.unindentBlock();
+        QCOMPARE(editor.textBytes(), QByteArray("a\r\nb\r\nc\r\n"));
+    }
+
+    void keywordStyles_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArray>("styles");
+        // 0 default, 1 keyword, 2 string, 3 entity
+        QTest::newRow("end any case") << QByteArray("End eNd") << QByteArray("1110111");
+        QTest::newRow("longer words") << QByteArray("endx end_1") << QByteArray("0000000000");
+        QTest::newRow("in a comment") << QByteArray("-- if") << QByteArray("00011");
+        QTest::newRow("braces") << QByteArray("t={}") << QByteArray("0011");
+        QTest::newRow("string") << QByteArray("x='do' do") << QByteArray("002222011");
+        QTest::newRow("open string") << QByteArray("'end") << QByteArray("2222");
+        QTest::newRow("double quotes are no string") << QByteArray("\"or\"") << QByteArray("0110");
+        QTest::newRow("entity") << QByteArray("a&amp;b") << QByteArray("0333330");
+        QTest::newRow("no entity across a space") << QByteArray("& b;") << QByteArray("0000");
+        QTest::newRow("keyword list") << QByteArray("local function not then")
+                                      << QByteArray("11111011111111011101111");
+    }
+
+    void keywordStyles()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, styles);
+        QByteArray digits = LuaKeywordLexer::styleLine(line).styles;
+        for (char &c : digits)
+            c = char('0' + c);
+        QCOMPARE(digits, styles);
+    }
+
+    void foldsLuaBlocks()
+    {
+        CodeEditor editor;
+        editor.enableKeywordHighlighting();
+        editor.show();
+        editor.loadBytes("function LoadMission(MissionID)\r\n\tx = 1\r\nend\r\ny = 2\r\n");
+        editor.SendScintilla(QsciScintilla::SCI_COLOURISE, 0L, -1L);
+        auto level = [&](int line) {
+            return int(editor.SendScintilla(QsciScintilla::SCI_GETFOLDLEVEL, static_cast<unsigned long>(line)));
+        };
+        QVERIFY(level(0) & QsciScintilla::SC_FOLDLEVELHEADERFLAG);
+        QCOMPARE(level(1) & QsciScintilla::SC_FOLDLEVELNUMBERMASK, QsciScintilla::SC_FOLDLEVELBASE + 1);
+        QCOMPARE(level(3) & QsciScintilla::SC_FOLDLEVELNUMBERMASK, QsciScintilla::SC_FOLDLEVELBASE);
+    }
+};
+
+QTEST_MAIN(TestEditor)
+#include "test_editor.moc"
