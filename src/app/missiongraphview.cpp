@@ -352,9 +352,10 @@ void MissionGraphView::placeOverview()
         return;
     }
     const QSize size = scene.scaled(room, Qt::KeepAspectRatio).toSize().expandedTo(QSize(24, 24));
+    // Shown first: a hidden view's viewport takes its new size only later, and the fit needs it.
+    m_overview->show();
     m_overview->setGeometry(QRect(area.bottomRight() - QPoint(size.width() + kOverviewMargin, size.height() + kOverviewMargin), size));
     m_overview->fit();
-    m_overview->show();
     m_overview->viewport()->update();
 }
 
@@ -580,6 +581,13 @@ void MissionGraphOverview::fit()
 
 void MissionGraphOverview::drawForeground(QPainter *painter, const QRectF &)
 {
+    // At this scale the scene's thin lines vanish: every mission is a dot of a few pixels, marked ones red.
+    for (const MissionGraph::Node &node : m_view.graph().nodes) {
+        QPen dot(node.marked || !node.exists ? QColor(200, 0, 0) : QColor(31, 78, 156), 4, Qt::SolidLine, Qt::RoundCap);
+        dot.setCosmetic(true);
+        painter->setPen(dot);
+        painter->drawPoint(node.center);
+    }
     const QRectF shown = m_view.mapToScene(m_view.viewport()->rect()).boundingRect();
     QPen pen(QColor(200, 0, 0), 2);
     pen.setCosmetic(true);
