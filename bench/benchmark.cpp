@@ -4,6 +4,7 @@
 #include "benchcommon.h"
 
 #include "app/mainwindow.h"
+#include "campaigns/missiongraph.h"
 #include "lua/scriptchecker.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", journalHome.path().toUtf8());
     QApplication app(argc, argv);
     setCheckerProgram(QStringLiteral(GRIMWAKE_CHECKER));
+    setLayoutProgram(QStringLiteral(GRIMWAKE_LAYOUT));
     QTemporaryDir dir;
     BenchContext context;
     context.dir = dir.path();

@@ -3,6 +3,7 @@
 
 #include "app/missiongraphview.h"
 #include "campaigns/campaigncheck.h"
+#include "campaigns/dotlayout.h"
 #include "campaigns/fieldcheck.h"
 #include "campaigns/missiongraph.h"
 #include "common/folders.h"
@@ -40,6 +41,8 @@ void bareLayout(const MissionGraph &sized)
     Agraph_t *graph = agopen(const_cast<char *>("g"), Agdirected, nullptr);
     agattr(graph, AGNODE, const_cast<char *>("shape"), const_cast<char *>("box"));
     agattr(graph, AGNODE, const_cast<char *>("fixedsize"), const_cast<char *>("true"));
+    for (const auto &[name, value] : dotGraphSettings(sized))
+        agsafeset(graph, const_cast<char *>(name.constData()), const_cast<char *>(value.constData()), const_cast<char *>(""));
     std::vector<Agnode_t *> nodes;
     for (const MissionGraph::Node &node : sized.nodes) {
         Agnode_t *n = agnode(graph, node.name.toUtf8().data(), 1);
@@ -124,11 +127,33 @@ void campaignRows(BenchContext &context)
         require(report.findings.isEmpty() && added > 0, "check the campaign");
     }
     {
+        // The worst shape measured: each mission leads to the next and back to the half of its
+        // number, some to themselves. The baseline is the same Graphviz call in this process,
+        // without the layout process around it.
         MissionGraph graph = missionGraph(report);
+        graph.arrows.clear();
+        auto link = [&graph](int from, int to, int which) {
+            MissionGraph::Arrow arrow;
+            arrow.from = from;
+            arrow.to = to;
+            arrow.which = which;
+            graph.arrows.append(arrow);
+        };
+        for (int n = 0; n < kMissions; ++n) {
+            if (n + 1 < kMissions)
+                link(n, n + 1, 1);
+            if (n > 0)
+                link(n, n / 2, 2);
+            if (n % 7 == 3)
+                link(n, n, 3);
+        }
         MissionGraphView::sizeNodes(graph);
-        const double ours = medianMs(5, [] {}, [&] { layOutMissionGraph(graph); });
-        const double base = medianMs(5, [] {}, [&] { bareLayout(graph); });
+        bool laidOut = true;
+        const auto [ours, base] = medianInTurns(
+            5, [] {}, [&] { laidOut = layOutMissionGraph(graph) == LayoutOutcome::Graphviz && laidOut; },
+            [&] { bareLayout(graph); });
         row("lay out 255 missions", ours, base);
+        require(laidOut, "lay out the graph with Graphviz");
 
         MissionGraphView view;
         view.resize(900, 600);

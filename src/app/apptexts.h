@@ -75,11 +75,35 @@ inline const QString RenameFolder = QStringLiteral("Zmień nazwę");
 inline const QString CampaignViewCaption = QStringLiteral("Sprawdzenie kampanii %1");
 inline const QString Checking = QStringLiteral("Sprawdzanie skryptów kampanii...");
 inline const QString CheckSummary = QStringLiteral("Misje: %1, powiązania: %2, uwagi: %3");
+// After the check's summary when Graphviz did not lay the graph out.
+inline const QString LayoutStopped = QStringLiteral("%1; układanie zatrzymane: misje w rzędach według odległości od %2");
+inline const QString LayoutTimedOut = QStringLiteral("%1; Graphviz nie ułożył grafu w %2 s: misje w rzędach według odległości od %3");
+inline const QString LayoutFailed = QStringLiteral("%1; Graphviz nie zadziałał: misje w rzędach według odległości od %2");
 inline const QString NoFindings = QStringLiteral("Nie znaleziono błędów.");
 // %1: the mission, %2: the finding.
 inline const QString FindingEntry = QStringLiteral("%1: %2");
 // %1: the mission, %2: what its script printed (the tooltip holds all of it).
 inline const QString OutputEntry = QStringLiteral("%1: print: %2");
+// Editing links in the graph: the menu of a drop, the menu of an arrow, and why an edit is refused.
+inline const QString LinkGood = QStringLiteral("Następna misja (prawidłowo wykonana)");
+inline const QString LinkBad = QStringLiteral("Następna misja (źle wykonana)");
+inline const QString LinkButtonA = QStringLiteral("Przycisk A");
+inline const QString LinkButtonB = QStringLiteral("Przycisk B");
+inline const QString LinkSpecial = QStringLiteral("Misja specjalna");
+inline const QString RemoveLink = QStringLiteral("Usuń powiązanie");
+// %1: the mission, %2: the reason.
+inline const QString LinkRefused = QStringLiteral(
+    "Nie można zmienić powiązań misji %1 w grafie: %2.\n\nOtworzyć misję %1 w Kreatorze?");
+// %1: the folder name.
+inline const QString LinkNoNumber = QStringLiteral("nazwa katalogu %1 nie jest literą M i numerem misji");
+inline const QString LinkToItself = QStringLiteral("misja nie może prowadzić do samej siebie");
+inline const QString LinkChoiceButton = QStringLiteral("okno wyboru misji potrzebuje obu przycisków, A i B");
+inline const QString LinkUnsaved = QStringLiteral("misja ma niezapisane zmiany w edytorze");
+inline const QString LinkChangedOutside = QStringLiteral("plik Mission.lua zmienił się od sprawdzenia kampanii");
+// %1: the mission's folder name.
+inline const QString LinkQuestion = QStringLiteral("Zmienić powiązanie w pliku Mission.lua misji \"%1\"?");
+inline const QString FindMissionPlaceholder = QStringLiteral("Znajdź misję");
+inline const QString GraphOverviewTip = QStringLiteral("Cały graf: kliknij, aby pokazać to miejsce");
 inline const QString MissingFolderNode = QStringLiteral("brak katalogu");
 inline const QString UnknownTypeNode = QStringLiteral("typ nieznany");
 inline const QString ExportPngCaption = QStringLiteral("Zapisz graf misji jako PNG");

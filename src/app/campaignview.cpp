@@ -2,17 +2,21 @@
 
 #include "app/apptexts.h"
 #include "app/mainwindow.h"
+#include "campaigns/linkedit.h"
 #include "common/fileerror.h"
 #include "common/gamepaths.h"
+#include "common/missionfiles.h"
 #include "common/prompts.h"
 #include "common/textencoding.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "wizard/scriptdiffdialog.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMenu>
 #include <QStandardPaths>
 #include <QtConcurrent>
 
@@ -30,17 +34,24 @@ CampaignView::CampaignView(TForm1 &form)
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setSizes({700, 300});
     connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] {
-        const auto &[report, graph] = m_watcher.result();
-        m_report = report;
-        showReport(graph);
+        const Checked &checked = m_watcher.result();
+        m_report = checked.report;
+        m_scripts = checked.scripts;
+        showReport(checked.graph, checked.layout);
     });
     connect(ActionRecheck, &QAction::triggered, this, &CampaignView::check);
+    connect(ActionStop, &QAction::triggered, this, [this] {
+        if (m_stop)
+            m_stop->store(true);
+    });
     connect(ActionFit, &QAction::triggered, GraphView, &MissionGraphView::zoomToFit);
     connect(ActionZoomIn, &QAction::triggered, this, [this] { GraphView->zoomBy(1.25); });
     connect(ActionZoomOut, &QAction::triggered, this, [this] { GraphView->zoomBy(0.8); });
     connect(ActionExportPng, &QAction::triggered, this, &CampaignView::ActionExportPngTriggered);
     connect(ActionExportSvg, &QAction::triggered, this, &CampaignView::ActionExportSvgTriggered);
     connect(GraphView, &MissionGraphView::missionActivated, this, &CampaignView::GraphViewMissionActivated);
+    connect(GraphView, &MissionGraphView::linkDragged, this, &CampaignView::GraphViewLinkDragged);
+    connect(GraphView, &MissionGraphView::arrowMenuRequested, this, &CampaignView::GraphViewArrowMenuRequested);
     connect(FindingsList, &QListWidget::itemDoubleClicked, this, &CampaignView::FindingsListDoubleClick);
     connect(FindingsList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
         if (item)
@@ -62,18 +73,28 @@ void CampaignView::check()
     if (m_form.MissionDir.startsWith(prefix))
         edited = m_form.MissionDir.mid(prefix.size()).chopped(1);
     const QByteArray text = edited.isEmpty() ? QByteArray() : m_form.SynEdit1->checkBytes();
-    m_watcher.setFuture(QtConcurrent::run([folder = m_briefingRoom, edited, text] {
-        CampaignReport report = checkCampaign(folder, edited, text);
-        MissionGraph graph = missionGraph(report);
-        MissionGraphView::sizeNodes(graph);
-        layOutMissionGraph(graph);
-        return std::make_pair(std::move(report), std::move(graph));
+    m_stop = std::make_shared<std::atomic_bool>(false);
+    ActionStop->setEnabled(true);
+    m_watcher.setFuture(QtConcurrent::run([folder = m_briefingRoom, edited, text, stop = m_stop,
+                                           deadline = m_layoutDeadlineMs] {
+        Checked checked;
+        checked.report = checkCampaign(folder, edited, text);
+        for (const CampaignMission &mission : std::as_const(checked.report.missions)) {
+            QFile file(folder + QLatin1Char('/') + mission.name + QLatin1Char('/') + GamePaths::MissionFile);
+            if (file.open(QIODevice::ReadOnly))
+                checked.scripts.insert(mission.name, file.readAll());
+        }
+        checked.graph = missionGraph(checked.report);
+        MissionGraphView::sizeNodes(checked.graph);
+        checked.layout = layOutMissionGraph(checked.graph, deadline, stop.get());
+        return checked;
     }));
 }
 
-void CampaignView::showReport(const MissionGraph &graph)
+void CampaignView::showReport(const MissionGraph &graph, LayoutOutcome layout)
 {
-    GraphView->drawGraph(graph);
+    ActionStop->setEnabled(false);
+    GraphView->drawGraph(graph, m_form.SelectedMission());
     FindingsList->clear();
     qsizetype next = 0;
     for (const CampaignMission &mission : std::as_const(m_report.missions)) {
@@ -96,9 +117,23 @@ void CampaignView::showReport(const MissionGraph &graph)
         FindingsList->addItem(AppTexts::NoFindings);
     if (!m_report.checkerError.isEmpty())
         prompts().showError(m_report.checkerError);
-    StatusBar1->showMessage(AppTexts::CheckSummary.arg(m_report.missions.size())
-                                .arg(m_report.links.size())
-                                .arg(m_report.findings.size()));
+    const QString summary =
+        AppTexts::CheckSummary.arg(m_report.missions.size()).arg(m_report.links.size()).arg(m_report.findings.size());
+    const QString first = m_report.first >= 0 ? m_report.missions[m_report.first].name : QString();
+    switch (layout) {
+    case LayoutOutcome::Graphviz:
+        StatusBar1->showMessage(summary);
+        break;
+    case LayoutOutcome::Stopped:
+        StatusBar1->showMessage(AppTexts::LayoutStopped.arg(summary, first));
+        break;
+    case LayoutOutcome::TimedOut:
+        StatusBar1->showMessage(AppTexts::LayoutTimedOut.arg(summary).arg(m_layoutDeadlineMs / 1000.0).arg(first));
+        break;
+    case LayoutOutcome::Failed:
+        StatusBar1->showMessage(AppTexts::LayoutFailed.arg(summary, first));
+        break;
+    }
     ActionRecheck->setEnabled(true);
     m_checking = false;
     emit checked();
@@ -146,6 +181,100 @@ void CampaignView::GraphViewMissionActivated(const QString &name)
     openMission(name, line);
 }
 
+QList<std::pair<QString, int>> CampaignView::linkChoices(const QString &from) const
+{
+    for (const CampaignMission &mission : m_report.missions) {
+        if (mission.name == from && mission.fields.value(QStringLiteral("MissionBox")).toBool())
+            return {{AppTexts::LinkButtonA, 1}, {AppTexts::LinkButtonB, 2}, {AppTexts::LinkSpecial, 3}};
+    }
+    return {{AppTexts::LinkGood, 1}, {AppTexts::LinkBad, 2}};
+}
+
+void CampaignView::editLink(const QString &from, int which, const QString &to)
+{
+    const CampaignMission *mission = nullptr;
+    for (const CampaignMission &each : std::as_const(m_report.missions)) {
+        if (each.name == from)
+            mission = &each;
+    }
+    if (!mission || m_checking)
+        return;
+    const bool choiceWindow = mission->fields.value(QStringLiteral("MissionBox")).toBool();
+    const int target = to.isEmpty() ? -1 : MissionNumberOfFolder(to);
+    if (mission->number < 0)
+        return refuseLinkEdit(from, AppTexts::LinkNoNumber.arg(from));
+    if (!to.isEmpty() && target < 0)
+        return refuseLinkEdit(from, AppTexts::LinkNoNumber.arg(to));
+    if (to == from)
+        return refuseLinkEdit(from, AppTexts::LinkToItself);
+    if (to.isEmpty() && choiceWindow && which != 3)
+        return refuseLinkEdit(from, AppTexts::LinkChoiceButton);
+    const QString folder = m_briefingRoom + QLatin1Char('/') + from + QLatin1Char('/');
+    if (m_form.MissionDir == folder && m_form.SynEdit1->modifiedFlag())
+        return refuseLinkEdit(from, AppTexts::LinkUnsaved);
+    const QString path = folder + GamePaths::MissionFile;
+    try {
+        const QByteArray onDisk = readFileBytes(path);
+        if (!m_scripts.contains(from) || m_scripts.value(from) != onDisk)
+            return refuseLinkEdit(from, AppTexts::LinkChangedOutside);
+        const LinkEdit edit = editLinkLine(onDisk, which, target, choiceWindow);
+        if (!edit.refusal.isEmpty())
+            return refuseLinkEdit(from, edit.refusal);
+        ScriptDiffDialog diff(AppTexts::LinkQuestion.arg(from), onDisk, edit.bytes, this);
+        if (prompts().runModal(diff) != QDialog::Accepted)
+            return;
+        writeLinkEdit(path, edit.bytes);
+    } catch (const FileError &error) {
+        prompts().showError(error.message());
+        return;
+    }
+    // The editor holds the old text of the mission unedited: it shows the new one.
+    if (m_form.MissionDir == folder) {
+        const QList<QListWidgetItem *> entries = m_form.ListBox1->findItems(from, Qt::MatchFixedString);
+        if (!entries.isEmpty()) {
+            m_form.SelectMission(m_form.ListBox1->row(entries.first()));
+            m_form.ListBox1Click();
+        }
+    }
+    check();
+}
+
+// The one place a link edit writes the script.
+void CampaignView::writeLinkEdit(const QString &path, const QByteArray &bytes)
+{
+    writeFileBytes(path, bytes);
+}
+
+void CampaignView::refuseLinkEdit(const QString &mission, const QString &reason)
+{
+    if (!prompts().ask(AppTexts::LinkRefused.arg(mission, reason)))
+        return;
+    openMission(mission, 0);
+    if (m_form.SelectedMission() == mission)
+        m_form.ToolButton5Click();
+}
+
+void CampaignView::GraphViewLinkDragged(const QString &from, const QString &to, const QPoint &at)
+{
+    if (to == from)
+        return refuseLinkEdit(from, AppTexts::LinkToItself);
+    QMenu menu(this);
+    for (const auto &[text, which] : linkChoices(from))
+        menu.addAction(text)->setData(which);
+    if (QAction *chosen = menu.exec(at))
+        editLink(from, chosen->data().toInt(), to);
+}
+
+void CampaignView::GraphViewArrowMenuRequested(int arrow, const QPoint &at)
+{
+    const MissionGraph::Arrow link = GraphView->graph().arrows.value(arrow);
+    const QString from = GraphView->graph().nodes.value(link.from).name;
+    QMenu menu(this);
+    QAction *remove = menu.addAction(AppTexts::RemoveLink);
+    if (menu.exec(at) == remove)
+        editLink(from, link.which, QString());
+}
+
 void CampaignView::exportPng(const QString &path)
 {
     writeFileBytes(path, GraphView->png());
@@ -153,7 +282,7 @@ void CampaignView::exportPng(const QString &path)
 
 void CampaignView::exportSvg(const QString &path)
 {
-    writeFileBytes(path, missionGraphSvg(GraphView->graph()));
+    writeFileBytes(path, GraphView->svg());
 }
 
 QString CampaignView::askExportPath(const QString &caption, const QString &filter, const QString &suffix)

@@ -5,7 +5,11 @@
 #include "ui_campaignview.h"
 
 #include <QFutureWatcher>
+#include <QHash>
 #include <QMainWindow>
+
+#include <atomic>
+#include <memory>
 
 class TForm1;
 
@@ -25,11 +29,21 @@ public:
     void check();
     // True from check() until its result is shown.
     bool checking() const { return m_checking; }
+    // How long Graphviz may take before the view lays the graph out itself.
+    void setLayoutDeadline(int milliseconds) { m_layoutDeadlineMs = milliseconds; }
     const CampaignReport &report() const { return m_report; }
 
     // Selects the mission in the main window as a click on its list entry does
     // (with the question about unsaved edits) and puts the caret on the line (from 1).
     void openMission(const QString &name, int line);
+
+    // What a drop of a drag from mission from can set in its script: the menu's
+    // texts with 1, 2 or 3 (NextMission, NextMission2, NextMission3).
+    QList<std::pair<QString, int>> linkChoices(const QString &from) const;
+    // Sets the link which of mission from to mission to, or removes it when to is
+    // empty: one line of its Mission.lua, shown in the diff window first, then the
+    // campaign is checked again. A refusal says why and offers the wizard.
+    void editLink(const QString &from, int which, const QString &to);
 
     // Throw FileError when the file cannot be written; a failed write leaves no file changed.
     void exportPng(const QString &path);
@@ -39,9 +53,21 @@ signals:
     void checked();
 
 private:
-    void showReport(const MissionGraph &graph);
+    struct Checked
+    {
+        CampaignReport report;
+        MissionGraph graph;
+        LayoutOutcome layout = LayoutOutcome::Graphviz;
+        QHash<QString, QByteArray> scripts; // each mission's Mission.lua as the check read it
+    };
+
+    void showReport(const MissionGraph &graph, LayoutOutcome layout);
     void FindingsListDoubleClick(QListWidgetItem *item);
     void GraphViewMissionActivated(const QString &name);
+    void GraphViewLinkDragged(const QString &from, const QString &to, const QPoint &at);
+    void GraphViewArrowMenuRequested(int arrow, const QPoint &at);
+    void refuseLinkEdit(const QString &mission, const QString &reason);
+    void writeLinkEdit(const QString &path, const QByteArray &bytes);
     void ActionExportPngTriggered();
     void ActionExportSvgTriggered();
     QString askExportPath(const QString &caption, const QString &filter, const QString &suffix);
@@ -49,8 +75,12 @@ private:
     TForm1 &m_form;
     QString m_briefingRoom;
     QString m_exportFolder; // where the last picture was saved, for the next one
-    QFutureWatcher<std::pair<CampaignReport, MissionGraph>> m_watcher;
+    QFutureWatcher<Checked> m_watcher;
+    // Set by "Zatrzymaj"; shared with the worker, which may outlive a closed window's request.
+    std::shared_ptr<std::atomic_bool> m_stop;
+    int m_layoutDeadlineMs = DefaultLayoutDeadlineMs;
     CampaignReport m_report;
+    QHash<QString, QByteArray> m_scripts;
     bool m_checking = false;
 };
 

@@ -219,13 +219,10 @@ void writeGraph(const CampaignReport &report, const QString &path)
     MissionGraph graph = missionGraph(report);
     MissionGraphView::sizeNodes(graph);
     layOutMissionGraph(graph);
-    if (QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
-        writeFileBytes(path, missionGraphSvg(graph));
-        return;
-    }
     MissionGraphView view;
     view.drawGraph(graph);
-    writeFileBytes(path, view.png());
+    const bool svg = QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0;
+    writeFileBytes(path, svg ? view.svg() : view.png());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "app/driver.h"
 #include "app/mainwindow.h"
 #include "app/toolkittexts.h"
+#include "campaigns/missiongraph.h"
 #include "lua/scriptchecker.h"
 
 #include <QApplication>
@@ -26,9 +27,10 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("grimwake-editor"));
     installPolishToolkitTexts(app);
 
-    // The editor works in the game folder it was put into; the checker lies beside it.
+    // The editor works in the game folder it was put into; the checker and the layout lie beside it.
     const QString gameFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     setCheckerProgram(gameFolder + QStringLiteral("grimwake-checker"));
+    setLayoutProgram(gameFolder + QStringLiteral("grimwake-layout"));
     int status = 0;
     if (checkCommand) {
         status = runCheckCommand(arguments, gameFolder);

@@ -43,4 +43,11 @@ inline const QString HelpRange = QStringLiteral("Zakres: %1..%2");
 inline const QString HelpTrueFalse = QStringLiteral("Wartość: true lub false");
 inline const QString HelpMissionType = QStringLiteral("zależnie od typu zadania");
 
+// Why a link cannot be changed in the graph. %1: the field (NextMission, NextMission2, NextMission3).
+inline const QString LinkComputed = QStringLiteral("%1 nie jest w skrypcie zwykłą liczbą, a wyliczaną wartością");
+inline const QString LinkSetTwice = QStringLiteral("%1 jest ustawiane w skrypcie więcej niż raz");
+inline const QString LinkConditional = QStringLiteral("%1 jest ustawiane wewnątrz warunku lub pętli");
+inline const QString LinkNotSet = QStringLiteral("Skrypt nie ustawia %1");
+inline const QString LinkNoAddMission = QStringLiteral("Skrypt nie ma wiersza AIM_AddMission (NewMission), przed którym można dopisać %1");
+
 } // namespace CheckTexts

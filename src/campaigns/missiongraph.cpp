@@ -1,172 +1,86 @@
 #include "campaigns/missiongraph.h"
 
+#include "campaigns/layoutprotocol.h"
+#include "lua/checkerprocess.h"
+
+#include <QFile>
 #include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
 
-#include <memory>
-
-#include <graphviz/gvc.h>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <mutex>
 
 namespace {
 
-// Graphviz takes char * everywhere and keeps global state: the casts and the
-// lock live here, and nothing else calls it.
-class Dot
+using Clock = std::chrono::steady_clock;
+
+// How often a wait for the layout process looks at the stop flag.
+constexpr int kSliceMs = 20;
+constexpr double kRowGap = 44;
+constexpr double kColumnGap = 26;
+// Our own layout's longest row; the missions no link reaches fill rows of this many.
+constexpr int kMaxRow = 16;
+
+std::mutex programMutex;
+
+QString &programPath()
 {
-public:
-    Dot() : m_locker(&mutex()), m_context(gvContext()), m_graph(agopen(text("missions"), Agdirected, nullptr)) {}
-
-    ~Dot()
-    {
-        if (m_laidOut)
-            gvFreeLayout(m_context, m_graph);
-        agclose(m_graph);
-        gvFreeContext(m_context);
-    }
-
-    Dot(const Dot &) = delete;
-    Dot &operator=(const Dot &) = delete;
-
-    void setGraph(const char *name, const QByteArray &value) { set(m_graph, name, value); }
-    void setNodes(const char *name, const QByteArray &value)
-    {
-        agattr(m_graph, AGNODE, text(name), text(value.constData()));
-    }
-    void setEdges(const char *name, const QByteArray &value)
-    {
-        agattr(m_graph, AGEDGE, text(name), text(value.constData()));
-    }
-
-    Agnode_t *node(const QByteArray &name) { return agnode(m_graph, text(name.constData()), 1); }
-    Agedge_t *edge(Agnode_t *from, Agnode_t *to, const QByteArray &key)
-    {
-        return agedge(m_graph, from, to, text(key.constData()), 1);
-    }
-
-    template <typename Object> static void set(Object *object, const char *name, const QByteArray &value)
-    {
-        agsafeset(object, text(name), text(value.constData()), text(""));
-    }
-
-    bool layOut()
-    {
-        m_laidOut = gvLayout(m_context, m_graph, "dot") == 0;
-        return m_laidOut;
-    }
-
-    QByteArray svg()
-    {
-        char *data = nullptr;
-        unsigned int length = 0;
-        if (!m_laidOut || gvRenderData(m_context, m_graph, "svg", &data, &length) != 0)
-            return QByteArray();
-        QByteArray bytes(data, qsizetype(length));
-        gvFreeRenderData(data);
-        return bytes;
-    }
-
-    double top() const { return GD_bb(m_graph).UR.y; }
-    QRectF bounds() const
-    {
-        const boxf box = GD_bb(m_graph);
-        return QRectF(box.LL.x, 0, box.UR.x - box.LL.x, box.UR.y - box.LL.y);
-    }
-
-private:
-    static QMutex &mutex()
-    {
-        static QMutex lock;
-        return lock;
-    }
-    static char *text(const char *value) { return const_cast<char *>(value); }
-
-    QMutexLocker<QMutex> m_locker;
-    GVC_t *m_context;
-    Agraph_t *m_graph;
-    bool m_laidOut = false;
-};
-
-QByteArray inches(double points)
-{
-    return QByteArray::number(points / 72.0, 'f', 4);
+    static QString path;
+    return path;
 }
 
-const char *arrowColor(const MissionGraph::Arrow &arrow)
+// Runs the layout process on the graph; the positions are set only when it answers in time.
+LayoutOutcome runLayoutProcess(MissionGraph &graph, int deadlineMs, const std::atomic_bool *stop)
 {
-    if (arrow.broken)
-        return "#c00000";
-    switch (arrow.which) {
-    case 1:
-        return "#1f4e9c";
-    case 2:
-        return "#c06000";
-    default:
-        return "#7030a0";
+    const auto deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
+    auto msLeft = [&] {
+        return int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+    };
+    CheckerProcess process;
+    int error = 0;
+    if (!process.start(QFile::encodeName(layoutProgram()).toStdString(), {}, error))
+        return LayoutOutcome::Failed;
+    const QByteArray request = LayoutProtocol::encodeRequest(graph);
+    if (!process.write(request.constData(), size_t(request.size()), std::max(0, msLeft())))
+        return process.hasEnded() ? LayoutOutcome::Failed : LayoutOutcome::TimedOut;
+    QByteArray reply;
+    qint64 expected = -1;
+    char buffer[64 * 1024];
+    while (expected < 0 || reply.size() < LayoutProtocol::HeaderBytes + expected) {
+        if (stop && stop->load())
+            return LayoutOutcome::Stopped;
+        const int left = msLeft();
+        if (left <= 0)
+            return LayoutOutcome::TimedOut;
+        size_t got = 0;
+        const CheckerProcess::Read read = process.read(buffer, sizeof buffer, std::min(left, kSliceMs), got);
+        if (read == CheckerProcess::Read::Timeout)
+            continue;
+        if (read == CheckerProcess::Read::End)
+            return LayoutOutcome::Failed;
+        reply.append(buffer, qsizetype(got));
+        if (expected < 0 && reply.size() >= LayoutProtocol::HeaderBytes) {
+            expected = LayoutProtocol::payloadSize(reply.constData());
+            if (expected < 0)
+                return LayoutOutcome::Failed;
+        }
     }
+    if (reply.size() != LayoutProtocol::HeaderBytes + expected
+        || !LayoutProtocol::decodeReply(reply.mid(LayoutProtocol::HeaderBytes), graph))
+        return LayoutOutcome::Failed;
+    return LayoutOutcome::Graphviz;
 }
 
-struct Built
+// Where the line from a box's centre towards a point leaves the box.
+QPointF borderPoint(const QPointF &center, const QSizeF &size, const QPointF &towards)
 {
-    QList<Agnode_t *> nodes;
-    QList<Agedge_t *> edges;
-};
-
-// The graph in Graphviz's terms. Labels only for its own drawing (SVG): the view
-// draws them itself.
-Built build(Dot &dot, const MissionGraph &graph, bool withLabels)
-{
-    dot.setGraph("rankdir", "TB");
-    dot.setGraph("nodesep", "0.35");
-    dot.setGraph("ranksep", "0.6");
-    dot.setNodes("shape", "box");
-    dot.setNodes("fixedsize", "true");
-    dot.setNodes("fontname", "Helvetica");
-    dot.setNodes("fontsize", "10");
-    dot.setNodes("style", "rounded,filled");
-    dot.setEdges("fontname", "Liberation Sans");
-    dot.setEdges("fontsize", "10");
-    Built built;
-    for (int i = 0; i < graph.nodes.size(); ++i) {
-        const MissionGraph::Node &node = graph.nodes[i];
-        Agnode_t *n = dot.node("n" + QByteArray::number(i));
-        Dot::set(n, "width", inches(node.size.width()));
-        Dot::set(n, "height", inches(node.size.height()));
-        Dot::set(n, "label", withLabels ? node.label.join(QLatin1Char('\n')).toUtf8() : QByteArray());
-        Dot::set(n, "fillcolor", !node.exists ? "#ffffff" : node.reachable ? "#e8f0fc" : "#e6e6e6");
-        Dot::set(n, "color", node.marked || !node.exists ? "#c00000" : node.first ? "#007828" : "#404040");
-        Dot::set(n, "penwidth", node.marked || node.first ? "2" : "1");
-        if (!node.exists)
-            Dot::set(n, "style", "rounded,dashed");
-        built.nodes.append(n);
-    }
-    for (int i = 0; i < graph.arrows.size(); ++i) {
-        const MissionGraph::Arrow &arrow = graph.arrows[i];
-        Agedge_t *e = dot.edge(built.nodes[arrow.from], built.nodes[arrow.to], "e" + QByteArray::number(i));
-        // An external label does not take part in the layout (a label does, at many times the cost).
-        if (withLabels)
-            Dot::set(e, "xlabel", nextMissionField(arrow.which).toUtf8());
-        Dot::set(e, "color", arrowColor(arrow));
-        Dot::set(e, "fontcolor", arrowColor(arrow));
-        if (arrow.broken)
-            Dot::set(e, "style", "dashed");
-        built.edges.append(e);
-    }
-    return built;
-}
-
-// The point halfway along a spline: the middle segment's middle, or the point
-// where two segments meet.
-QPointF middleOf(const QList<QPointF> &path)
-{
-    const int segments = int(path.size() - 1) / 3;
-    if (segments == 0)
-        return path.value(0);
-    const int s = segments / 2;
-    if (segments % 2 == 0)
-        return path[3 * s];
-    const QPointF &p0 = path[3 * s], &p1 = path[3 * s + 1], &p2 = path[3 * s + 2], &p3 = path[3 * s + 3];
-    return (p0 + 3 * p1 + 3 * p2 + p3) / 8;
+    const QPointF d = towards - center;
+    if (qFuzzyIsNull(d.x()) && qFuzzyIsNull(d.y()))
+        return center;
+    const double sx = qFuzzyIsNull(d.x()) ? 1e300 : size.width() / 2 / std::abs(d.x());
+    const double sy = qFuzzyIsNull(d.y()) ? 1e300 : size.height() / 2 / std::abs(d.y());
+    return center + d * std::min(sx, sy);
 }
 
 } // namespace
@@ -214,38 +128,107 @@ MissionGraph missionGraph(const CampaignReport &report)
     return graph;
 }
 
-void layOutMissionGraph(MissionGraph &graph)
+void setLayoutProgram(const QString &path)
 {
-    Dot dot;
-    const Built built = build(dot, graph, false);
-    if (!dot.layOut())
-        return;
-    const double top = dot.top();
-    auto flip = [top](pointf p) { return QPointF(p.x, top - p.y); };
-    graph.bounds = dot.bounds();
-    for (int i = 0; i < graph.nodes.size(); ++i)
-        graph.nodes[i].center = flip(ND_coord(built.nodes[i]));
-    for (int i = 0; i < graph.arrows.size(); ++i) {
-        MissionGraph::Arrow &arrow = graph.arrows[i];
-        arrow.path.clear();
-        const splines *spline = ED_spl(built.edges[i]);
-        if (spline && spline->size > 0) {
-            const bezier &curve = spline->list[0];
-            for (int p = 0; p < curve.size; ++p)
-                arrow.path.append(flip(curve.list[p]));
-            arrow.tip = curve.eflag ? flip(curve.ep) : arrow.path.last();
-        }
-        arrow.labelAt = middleOf(arrow.path);
-    }
+    const std::lock_guard lock(programMutex);
+    programPath() = path;
 }
 
-QByteArray missionGraphSvg(const MissionGraph &graph)
+QString layoutProgram()
 {
-    Dot dot;
-    const Built built = build(dot, graph, true);
-    for (int i = 0; i < graph.nodes.size(); ++i)
-        Dot::set(built.nodes[i], "fixedsize", "false");
-    if (!dot.layOut())
-        return QByteArray();
-    return dot.svg();
+    const std::lock_guard lock(programMutex);
+    return programPath();
+}
+
+LayoutOutcome layOutMissionGraph(MissionGraph &graph, int deadlineMs, const std::atomic_bool *stop)
+{
+    const LayoutOutcome outcome = runLayoutProcess(graph, deadlineMs, stop);
+    if (outcome != LayoutOutcome::Graphviz)
+        rankMissionGraph(graph);
+    return outcome;
+}
+
+void rankMissionGraph(MissionGraph &graph)
+{
+    const int count = int(graph.nodes.size());
+    QList<QList<int>> next(count);
+    for (const MissionGraph::Arrow &arrow : std::as_const(graph.arrows))
+        next[arrow.from].append(arrow.to);
+    int first = 0;
+    for (int i = 0; i < count; ++i) {
+        if (graph.nodes[i].first)
+            first = i;
+    }
+    // Breadth first from the first mission: a mission's row is its distance.
+    QList<int> rank(count, -1);
+    QList<QList<int>> rows;
+    if (count > 0) {
+        rank[first] = 0;
+        rows.append(QList<int>{first});
+        for (int r = 0; r < rows.size(); ++r) {
+            QList<int> row;
+            for (int from : std::as_const(rows[r])) {
+                for (int to : std::as_const(next[from])) {
+                    if (rank[to] < 0) {
+                        rank[to] = r + 1;
+                        row.append(to);
+                    }
+                }
+            }
+            if (!row.isEmpty())
+                rows.append(row);
+        }
+    }
+    QList<int> unreached;
+    for (int i = 0; i < count; ++i) {
+        if (rank[i] < 0)
+            unreached.append(i);
+    }
+    for (int i = 0; i < unreached.size(); i += kMaxRow)
+        rows.append(unreached.mid(i, kMaxRow));
+
+    double widest = 0;
+    QList<double> widths;
+    for (const QList<int> &row : std::as_const(rows)) {
+        double width = -kColumnGap;
+        for (int n : row)
+            width += graph.nodes[n].size.width() + kColumnGap;
+        widths.append(width);
+        widest = std::max(widest, width);
+    }
+    double y = 0;
+    for (int r = 0; r < rows.size(); ++r) {
+        double height = 0;
+        for (int n : std::as_const(rows[r]))
+            height = std::max(height, graph.nodes[n].size.height());
+        double x = (widest - widths[r]) / 2;
+        for (int n : std::as_const(rows[r])) {
+            const QSizeF size = graph.nodes[n].size;
+            graph.nodes[n].center = QPointF(x + size.width() / 2, y + height / 2);
+            x += size.width() + kColumnGap;
+        }
+        y += height + kRowGap;
+    }
+    graph.bounds = QRectF(0, 0, widest, std::max(0.0, y - kRowGap));
+
+    for (MissionGraph::Arrow &arrow : graph.arrows) {
+        const MissionGraph::Node &from = graph.nodes[arrow.from];
+        const MissionGraph::Node &to = graph.nodes[arrow.to];
+        QPointF start, end;
+        if (arrow.from == arrow.to) {
+            // A loop on the right side of the box.
+            const QPointF right(from.center.x() + from.size.width() / 2, from.center.y());
+            start = right - QPointF(0, from.size.height() / 4);
+            end = right + QPointF(0, from.size.height() / 4);
+            const QPointF out(from.size.height(), 0);
+            arrow.path = {start, start + out - QPointF(0, 6), end + out + QPointF(0, 6), end};
+        } else {
+            start = borderPoint(from.center, from.size, to.center);
+            end = borderPoint(to.center, to.size, from.center);
+            const QPointF step = (end - start) / 3;
+            arrow.path = {start, start + step, start + 2 * step, end};
+        }
+        arrow.tip = end;
+        arrow.labelAt = (arrow.path[0] + 3 * arrow.path[1] + 3 * arrow.path[2] + arrow.path[3]) / 8;
+    }
 }

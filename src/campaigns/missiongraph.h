@@ -9,6 +9,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <atomic>
+
 // The mission graph of a checked campaign: one node per mission folder (and
 // one per folder a link names that does not exist), one arrow per link. Sizes
 // and positions are in points, y downwards.
@@ -46,9 +48,27 @@ struct MissionGraph
 // The graph's nodes and arrows, without sizes and positions.
 MissionGraph missionGraph(const CampaignReport &report);
 
-// Places nodes, arrows and labels with Graphviz's dot layout, top to bottom.
-// The node sizes must be set.
-void layOutMissionGraph(MissionGraph &graph);
+// Where the layout program lies; set once by main() (and by tests).
+void setLayoutProgram(const QString &path);
+QString layoutProgram();
 
-// The laid-out graph drawn by Graphviz as SVG, with the node labels and the same marks.
-QByteArray missionGraphSvg(const MissionGraph &graph);
+enum class LayoutOutcome {
+    Graphviz, // laid out by Graphviz
+    Stopped,  // *stop became true: our own layout instead
+    TimedOut, // past the deadline: our own layout instead
+    Failed,   // the layout process could not run or broke: our own layout instead
+};
+
+constexpr int DefaultLayoutDeadlineMs = 10000;
+
+// Places nodes and arrows with Graphviz's dot layout, top to bottom, in the
+// layout process, which is killed after deadlineMs or when *stop becomes true;
+// then the graph gets our own layout (rankMissionGraph). The node sizes must be
+// set. Blocks: call it from a worker, never the user-interface thread.
+LayoutOutcome layOutMissionGraph(MissionGraph &graph, int deadlineMs = DefaultLayoutDeadlineMs,
+                                 const std::atomic_bool *stop = nullptr);
+
+// Our own layout, quick whatever the links: the missions in rows by their
+// distance through links from the first mission, those no link reaches in rows
+// after them, the arrows straight.
+void rankMissionGraph(MissionGraph &graph);

@@ -1,6 +1,9 @@
 #include "app/apptexts.h"
 #include "app/campaignview.h"
 #include "app/mainwindow.h"
+#include "campaigns/checktexts.h"
+#include "campaigns/missiongraph.h"
+#include "wizard/scriptdiffdialog.h"
 #include "common/fileerror.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
@@ -17,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QGraphicsSimpleTextItem>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
@@ -32,6 +37,21 @@ QByteArray wizardMission(int type, int next, int next2 = 0)
     values.ZadanieA2 = next;
     values.ZadanieB3 = next2;
     values.EndCampaign = next == 0 && next2 == 0;
+    return MissionScriptBytes(values);
+}
+
+// A mission whose choice window offers missions 1 and 2 (no special mission).
+QByteArray choiceScript()
+{
+    MissionWizardValues values;
+    values.ComboBox1 = 1;
+    values.SpinEdit1 = 1;
+    values.SpinEdit2 = 1;
+    values.CheckBox3 = true;
+    values.GroupBox5Enabled = true;
+    values.CheckBox4 = true;
+    values.ZadanieA = 1;
+    values.ZadanieB = 2;
     return MissionScriptBytes(values);
 }
 
@@ -211,6 +231,204 @@ private slots:
         QVERIFY(readFileBytes(missionPath("Branch", "M02")).contains("-- more\r\n"));
     }
 
+    // Graphviz that does not answer, stopped, too slow or missing: the view lays the graph out
+    // itself and says why in its status line.
+    void layoutFallback_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<int>("deadline");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<QString>("status");
+        const QString summary = QStringLiteral("Misje: 5, powiązania: 6, uwagi: 2");
+        QTest::newRow("stopped") << "silent" << 600000 << true << AppTexts::LayoutStopped.arg(summary, "M00");
+        QTest::newRow("deadline") << "silent" << 300 << false << AppTexts::LayoutTimedOut.arg(summary).arg(0.3).arg("M00");
+        QTest::newRow("missing") << "missing" << 600000 << false << AppTexts::LayoutFailed.arg(summary, "M00");
+        QTest::newRow("broken") << "broken" << 600000 << false << AppTexts::LayoutFailed.arg(summary, "M00");
+    }
+
+    void layoutFallback()
+    {
+        QFETCH(QString, program);
+        QFETCH(int, deadline);
+        QFETCH(bool, stop);
+        QFETCH(QString, status);
+        writeRaw(m_dir.filePath("silent"), "#!/bin/sh\nexec sleep 600\n");
+        writeRaw(m_dir.filePath("broken"), "#!/bin/sh\nhead -c 4 >/dev/null\necho GWL1garbage\n");
+        for (const char *name : {"silent", "broken"})
+            QFile::setPermissions(m_dir.filePath(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        QCOMPARE(view.StatusBar1->currentMessage(), QStringLiteral("Misje: 5, powiązania: 6, uwagi: 2"));
+        QVERIFY(!view.ActionStop->isEnabled());
+
+        const QString layout = layoutProgram();
+        setLayoutProgram(m_dir.filePath(program));
+        const auto restore = qScopeGuard([layout] { setLayoutProgram(layout); });
+        view.setLayoutDeadline(deadline);
+        QSignalSpy checked(&view, &CampaignView::checked);
+        view.ActionRecheck->trigger();
+        QVERIFY(view.ActionStop->isEnabled());
+        if (stop)
+            view.ActionStop->trigger();
+        QVERIFY(checked.wait(20000));
+        QCOMPARE(view.StatusBar1->currentMessage(), status);
+        QVERIFY(!view.ActionStop->isEnabled());
+        // Every mission is drawn, M00 on top.
+        const MissionGraph &graph = view.GraphView->graph();
+        QCOMPARE(graph.nodes.size(), 6);
+        for (const MissionGraph::Node &node : graph.nodes)
+            QVERIFY(node.center.y() > graph.nodes[0].center.y() || node.name == "M00");
+        QVERIFY(prompts.errors.isEmpty());
+    }
+
+    // What a drop offers: the two next missions, or the choice window's buttons and special mission.
+    void linkMenus()
+    {
+        writeRaw(missionPath("Branch", "M06"), choiceScript());
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        using Choices = QList<std::pair<QString, int>>;
+        QCOMPARE(view.linkChoices("M01"), (Choices{{QStringLiteral("Następna misja (prawidłowo wykonana)"), 1},
+                                                   {QStringLiteral("Następna misja (źle wykonana)"), 2}}));
+        QCOMPARE(view.linkChoices("M06"), (Choices{{QStringLiteral("Przycisk A"), 1}, {QStringLiteral("Przycisk B"), 2},
+                                                   {QStringLiteral("Misja specjalna"), 3}}));
+        QCOMPARE(AppTexts::RemoveLink, QStringLiteral("Usuń powiązanie"));
+    }
+
+    // A link edited in the graph is one line of the file on disk, shown in the diff window
+    // first; then the campaign is checked again.
+    void linkEdits_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray m00 = wizardMission(1, 1, 2);
+        const QByteArray line2 = "\tNewMission.NextMission2 = 2 -- skok do misji \"BriefingRoom\\M02\"\r\n";
+        QTest::newRow("replace") << "M01" << 1 << "M05" << wizardMission(2, 3) << wizardMission(2, 5);
+        QTest::newRow("remove") << "M00" << 2 << "" << m00 << QByteArray(m00).replace(line2, "");
+        // CP1250 stays CP1250, LF stays LF, hand edits stay.
+        const QByteArray hand = "-- r\xea" "czna zmiana \xb9\n" + QByteArray(wizardMission(6, 3)).replace("\r\n", "\n");
+        QVERIFY(hand.contains("NextMission = 3 --"));
+        QTest::newRow("cp1250") << "M03" << 1 << "M05" << hand
+                                << QByteArray(hand).replace("NextMission = 3 -- skok do misji \"BriefingRoom\\M03\"",
+                                                            "NextMission = 5 -- skok do misji \"BriefingRoom\\M05\"");
+        const QByteArray choice = choiceScript();
+        const QByteArray special = "\tNewMission.NextMission3 = 3 -- skok do misji \"BriefingRoom\\M03\"\r\n";
+        const QByteArray choiceB = "\tNewMission.NextMission2 = 2 -- skok do misji \"BriefingRoom\\M02\"\r\n";
+        QVERIFY(!choice.contains("NextMission3") && choice.contains(choiceB) && choice.contains("MissionBox = true"));
+        QTest::newRow("special added") << "M06" << 3 << "M03" << choice
+                                       << QByteArray(choice).replace(choiceB, choiceB + special);
+    }
+
+    void linkEdits()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, which);
+        QFETCH(QString, to);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QVERIFY(before != after);
+        writeRaw(missionPath("Branch", from), before);
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+
+        // Anuluj in the diff window writes nothing.
+        bool diffShown = false;
+        prompts.dialogs.enqueue([&](QDialog &dialog) {
+            diffShown = dynamic_cast<ScriptDiffDialog *>(&dialog) != nullptr;
+            return int(QDialog::Rejected);
+        });
+        view.editLink(from, which, to);
+        QVERIFY(diffShown);
+        QVERIFY(!view.checking());
+        QCOMPARE(readFileBytes(missionPath("Branch", from)), before);
+
+        prompts.dialogs.enqueue([](QDialog &dialog) {
+            return dynamic_cast<ScriptDiffDialog *>(&dialog) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        QSignalSpy checked(&view, &CampaignView::checked);
+        view.editLink(from, which, to);
+        QCOMPARE(readFileBytes(missionPath("Branch", from)), after);
+        QVERIFY(prompts.shown.isEmpty());
+        QVERIFY(checked.wait(20000));
+        int links = 0;
+        for (const CampaignLink &link : view.report().links)
+            links += view.report().missions[link.from].name == from && link.which == which && link.target == to;
+        QCOMPARE(links, to.isEmpty() ? 0 : 1);
+    }
+
+    // Every refusal says why, offers the wizard, and writes nothing.
+    void linkEditRefusals_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("to itself") << "M01" << 1 << "M01" << "" << AppTexts::LinkToItself;
+        QTest::newRow("target without number") << "M01" << 1 << "Boczna" << "extra" << AppTexts::LinkNoNumber.arg("Boczna");
+        QTest::newRow("source without number") << "Boczna" << 1 << "M01" << "extra" << AppTexts::LinkNoNumber.arg("Boczna");
+        QTest::newRow("button A") << "M06" << 1 << "" << "choice" << AppTexts::LinkChoiceButton;
+        QTest::newRow("button B") << "M06" << 2 << "" << "choice" << AppTexts::LinkChoiceButton;
+        QTest::newRow("unsaved edits") << "M01" << 1 << "M05" << "edited" << AppTexts::LinkUnsaved;
+        QTest::newRow("changed outside") << "M02" << 1 << "M05" << "outside" << AppTexts::LinkChangedOutside;
+        QTest::newRow("computed") << "M05" << 1 << "M01" << "computed" << CheckTexts::LinkComputed.arg("NextMission");
+        QTest::newRow("in a condition") << "M05" << 1 << "M01" << "condition" << CheckTexts::LinkConditional.arg("NextMission");
+        QTest::newRow("wizard offered") << "M01" << 1 << "M01" << "wizard" << AppTexts::LinkToItself;
+    }
+
+    void linkEditRefusals()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, which);
+        QFETCH(QString, to);
+        QFETCH(QString, setup);
+        QFETCH(QString, reason);
+        const QByteArray line = "\tNewMission.NextMission = 3 -- skok do misji \"BriefingRoom\\M03\"\r\n";
+        if (setup == "extra")
+            writeRaw(missionPath("Branch", "Boczna"), wizardMission(1, 1));
+        if (setup == "choice")
+            writeRaw(missionPath("Branch", "M06"), choiceScript());
+        if (setup == "computed")
+            writeRaw(missionPath("Branch", "M05"), QByteArray(wizardMission(3, 3)).replace("NextMission = 3", "NextMission = 1 + 2"));
+        if (setup == "condition")
+            writeRaw(missionPath("Branch", "M05"), QByteArray(wizardMission(3, 3)).replace(line, "\tif MissionID then\r\n" + line + "\tend\r\n"));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        if (setup == "edited") {
+            form.SelectMission(1);
+            form.ListBox1Click();
+            form.SynEdit1->insert("-- edit\r\n");
+        }
+        CampaignView &view = checkNow(form);
+        if (setup == "outside")
+            writeRaw(missionPath("Branch", from), readFileBytes(missionPath("Branch", from)) + "-- outside\r\n");
+        const QByteArray onDisk = readFileBytes(missionPath("Branch", from));
+        prompts.shown.clear();
+        QStringList wizards;
+        if (setup == "wizard") {
+            prompts.answers.enqueue(Prompts::Answer::Yes);
+            prompts.dialogs.enqueue([&](QDialog &dialog) {
+                wizards << dialog.windowTitle();
+                return int(QDialog::Rejected);
+            });
+        }
+        view.editLink(from, which, to);
+        QCOMPARE(prompts.shown.value(0), AppTexts::LinkRefused.arg(from, reason));
+        QVERIFY(!view.checking());
+        QCOMPARE(readFileBytes(missionPath("Branch", from)), onDisk);
+        QCOMPARE(wizards, setup == "wizard" ? QStringList{QStringLiteral("Kreator Zadania dla \"M01\"")} : QStringList());
+    }
+
     void exports()
     {
         ScriptedPrompts prompts;
@@ -228,6 +446,37 @@ private slots:
         QVERIFY(svgBytes.startsWith("<?xml"));
         QVERIFY(svgBytes.contains(">M05<"));
         QVERIFY_THROWS_EXCEPTION(FileError, view.exportPng(m_dir.filePath("missing/graph.png")));
+    }
+
+    // The SVG is the scene as shown: folder names exactly as named, whatever they hold, and the
+    // marks of missions with findings.
+    void svgKeepsNamesAndMarks()
+    {
+        const QStringList names{QStringLiteral("M\\back\\N\\G\\L"), QStringLiteral("M\"cytat\" 'x'"),
+                                QStringLiteral("M<&>"), QStringLiteral("Misja żółć ĄĘ"), QStringLiteral("M\\n\\l\\r")};
+        writeRaw(missionPath("Hostile", "M00"), wizardMission(1, 0));
+        for (const QString &name : names)
+            writeRaw(missionPath("Hostile", name), wizardMission(1, 0));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Hostile");
+        CampaignView &view = checkNow(form);
+        const QString svg = m_dir.filePath("hostile.svg");
+        view.exportSvg(svg);
+        QFile file(svg);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QStringList texts;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text"))
+                texts << xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        for (const QString &name : names)
+            QVERIFY2(texts.contains(name), qPrintable(name + " in " + texts.join(" | ")));
+        QVERIFY(texts.contains("M00"));
+        // Each unreachable mission has a finding, so each carries the mark.
+        QCOMPARE(texts.count("!"), names.size());
     }
 
     void exportsStartInThePicturesFolderThenTheLastOne()
@@ -258,6 +507,120 @@ private slots:
         qunsetenv("XDG_CONFIG_HOME");
         QCOMPARE(offered, QStringList({pictures + "/Branch.png", chosen + "/Branch.svg"}));
         QVERIFY(!QImage(chosen + "/graf.png").isNull());
+    }
+
+    // A graph too large to read when fitted opens at readable text on the mission in the editor
+    // (or the first), with the overview in its corner; a click there shows that part.
+    void largeGraphOpensReadable_data()
+    {
+        QTest::addColumn<int>("edited");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("mission in the editor") << 1 << "M120";
+        QTest::newRow("none") << -1 << "M00";
+    }
+
+    void largeGraphOpensReadable()
+    {
+        QFETCH(int, edited);
+        QFETCH(QString, shown);
+        for (int n = 0; n < 255; ++n)
+            writeRaw(missionPath("Large", QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0'))),
+                     wizardMission(1 + n % 12, n + 1 < 255 ? n + 1 : 0, n > 0 ? n / 2 : 0));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Large");
+        if (edited >= 0) {
+            form.SelectMission(form.ListBox1->row(form.ListBox1->findItems(shown, Qt::MatchFixedString).first()));
+            form.ListBox1Click();
+        }
+        form.ToolButton19->click();
+        auto *view = form.findChild<CampaignView *>();
+        QVERIFY(view);
+        view->resize(900, 600);
+        if (view->checking())
+            QVERIFY(QSignalSpy(view, &CampaignView::checked).wait(30000));
+        MissionGraphView &graph = *view->GraphView;
+        QCOMPARE(graph.selectedMission(), shown);
+        int texts = 0;
+        for (QGraphicsItem *item : graph.scene()->items()) {
+            if (auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(item)) {
+                QVERIFY2(QFontInfo(text->font()).pixelSize() * graph.zoom() >= 9 - 1e-9, qPrintable(text->text()));
+                ++texts;
+            }
+        }
+        QVERIFY(texts > 255);
+        const QPoint middle = graph.viewport()->rect().center();
+        QGraphicsItem *node = graph.scene()->selectedItems().value(0);
+        QVERIFY(node);
+        QCOMPARE(node->data(0).toString(), shown);
+        QVERIFY(graph.viewport()->rect().contains(graph.mapFromScene(node->sceneBoundingRect()).boundingRect()));
+
+        QVERIFY(graph.overview()->isVisible());
+        QVERIFY(graph.viewport()->geometry().contains(graph.overview()->geometry()));
+        const QPoint corner(graph.overview()->viewport()->width() - 3, graph.overview()->viewport()->height() - 3);
+        QTest::mouseClick(graph.overview()->viewport(), Qt::LeftButton, {}, corner);
+        const QPointF wanted = graph.overview()->mapToScene(corner);
+        const QPointF centre = graph.mapToScene(middle);
+        QVERIFY2(QLineF(centre, wanted).length() < graph.sceneRect().width() / 4 || !graph.sceneRect().contains(wanted),
+                 qPrintable(QStringLiteral("%1,%2 %3,%4").arg(centre.x()).arg(centre.y()).arg(wanted.x()).arg(wanted.y())));
+        QVERIFY(graph.mapToScene(graph.viewport()->rect()).boundingRect().bottom() >= graph.sceneRect().bottom() - 1);
+
+        view->ActionFit->trigger();
+        QVERIFY(graph.zoom() < graph.readableZoom());
+        QVERIFY(!graph.overview()->isVisible());
+    }
+
+    // The keys over the graph: arrows along the links, typing finds a mission, Enter opens it.
+    void keysMoveAlongLinks_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("first key selects M00") << "D" << "M00";
+        QTest::newRow("down NextMission") << "DD" << "M01";
+        QTest::newRow("right to NextMission2") << "DDR" << "M02";
+        QTest::newRow("right wraps") << "DDRR" << "M01";
+        QTest::newRow("left wraps") << "DDL" << "M02";
+        QTest::newRow("down twice") << "DDRD" << "M03";
+        QTest::newRow("down to missing") << "DDRDR" << "M07";
+        QTest::newRow("up to first source") << "DDDU" << "M01";
+        QTest::newRow("up then right") << "DDDUR" << "M02";
+        QTest::newRow("up then right twice") << "DDDURR" << "M05";
+        QTest::newRow("nowhere up from M00") << "DU" << "M00";
+        QTest::newRow("find") << "fM05" << "M05";
+        QTest::newRow("find ignores case") << "fm02" << "M02";
+        QTest::newRow("find first of several") << "fM0" << "M00";
+        QTest::newRow("find then keys") << "fM02D" << "M03";
+    }
+
+    void keysMoveAlongLinks()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, selected);
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        MissionGraphView &graph = *view.GraphView;
+        if (keys.startsWith('f')) {
+            const QString typed = keys.mid(1).remove('D');
+            QTest::keyClick(&graph, typed.at(0).toLatin1());
+            QVERIFY(graph.findField()->isVisible());
+            QTest::keyClicks(graph.findField(), typed.mid(1));
+            QCOMPARE(graph.findField()->text(), typed);
+            QTest::keyClick(graph.findField(), Qt::Key_Return);
+            QVERIFY(!graph.findField()->isVisible());
+            if (keys.endsWith('D'))
+                QTest::keyClick(&graph, Qt::Key_Down);
+        } else {
+            const QHash<QChar, Qt::Key> arrows{{'D', Qt::Key_Down}, {'U', Qt::Key_Up}, {'L', Qt::Key_Left}, {'R', Qt::Key_Right}};
+            for (const QChar key : keys)
+                QTest::keyClick(&graph, arrows.value(key));
+        }
+        QCOMPARE(graph.selectedMission(), selected);
+        if (selected == "M07")
+            return;
+        QTest::keyClick(&graph, Qt::Key_Return);
+        QCOMPARE(form.SelectedMission(), selected);
     }
 
     // 255 missions: the whole graph fits the window, and zooming in makes it readable.

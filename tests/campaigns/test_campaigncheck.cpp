@@ -1,4 +1,7 @@
 #include "campaigns/campaigncheck.h"
+#include "campaigns/checktexts.h"
+#include "campaigns/dotlayout.h"
+#include "campaigns/linkedit.h"
 #include "campaigns/missiongraph.h"
 #include "common/textfile.h"
 #include "testhelpers.h"
@@ -228,7 +231,7 @@ private slots:
             node.size = QSizeF(120, 40);
             node.label = QStringList{node.name};
         }
-        layOutMissionGraph(graph);
+        QCOMPARE(layOutMissionGraph(graph), LayoutOutcome::Graphviz);
         QVERIFY(graph.bounds.width() > 120);
         for (int i = 0; i < graph.nodes.size(); ++i) {
             const QRectF box(graph.nodes[i].center - QPointF(60, 20), QSizeF(120, 40));
@@ -243,12 +246,131 @@ private slots:
             const QRectF target(graph.nodes[arrow.to].center - QPointF(62, 22), QSizeF(124, 44));
             QVERIFY(target.contains(arrow.tip));
         }
+    }
 
-        const QByteArray svg = missionGraphSvg(graph);
-        QVERIFY(svg.startsWith("<?xml"));
-        QVERIFY(svg.contains("<svg"));
-        QVERIFY(svg.contains(">M07<"));
-        QVERIFY(svg.contains(">NextMission2<"));
+    // Our own layout, used when Graphviz is stopped or too slow: rows by distance from the
+    // first mission, the unreachable after them, nothing overlapping, every arrow ending at its target.
+    void rankedLayout()
+    {
+        const QString folder = briefingRoom({{"M00", wizardMission(1, 1, 2)},
+                                             {"M01", wizardMission(2, 3)},
+                                             {"M02", wizardMission(10, 3, 7)},
+                                             {"M03", wizardMission(6, 3)},
+                                             {"M05", wizardMission(3, 3)}});
+        MissionGraph graph = missionGraph(checkCampaign(folder));
+        for (MissionGraph::Node &node : graph.nodes)
+            node.size = QSizeF(node.name == "M02" ? 160 : 120, 40);
+        rankMissionGraph(graph);
+        auto rowOf = [&](const QString &name) {
+            for (const MissionGraph::Node &node : std::as_const(graph.nodes)) {
+                if (node.name == name)
+                    return node.center.y();
+            }
+            return -1.0;
+        };
+        QVERIFY(rowOf("M00") < rowOf("M01"));
+        QCOMPARE(rowOf("M01"), rowOf("M02"));
+        QVERIFY(rowOf("M02") < rowOf("M03"));
+        QCOMPARE(rowOf("M03"), rowOf("M07"));
+        QVERIFY(rowOf("M07") < rowOf("M05"));
+        for (int i = 0; i < graph.nodes.size(); ++i) {
+            const MissionGraph::Node &node = graph.nodes[i];
+            const QRectF box(node.center - QPointF(node.size.width(), node.size.height()) / 2, node.size);
+            QVERIFY(graph.bounds.adjusted(-1, -1, 1, 1).contains(box));
+            for (int j = 0; j < i; ++j) {
+                const MissionGraph::Node &other = graph.nodes[j];
+                QVERIFY(!box.intersects(QRectF(other.center - QPointF(other.size.width(), other.size.height()) / 2, other.size)));
+            }
+        }
+        for (const MissionGraph::Arrow &arrow : std::as_const(graph.arrows)) {
+            const MissionGraph::Node &to = graph.nodes[arrow.to];
+            const QRectF target(to.center - QPointF(to.size.width(), to.size.height()) / 2 - QPointF(1, 1),
+                                to.size + QSizeF(2, 2));
+            QCOMPARE(arrow.path.size(), 4);
+            QVERIFY(target.contains(arrow.tip));
+            QVERIFY(!target.contains(arrow.path[1]) || arrow.from == arrow.to);
+        }
+    }
+
+    void graphvizLabels_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QByteArray>("label");
+        QTest::newRow("plain") << QStringList{"M03", "Eskorta"} << QByteArray("M03\\nEskorta");
+        QTest::newRow("escapes") << QStringList{"M\\back\\N\\G\\L"} << QByteArray("M\\\\back\\\\N\\\\G\\\\L");
+        QTest::newRow("line breaks") << QStringList{"a\\nb\\l\\r"} << QByteArray("a\\\\nb\\\\l\\\\r");
+        QTest::newRow("trailing backslash") << QStringList{"M\\", "x"} << QByteArray("M\\\\\\nx");
+        QTest::newRow("polish") << QStringList{"Żółw"} << QStringLiteral("Żółw").toUtf8();
+    }
+
+    // Graphviz turns \ into one backslash and reads no escape after it.
+    void graphvizLabels()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QByteArray, label);
+        QCOMPARE(graphvizLabel(lines), label);
+    }
+
+    // One line of the script's bytes changes, in the generator's form; refusals say why.
+    void linkLineEdits_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("which");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("choiceWindow");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<QString>("refusal");
+
+        const QByteArray two = wizardMission(1, 3, 4);
+        const QByteArray one = wizardMission(1, 3);
+        const QByteArray line3 = "\tNewMission.NextMission = 3 -- skok do misji \"BriefingRoom\\M03\"\r\n";
+        const QByteArray line4 = "\tNewMission.NextMission2 = 4 -- skok do misji \"BriefingRoom\\M04\"\r\n";
+        QVERIFY(two.contains(line3) && two.contains(line4) && !one.contains("NextMission2"));
+        QTest::newRow("replace") << two << 1 << 12 << false
+                                 << QByteArray(two).replace(line3, "\tNewMission.NextMission = 12 -- skok do misji \"BriefingRoom\\M12\"\r\n") << "";
+        QTest::newRow("remove") << two << 2 << -1 << false << QByteArray(two).replace(line4, "") << "";
+        QTest::newRow("add where the generator writes it") << one << 2 << 4 << false << two << "";
+        QTest::newRow("add the special mission") << choiceMission(1, 2, -1) << 3 << 2 << true << choiceMission(1, 2, 2) << "";
+        QTest::newRow("add the first without any NewMission line")
+            << QByteArray("function LoadMission(MissionID)\n  NewMission = {}\n  AIM_AddMission (NewMission)\nend\n") << 1 << 7 << false
+            << QByteArray("function LoadMission(MissionID)\n  NewMission = {}\n  NewMission.NextMission = 7 -- skok do misji \"BriefingRoom\\M07\"\n  AIM_AddMission (NewMission)\nend\n")
+            << "";
+        // Hand edits, CP1250 bytes and LF line ends stay as they are.
+        const QByteArray hand = "-- Misja \xb9\x9c\xbf\n" + QByteArray(one).replace("\r\n", "\n").replace("NewMission.Money = 0", "NewMission.Money = 5 -- r\xea" "cznie");
+        QTest::newRow("hand edited") << hand << 1 << 9 << false
+                                     << QByteArray(hand).replace("NextMission = 3 -- skok do misji \"BriefingRoom\\M03\"",
+                                                                 "NextMission = 9 -- skok do misji \"BriefingRoom\\M09\"")
+                                     << "";
+        QTest::newRow("computed") << QByteArray(one).replace("NextMission = 3 --", "NextMission = 1 + 2 --") << 1 << 5 << false
+                                  << QByteArray() << CheckTexts::LinkComputed.arg("NextMission");
+        QTest::newRow("set twice") << QByteArray(one).replace(line3, line3 + line3) << 1 << -1 << false << QByteArray()
+                                   << CheckTexts::LinkSetTwice.arg("NextMission");
+        QTest::newRow("set by name too") << QByteArray(one).replace(line3, line3 + "\tNewMission[\"NextMission\"] = 5\r\n") << 1 << 5 << false
+                                         << QByteArray() << CheckTexts::LinkSetTwice.arg("NextMission");
+        QTest::newRow("in a condition") << QByteArray(one).replace(line3, "\tif MissionID > 1 then\r\n" + line3 + "\tend\r\n") << 1 << 5
+                                        << false << QByteArray() << CheckTexts::LinkConditional.arg("NextMission");
+        QTest::newRow("in a loop") << QByteArray(one).replace(line3, "\tfor i = 1, 2 do\r\n" + line3 + "\tend\r\n") << 1 << -1
+                                   << false << QByteArray() << CheckTexts::LinkConditional.arg("NextMission");
+        QTest::newRow("remove what is not set") << one << 2 << -1 << false << QByteArray() << CheckTexts::LinkNotSet.arg("NextMission2");
+        QTest::newRow("nowhere to add") << QByteArray("function LoadMission(MissionID)\nend\n") << 3 << 2 << false << QByteArray()
+                                        << CheckTexts::LinkNoAddMission.arg("NextMission3");
+        QTest::newRow("comment is no setting") << QByteArray(two).replace(line3, "\t-- NewMission.NextMission = 8\r\n" + line3) << 2 << 5 << false
+                                               << QByteArray(two).replace(line3, "\t-- NewMission.NextMission = 8\r\n" + line3)
+                                                      .replace(line4, "\tNewMission.NextMission2 = 5 -- skok do misji \"BriefingRoom\\M05\"\r\n")
+                                               << "";
+    }
+
+    void linkLineEdits()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(int, which);
+        QFETCH(int, target);
+        QFETCH(bool, choiceWindow);
+        QFETCH(QByteArray, expected);
+        QFETCH(QString, refusal);
+        const LinkEdit edit = editLinkLine(script, which, target, choiceWindow);
+        QCOMPARE(edit.refusal, refusal);
+        QCOMPARE(edit.bytes, expected);
     }
 
     // The choice window's special mission is a link like the others: it reaches a mission,

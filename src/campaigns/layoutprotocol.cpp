@@ -1,0 +1,111 @@
+#include "campaigns/layoutprotocol.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QtEndian>
+
+namespace LayoutProtocol {
+
+namespace {
+
+constexpr quint32 kTag = 0x47574c31; // "GWL1"
+
+QByteArray framed(const QByteArray &payload)
+{
+    QByteArray message(HeaderBytes, Qt::Uninitialized);
+    qToBigEndian(kTag, message.data());
+    qToBigEndian(quint32(payload.size()), message.data() + 4);
+    return message + payload;
+}
+
+} // namespace
+
+QByteArray encodeRequest(const MissionGraph &graph)
+{
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    out << qint32(graph.nodes.size());
+    for (const MissionGraph::Node &node : graph.nodes)
+        out << node.size << node.label;
+    out << qint32(graph.arrows.size());
+    for (const MissionGraph::Arrow &arrow : graph.arrows)
+        out << qint32(arrow.from) << qint32(arrow.to) << qint32(arrow.which);
+    return framed(payload);
+}
+
+QByteArray encodeReply(const MissionGraph &graph)
+{
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    out << graph.bounds << qint32(graph.nodes.size());
+    for (const MissionGraph::Node &node : graph.nodes)
+        out << node.center;
+    out << qint32(graph.arrows.size());
+    for (const MissionGraph::Arrow &arrow : graph.arrows)
+        out << arrow.path << arrow.tip << arrow.labelAt;
+    return framed(payload);
+}
+
+qint64 payloadSize(const char *header)
+{
+    if (qFromBigEndian<quint32>(header) != kTag)
+        return -1;
+    const quint32 size = qFromBigEndian<quint32>(header + 4);
+    return qint64(size) <= MaxMessageBytes ? qint64(size) : -1;
+}
+
+bool decodeRequest(const QByteArray &payload, MissionGraph &graph)
+{
+    QDataStream in(payload);
+    qint32 nodes = 0;
+    in >> nodes;
+    if (nodes < 0 || nodes > payload.size())
+        return false;
+    graph.nodes.resize(nodes);
+    for (MissionGraph::Node &node : graph.nodes)
+        in >> node.size >> node.label;
+    qint32 arrows = 0;
+    in >> arrows;
+    if (arrows < 0 || arrows > payload.size())
+        return false;
+    graph.arrows.resize(arrows);
+    for (MissionGraph::Arrow &arrow : graph.arrows) {
+        qint32 from = 0, to = 0, which = 0;
+        in >> from >> to >> which;
+        if (from < 0 || from >= nodes || to < 0 || to >= nodes)
+            return false;
+        arrow.from = from;
+        arrow.to = to;
+        arrow.which = which;
+    }
+    return in.status() == QDataStream::Ok && in.atEnd();
+}
+
+bool decodeReply(const QByteArray &payload, MissionGraph &graph)
+{
+    QDataStream in(payload);
+    QRectF bounds;
+    qint32 nodes = 0;
+    in >> bounds >> nodes;
+    if (nodes != graph.nodes.size())
+        return false;
+    QList<QPointF> centers(nodes);
+    for (QPointF &center : centers)
+        in >> center;
+    qint32 arrows = 0;
+    in >> arrows;
+    if (arrows != graph.arrows.size())
+        return false;
+    QList<MissionGraph::Arrow> placed = graph.arrows;
+    for (MissionGraph::Arrow &arrow : placed)
+        in >> arrow.path >> arrow.tip >> arrow.labelAt;
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        return false;
+    graph.bounds = bounds;
+    for (int i = 0; i < nodes; ++i)
+        graph.nodes[i].center = centers[i];
+    graph.arrows = placed;
+    return true;
+}
+
+} // namespace LayoutProtocol
