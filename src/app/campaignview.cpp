@@ -2,6 +2,7 @@
 
 #include "app/apptexts.h"
 #include "app/mainwindow.h"
+#include "app/versionkeeping.h"
 #include "campaigns/linkedit.h"
 #include "common/fileerror.h"
 #include "common/gamepaths.h"
@@ -223,7 +224,7 @@ void CampaignView::editLink(const QString &from, int which, const QString &to)
         ScriptDiffDialog diff(AppTexts::LinkQuestion.arg(from), onDisk, edit.bytes, this);
         if (prompts().runModal(diff) != QDialog::Accepted)
             return;
-        writeLinkEdit(path, edit.bytes);
+        writeLinkEdit(path, onDisk, edit.bytes);
     } catch (const FileError &error) {
         prompts().showError(error.message());
         return;
@@ -240,8 +241,9 @@ void CampaignView::editLink(const QString &from, int which, const QString &to)
 }
 
 // The one place a link edit writes the script.
-void CampaignView::writeLinkEdit(const QString &path, const QByteArray &bytes)
+void CampaignView::writeLinkEdit(const QString &path, const QByteArray &onDisk, const QByteArray &bytes)
 {
+    keepReplacedVersion(m_form.statusBar(), m_form.gameFolder(), path, onDisk, bytes, VersionCause::CampaignView);
     writeFileBytes(path, bytes);
 }
 

@@ -3,12 +3,13 @@
 #include "app/mainwindow.h"
 #include "campaigns/checktexts.h"
 #include "campaigns/missiongraph.h"
-#include "wizard/scriptdiffdialog.h"
 #include "common/fileerror.h"
+#include "common/filehistory.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
 #include "lua/scriptchecker.h"
 #include "wizard/missionscript.h"
+#include "wizard/scriptdiffdialog.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
 
@@ -355,9 +356,16 @@ private slots:
             return dynamic_cast<ScriptDiffDialog *>(&dialog) ? int(QDialog::Accepted) : int(QDialog::Rejected);
         });
         QSignalSpy checked(&view, &CampaignView::checked);
+        const int keptBefore = fileHistory().versions(m_game, missionPath("Branch", from)).size();
         view.editLink(from, which, to);
         QCOMPARE(readFileBytes(missionPath("Branch", from)), after);
         QVERIFY(prompts.shown.isEmpty());
+        // The replaced script is kept in the history, as the campaign view's change.
+        fileHistory().flush();
+        const QList<FileVersion> kept = fileHistory().versions(m_game, missionPath("Branch", from));
+        QCOMPARE(kept.size(), keptBefore + 1);
+        QCOMPARE(kept.first().cause, VersionCause::CampaignView);
+        QCOMPARE(FileHistory::read(kept.first()), before);
         QVERIFY(checked.wait(20000));
         int links = 0;
         for (const CampaignLink &link : view.report().links)
