@@ -311,9 +311,6 @@ void FindBar::waitForCount()
 void FindBar::takeMatches(const QList<ByteRange> &matches)
 {
     m_matches = matches;
-    const long length = m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    m_editor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, MarkIndicator);
-    m_editor->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0UL, length);
     // Typing searches on from where the search began.
     if (m_selectWhenCounted && !m_matches.isEmpty()) {
         auto it = std::find_if(m_matches.cbegin(), m_matches.cend(),
@@ -322,50 +319,71 @@ void FindBar::takeMatches(const QList<ByteRange> &matches)
     }
     m_selectWhenCounted = false;
     showCount();
-    // The lines in view first, then the rest from the start, a slice at a time.
+    // The lines in view first, then the rest from the start, a slice at a time; the old marks go
+    // as the new ones come, so neither holds the window for the whole text.
     const long firstLine = m_editor->SendScintilla(
         QsciScintillaBase::SCI_DOCLINEFROMVISIBLE,
         static_cast<unsigned long>(m_editor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE)));
     const long lastLine = firstLine + m_editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN) + 1;
+    const long length = m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     const long from = m_editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
     long to = m_editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lastLine));
-    if (to < 0)
+    if (to < from)
         to = length;
-    auto startingFrom = [this](qsizetype position) {
-        return std::lower_bound(m_matches.cbegin(), m_matches.cend(), position,
-                                [](const ByteRange &m, qsizetype p) { return m.end() <= p; }) -
-               m_matches.cbegin();
-    };
-    m_visibleFrom = startingFrom(from);
-    m_visibleTo = std::max(m_visibleFrom, startingFrom(to));
-    markRange(m_visibleFrom, m_visibleTo);
+    if (length < WorkerBytes) {
+        // A small text is marked at once, as it was searched.
+        qsizetype first = 0;
+        markSpan(0, length, first);
+        m_marking.stop();
+        return;
+    }
+    qsizetype next = std::lower_bound(m_matches.cbegin(), m_matches.cend(), qsizetype(from),
+                                      [](const ByteRange &m, qsizetype p) { return m.start < p; }) -
+                     m_matches.cbegin();
+    m_shownFrom = from;
+    m_shownTo = markSpan(from, to, next);
+    m_shownNext = next;
+    m_markAt = 0;
     m_markNext = 0;
     markSlice();
 }
 
-void FindBar::markRange(qsizetype from, qsizetype to)
+qsizetype FindBar::markSpan(qsizetype from, qsizetype to, qsizetype &next)
 {
+    qsizetype last = next;
+    while (last < m_matches.size() && m_matches[last].start < to)
+        ++last;
+    // A match that runs past the span is marked whole; the span grows to its end.
+    if (last > next)
+        to = std::max(to, m_matches[last - 1].end());
     m_editor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, MarkIndicator);
-    for (qsizetype i = from; i < to; ++i)
+    m_editor->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(from), long(to - from));
+    for (qsizetype i = next; i < last; ++i)
         m_editor->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(m_matches[i].start),
                                 long(m_matches[i].length));
+    next = last;
+    return to;
 }
 
 void FindBar::markSlice()
 {
+    // Bytes of the text marked in one go: a few hundred matches at most.
+    constexpr qsizetype kSpan = 16 * 1024;
     QElapsedTimer slice;
     slice.start();
-    const qsizetype count = m_matches.size();
-    while (m_markNext < count && !slice.hasExpired(SliceMs)) {
-        if (m_markNext == m_visibleFrom)
-            m_markNext = m_visibleTo;
-        const qsizetype end = std::min(m_markNext + 256, m_markNext < m_visibleFrom ? m_visibleFrom : count);
-        markRange(m_markNext, end);
-        m_markNext = end;
+    const qsizetype length = m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    while (m_markAt < length && !slice.hasExpired(SliceMs)) {
+        if (m_markAt >= m_shownFrom && m_markAt < m_shownTo) {
+            m_markAt = m_shownTo;
+            m_markNext = std::max(m_markNext, m_shownNext);
+            continue;
+        }
+        qsizetype to = std::min(m_markAt + kSpan, length);
+        if (m_markAt < m_shownFrom)
+            to = std::min(to, m_shownFrom);
+        m_markAt = markSpan(m_markAt, to, m_markNext);
     }
-    if (m_markNext == m_visibleFrom)
-        m_markNext = m_visibleTo;
-    if (m_markNext < count)
+    if (m_markAt < length)
         m_marking.start();
     else
         m_marking.stop();

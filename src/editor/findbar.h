@@ -89,7 +89,9 @@ private:
     void countFinished();
     void waitForCount();
     void markSlice();
-    void markRange(qsizetype from, qsizetype to);
+    // Clears the marks of the bytes from..to and marks the matches from index next that start
+    // there, leaving next after them; the end of what it covered.
+    qsizetype markSpan(qsizetype from, qsizetype to, qsizetype &next);
     bool readyToStep();
     void select(const ByteRange &match);
     ByteRange selection() const;
@@ -107,9 +109,12 @@ private:
     QFutureWatcher<QList<ByteRange>> m_count;
     bool m_counting = false;
     bool m_selectWhenCounted = false;
-    // Marking walks the matches from m_markNext on, past those in view: marked first.
+    // Marking walks the text from m_markAt (the matches from m_markNext) past the bytes in
+    // view, m_shownFrom to m_shownTo, which were marked first.
     QTimer m_marking;
+    qsizetype m_markAt = 0;
     qsizetype m_markNext = 0;
-    qsizetype m_visibleFrom = 0;
-    qsizetype m_visibleTo = 0;
+    qsizetype m_shownFrom = 0;
+    qsizetype m_shownTo = 0;
+    qsizetype m_shownNext = 0;
 };
