@@ -3,6 +3,7 @@
 
 #include "app/mainwindow.h"
 #include "editor/codeeditor.h"
+#include "editor/fieldwarnings.h"
 #include "editor/findbar.h"
 #include "editor/syntaxcheck.h"
 
@@ -215,6 +216,18 @@ bool waitDone(QProcess &process)
     return false;
 }
 
+double ownResidentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return -1;
+}
+
 struct PeerRound
 {
     double oursMb = -1;
@@ -380,6 +393,20 @@ void editingRows(BenchContext &context)
         });
         row("parse a 5 MB script", ours, base);
         require(parsed, "parse");
+    }
+    {
+        // What this process holds after the syntax and field checks of the 5 MB mission, against before.
+        form.SelectMission(0);
+        form.ListBox1Click();
+        pauseMs(3000);
+        const double before = ownResidentMb();
+        QEventLoop checked;
+        QObject::connect(form.SynEdit1->findChild<LiveFieldCheck *>(), &LiveFieldCheck::shown, &checked, &QEventLoop::quit);
+        QTimer::singleShot(60000, &checked, &QEventLoop::quit);
+        form.SynEdit1->markSaved();
+        checked.exec();
+        pauseMs(500);
+        row("memory after a check, MB", ownResidentMb(), before);
     }
     {
         // The main window's editor holds a 5 MB mission and checks it as it is typed in;
