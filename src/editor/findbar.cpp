@@ -356,19 +356,24 @@ qsizetype FindBar::markSpan(qsizetype from, qsizetype to, qsizetype &next)
     // A match that runs past the span is marked whole; the span grows to its end.
     if (last > next)
         to = std::max(to, m_matches[last - 1].end());
+    // Each mark would be told to every listener of the editor's changes: nobody listens for marks.
+    const long events = m_editor->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK);
+    m_editor->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK,
+                            static_cast<unsigned long>(events & ~long(QsciScintillaBase::SC_MOD_CHANGEINDICATOR)));
     m_editor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, MarkIndicator);
     m_editor->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(from), long(to - from));
     for (qsizetype i = next; i < last; ++i)
         m_editor->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(m_matches[i].start),
                                 long(m_matches[i].length));
+    m_editor->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, static_cast<unsigned long>(events));
     next = last;
     return to;
 }
 
 void FindBar::markSlice()
 {
-    // Bytes of the text marked in one go: a few hundred matches at most.
-    constexpr qsizetype kSpan = 16 * 1024;
+    // Bytes of the text marked in one go: a hundred matches or so at most.
+    constexpr qsizetype kSpan = 2 * 1024;
     QElapsedTimer slice;
     slice.start();
     const qsizetype length = m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);

@@ -45,8 +45,8 @@ public:
     static constexpr int MarkIndicator = 28;
     // Texts from this size on are searched on a worker.
     static constexpr qsizetype WorkerBytes = 256 * 1024;
-    // The longest a slice of marking holds the window: about a frame.
-    static constexpr int SliceMs = 8;
+    // The longest a slice of marking holds the window: well within a frame, as the machine may take more.
+    static constexpr int SliceMs = 5;
 
     // True while matches are counted or marked.
     bool isBusy() const;
