@@ -3,18 +3,33 @@
 
 #include "app/mainwindow.h"
 #include "editor/codeeditor.h"
+#include "editor/fieldwarnings.h"
 #include "editor/findbar.h"
 #include "editor/syntaxcheck.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
+
+#include <poll.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -46,6 +61,275 @@ double slowestKeystrokeMs(QsciScintilla &editor)
     return slowest;
 }
 
+
+void pauseMs(int ms)
+{
+    QEventLoop pause;
+    QTimer::singleShot(ms, &pause, &QEventLoop::quit);
+    pause.exec();
+}
+
+// A program in a process of its own showing the 5 MB script on the X server of
+// DISPLAY: keys reach it through XTEST (one xdotool reading commands from a pipe,
+// so no process starts per key) and its window's drawing is seen through Damage,
+// the same way for ours and for the peer.
+class WindowUnderTest
+{
+public:
+    WindowUnderTest()
+    {
+        m_x = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_x))
+            return;
+        const xcb_query_extension_reply_t *damage = xcb_get_extension_data(m_x, &xcb_damage_id);
+        if (!damage || !damage->present)
+            return;
+        std::free(xcb_damage_query_version_reply(m_x, xcb_damage_query_version(m_x, 1, 1), nullptr));
+        m_damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
+    }
+    ~WindowUnderTest()
+    {
+        stop();
+        xcb_disconnect(m_x);
+    }
+    WindowUnderTest(const WindowUnderTest &) = delete;
+    WindowUnderTest &operator=(const WindowUnderTest &) = delete;
+
+    bool available() const { return m_damageEvent != 0 && !QStandardPaths::findExecutable("xdotool").isEmpty(); }
+
+    // Starts the program and waits until its window shows; false when it does not within a minute.
+    bool start(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+    {
+        m_process.setProcessEnvironment(environment);
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(program, arguments);
+        if (!m_process.waitForStarted())
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (m_window == 0 && waited.elapsed() < 60000) {
+            QProcess search;
+            search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--pid", QString::number(m_process.processId())});
+            search.waitForFinished();
+            m_window = search.readAllStandardOutput().split('\n').first().trimmed().toUInt();
+            if (m_window == 0)
+                QThread::msleep(100);
+        }
+        return m_window != 0;
+    }
+
+    QProcess &process() { return m_process; }
+
+    // What the process holds in memory now, in MB.
+    double residentMb() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        }
+        return -1;
+    }
+
+    // Watches the window's drawing and readies the keys.
+    void prepareTyping()
+    {
+        const quint32 damage = xcb_generate_id(m_x);
+        xcb_damage_create(m_x, damage, m_window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+        m_keys.start(QStringLiteral("xdotool"), {"-"});
+        m_keys.waitForStarted();
+    }
+
+    // Gives the window the keyboard: the two windows take turns.
+    void focus()
+    {
+        QProcess::execute(QStringLiteral("xdotool"), {"windowfocus", "--sync", QString::number(m_window)});
+        pauseMs(200);
+    }
+
+    // Milliseconds from sending a key until the window draws more than a caret; -1 past 5 s.
+    double keyMs()
+    {
+        drain();
+        QElapsedTimer timer;
+        timer.start();
+        m_keys.write("key x\n");
+        m_keys.waitForBytesWritten();
+        pollfd fd{xcb_get_file_descriptor(m_x), POLLIN, 0};
+        while (timer.elapsed() < 5000) {
+            // The bench's own window may be the one typed into: it keeps handling its events.
+            QApplication::processEvents(QEventLoop::AllEvents);
+            poll(&fd, 1, 1);
+            while (xcb_generic_event_t *event = xcb_poll_for_event(m_x)) {
+                const bool drawn = (event->response_type & 0x7f) == m_damageEvent &&
+                                   reinterpret_cast<xcb_damage_notify_event_t *>(event)->area.width > 4;
+                std::free(event);
+                if (drawn)
+                    return double(timer.nsecsElapsed()) / 1e6;
+            }
+        }
+        return -1;
+    }
+
+    void stop()
+    {
+        if (m_keys.state() != QProcess::NotRunning) {
+            m_keys.closeWriteChannel();
+            m_keys.waitForFinished(2000);
+        }
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+private:
+    void drain()
+    {
+        std::free(xcb_get_input_focus_reply(m_x, xcb_get_input_focus(m_x), nullptr));
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_x))
+            std::free(event);
+    }
+
+    xcb_connection_t *m_x = nullptr;
+    std::uint8_t m_damageEvent = 0;
+    QProcess m_process;
+    QProcess m_keys;
+    quint32 m_window = 0;
+};
+
+// Reads the driven editor's answers until "done".
+bool waitDone(QProcess &process)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 60000) {
+        if (process.canReadLine()) {
+            if (process.readLine().trimmed() == "done")
+                return true;
+            continue;
+        }
+        process.waitForReadyRead(100);
+    }
+    return false;
+}
+
+double ownResidentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return -1;
+}
+
+struct PeerRound
+{
+    double oursMb = -1;
+    double peerMb = -1;
+    std::vector<double> oursKeys;
+    std::vector<double> peerKeys;
+};
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Ours (the editor program on the benchmark's game, the 5 MB mission open, caret on its
+// middle line) and Geany on the same file, side by side; keys go to one and then the other.
+PeerRound typeAgainstGeany(BenchContext &context, const QString &geany, bool accessibility, const QString &busAddress)
+{
+    PeerRound round;
+    const QString script = context.dir + "/peer/Mission.lua";
+    QDir().mkpath(context.dir + "/peer/config");
+    QDir().mkpath(context.dir + "/peer/xdg/gtk-3.0");
+    writeRaw(script, context.script);
+    // No blinking caret: every drawing after a key is the key's.
+    writeRaw(context.dir + "/peer/xdg/gtk-3.0/settings.ini", "[Settings]\ngtk-cursor-blink=false\n");
+    const int middle = int(context.script.count('\n') / 2) + 1;
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
+    environment.remove("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    environment.remove("NO_AT_BRIDGE");
+    // The editor's journal of unsaved edits stays in the benchmark's folder.
+    environment.insert("XDG_DATA_HOME", context.dir + "/peer/data");
+    QProcessEnvironment oursEnvironment = environment;
+    QProcessEnvironment peerEnvironment = environment;
+    peerEnvironment.insert("XDG_CONFIG_HOME", context.dir + "/peer/xdg");
+    if (accessibility)
+        oursEnvironment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    else
+        peerEnvironment.insert("NO_AT_BRIDGE", "1");
+
+    WindowUnderTest ours;
+    WindowUnderTest peer;
+    if (!ours.available() || !ours.start(context.game + "grimwake-editor", {"--drive"}, oursEnvironment))
+        return round;
+    ours.process().write("campaign Duza\n");
+    if (!waitDone(ours.process()))
+        return round;
+    ours.process().write(QByteArray("line ") + QByteArray::number(middle) + "\n");
+    if (!waitDone(ours.process()))
+        return round;
+    if (!peer.start(geany, {"-c", context.dir + "/peer/config", "--line", QString::number(middle), script}, peerEnvironment))
+        return round;
+    // Both have read the file, laid it out and run what they run after loading.
+    pauseMs(4000);
+    round.oursMb = ours.residentMb();
+    round.peerMb = peer.residentMb();
+    ours.prepareTyping();
+    peer.prepareTyping();
+    // A first key lays the line out; not timed.
+    for (WindowUnderTest *w : {&ours, &peer}) {
+        w->focus();
+        w->keyMs();
+    }
+    for (int i = 0; i < 9; ++i) {
+        // Each after a pause long enough for our checks to start: a key must not wait for them.
+        for (auto [w, keys] : {std::make_pair(&ours, &round.oursKeys), std::make_pair(&peer, &round.peerKeys)}) {
+            w->focus();
+            pauseMs(400);
+            keys->push_back(w->keyMs());
+        }
+    }
+    return round;
+}
+
+// A session bus for the programs typed into, with the accessibility bus it starts on demand.
+struct SessionBus
+{
+    QString address;
+    qint64 pid = 0;
+
+    SessionBus()
+    {
+        QProcess daemon;
+        daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--fork", "--print-address=1", "--print-pid=1"});
+        daemon.waitForFinished();
+        const QList<QByteArray> lines = daemon.readAllStandardOutput().split('\n');
+        if (lines.size() >= 2) {
+            address = QString::fromUtf8(lines[0].trimmed());
+            pid = lines[1].trimmed().toLongLong();
+        }
+    }
+    ~SessionBus()
+    {
+        if (pid > 0)
+            QProcess::execute(QStringLiteral("kill"), {QString::number(pid)});
+    }
+};
+
 } // namespace
 
 void editingRows(BenchContext &context)
@@ -76,7 +360,12 @@ void editingRows(BenchContext &context)
         editor.loadBytes(context.script);
         editor.show();
         bar.openFind();
-        const double ours = medianMs(5, [&] { bar.FindText->clear(); }, [&] { bar.FindText->setText("komentarz"); });
+        // Until every match is counted and marked, on the worker and in slices.
+        const double ours = medianMs(5, [&] { bar.FindText->clear(); }, [&] {
+            bar.FindText->setText("komentarz");
+            while (bar.isBusy())
+                QApplication::processEvents(QEventLoop::AllEvents);
+        });
         long found = 0;
         const double base = medianMs(5, [] {}, [&] {
             const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
@@ -106,6 +395,20 @@ void editingRows(BenchContext &context)
         require(parsed, "parse");
     }
     {
+        // What this process holds after the syntax and field checks of the 5 MB mission, against before.
+        form.SelectMission(0);
+        form.ListBox1Click();
+        pauseMs(3000);
+        const double before = ownResidentMb();
+        QEventLoop checked;
+        QObject::connect(form.SynEdit1->findChild<LiveFieldCheck *>(), &LiveFieldCheck::shown, &checked, &QEventLoop::quit);
+        QTimer::singleShot(60000, &checked, &QEventLoop::quit);
+        form.SynEdit1->markSaved();
+        checked.exec();
+        pauseMs(500);
+        row("memory after a check, MB", ownResidentMb(), before);
+    }
+    {
         // The main window's editor holds a 5 MB mission and checks it as it is typed in;
         // the baseline is the same editor with its check taken away.
         form.SelectMission(0);
@@ -116,5 +419,58 @@ void editingRows(BenchContext &context)
         const double base = slowestKeystrokeMs(*form.SynEdit1);
         row("slowest key, 5 MB", ours, base);
         form.SynEdit1->setModifiedFlag(false);
+    }
+    {
+        // Typing "en" into the find bar finds it twice on every line, about 180,000 times: the longest
+        // the window is held, by a key or by a slice of the marking that follows, against one frame.
+        CodeEditor editor;
+        FindBar bar(&editor);
+        editor.loadBytes(context.script);
+        editor.resize(form.SynEdit1->size());
+        editor.show();
+        bar.openFind();
+        settle();
+        double slowest = 0;
+        for (const QString &letter : {QStringLiteral("e"), QStringLiteral("n")}) {
+            QElapsedTimer held;
+            held.start();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, letter);
+            QApplication::sendEvent(bar.FindText, &press);
+            slowest = std::max(slowest, double(held.nsecsElapsed()) / 1e6);
+            QElapsedTimer waited;
+            waited.start();
+            while (bar.isBusy() && waited.elapsed() < 60000) {
+                held.restart();
+                QApplication::processEvents(QEventLoop::AllEvents);
+                slowest = std::max(slowest, double(held.nsecsElapsed()) / 1e6);
+                QThread::msleep(1);
+            }
+        }
+        require(bar.matches().size() > 150000, "find bar marks");
+        row("find bar, longest hold", slowest, 1000.0 / 60);
+    }
+    {
+        // Ours and Geany, each a program of its own on the same file, typed into in turns with the
+        // accessibility bus off and on; and what each process holds with the file open.
+        const QString geany = QStandardPaths::findExecutable(QStringLiteral("geany"));
+        WindowUnderTest probe;
+        if (geany.isEmpty() || !probe.available()) {
+            std::printf("| type, against Geany    | needs geany, xdotool and an X server with Damage |\n");
+        } else {
+            QFile::copy(QStringLiteral(GRIMWAKE_EDITOR), context.game + "grimwake-editor");
+            QFile::copy(QStringLiteral(GRIMWAKE_CHECKER), context.game + "grimwake-checker");
+            const SessionBus bus;
+            for (const bool accessibility : {false, true}) {
+                const PeerRound round = typeAgainstGeany(context, geany, accessibility, bus.address);
+                const auto measured = [](const std::vector<double> &keys) {
+                    return keys.size() == 9 && std::none_of(keys.begin(), keys.end(), [](double k) { return k < 0; });
+                };
+                require(round.oursMb > 0 && round.peerMb > 0 && measured(round.oursKeys) && measured(round.peerKeys),
+                        "typing against Geany");
+                row(accessibility ? "type 5 MB, a11y, Geany" : "type 5 MB, Geany", median(round.oursKeys),
+                    median(round.peerKeys));
+                row(accessibility ? "memory 5 MB, a11y, MB" : "memory 5 MB, Geany, MB", round.oursMb, round.peerMb);
+            }
+        }
     }
 }

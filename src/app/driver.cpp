@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QSocketNotifier>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -66,6 +68,10 @@ void StdinDriver::run(const QByteArray &line)
         const QByteArray bytes = QByteArray::fromHex(argument);
         m_form.SynEdit1->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<unsigned long>(bytes.size()),
                                        bytes.constData());
+    } else if (command == "line") {
+        m_form.SynEdit1->setCursorPosition(std::max(0, argument.toInt() - 1), 0);
+        m_form.SynEdit1->ensureCursorVisible();
+        m_form.SynEdit1->setFocus();
     } else if (command == "answer") {
         if (argument == "yes")
             m_answers.enqueue(Answer::Yes);

@@ -13,6 +13,7 @@ class TForm1;
 // work the real program in another process (and kill it):
 //   campaign NAME   opens the campaign as the chooser does
 //   type HEX        types the bytes given in hexadecimal at the caret
+//   line N          puts the caret at the start of line N (from 1) of the script, in view and focused
 //   answer yes|no|cancel|later   answers the next question (later is Później)
 //   text            prints "text HEX": the text as its file would hold it
 //   quit            closes the main window, which ends the program

@@ -93,13 +93,13 @@ TForm1::TForm1(const QString &gameFolder, QWidget *parent)
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->setFixedHeight(23);
     statusBar()->setSizeGripEnabled(true);
-    new LiveSyntaxCheck(SynEdit1, statusBar());
+    auto *syntaxCheck = new LiveSyntaxCheck(SynEdit1, statusBar());
     statusBar()->addPermanentWidget(new EncodingIndicator(
         SynEdit1, [] { return GamePaths::MissionFile; }, [this] { return m_loadedFile.bytes(); },
         [this](const QString &notice) { statusBar()->showMessage(notice); }, statusBar()));
     m_hintFollower = new HintFollower(this);
     auto missionFolder = [this] { return QDir(MissionDir).dirName(); };
-    auto *fieldCheck = new LiveFieldCheck(SynEdit1, missionFolder);
+    auto *fieldCheck = new LiveFieldCheck(SynEdit1, syntaxCheck, missionFolder);
     connect(fieldCheck, &LiveFieldCheck::unavailable, this, [this](const QString &reason) {
         statusBar()->showMessage(AppTexts::FieldCheckOff.arg(reason));
     });

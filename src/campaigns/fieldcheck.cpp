@@ -229,10 +229,9 @@ bool setForTheGame(const QByteArray &name)
     return name == "NewMission" || name == "SectorY" || name == "LoadMission";
 }
 
-void checkGlobals(const QByteArray &script, QList<FieldFinding> &out)
+void checkGlobals(const QList<GlobalUse> &uses, QList<FieldFinding> &out)
 {
     static const QStringList provided = sandboxGlobalNames();
-    const QList<GlobalUse> uses = scriptGlobals(script);
     QHash<QByteArray, int> firstSet;
     QHash<QByteArray, int> firstRead;
     QList<QByteArray> order;
@@ -261,19 +260,26 @@ void checkGlobals(const QByteArray &script, QList<FieldFinding> &out)
 
 QList<FieldFinding> checkMissionFields(const QByteArray &script, const MissionRun &run)
 {
+    // Without LoadMission the game takes nothing from the script: it is not compiled again.
+    return checkMissionFields(script, run, run.hasLoadMission ? scriptGlobals(script) : QList<GlobalUse>());
+}
+
+QList<FieldFinding> checkMissionFields(const QByteArray &script, const MissionRun &run, const QList<GlobalUse> &globals)
+{
     QList<FieldFinding> findings;
     // Without LoadMission the game takes nothing from the script: no field or name of it matters.
     if (!run.hasLoadMission)
         return findings;
     if (!run.missions.isEmpty())
         checkTable(run, decideEncoding(script), findings);
-    checkGlobals(script, findings);
+    checkGlobals(globals, findings);
     std::stable_sort(findings.begin(), findings.end(),
                      [](const FieldFinding &a, const FieldFinding &b) { return a.line < b.line; });
     return findings;
 }
 
-QList<FieldFinding> checkMissionScriptFields(const QByteArray &script, int missionNumber, QString *unavailable)
+QList<FieldFinding> checkMissionScriptFields(const QByteArray &script, int missionNumber, QString *unavailable,
+                                             const QList<GlobalUse> *globals)
 {
     const MissionRun run = runMissionScript(script, missionNumber, CheckerRole::Interactive);
     if (run.error && run.error->kind == LuaError::Kind::Unavailable) {
@@ -281,7 +287,7 @@ QList<FieldFinding> checkMissionScriptFields(const QByteArray &script, int missi
             *unavailable = run.error->message;
         return {};
     }
-    return checkMissionFields(script, run);
+    return globals ? checkMissionFields(script, run, *globals) : checkMissionFields(script, run);
 }
 
 QString fieldHelpText(const QString &field, const QString &missionFolder)

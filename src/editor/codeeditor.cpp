@@ -1,6 +1,7 @@
 #include "editor/codeeditor.h"
 
 #include "common/textfile.h"
+#include "editor/editoraccessible.h"
 #include "editor/lualexer.h"
 
 #include <Qsci/qscicommand.h>
@@ -77,6 +78,8 @@ QFont CodeEditor::editorFont(const QWidget *forDpi)
 CodeEditor::CodeEditor(QWidget *parent)
     : QsciScintilla(parent)
 {
+    // The component's own accessible counts characters from the text's start at every call.
+    EditorAccessible::install();
     m_font = editorFont(this);
     setUtf8(true);
     setEolMode(EolWindows);

@@ -2,11 +2,16 @@
 
 #include "common/missionfiles.h"
 #include "editor/codeeditor.h"
+#include "editor/syntaxcheck.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QtConcurrent>
 #include <Qsci/qscistyle.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <map>
 
@@ -35,24 +40,18 @@ const QsciStyle &noteStyle()
 
 } // namespace
 
-LiveFieldCheck::LiveFieldCheck(CodeEditor *editor, std::function<QString()> missionFolder)
+LiveFieldCheck::LiveFieldCheck(CodeEditor *editor, LiveSyntaxCheck *compiles, std::function<QString()> missionFolder)
     : QObject(editor), m_editor(editor), m_missionFolder(std::move(missionFolder))
 {
     editor->markerDefine(warningImage(), CodeEditor::FieldWarningMarker);
     editor->setAnnotationDisplay(QsciScintilla::AnnotationBoxed);
 
-    m_delay.setSingleShot(true);
-    m_delay.setInterval(DelayMs);
-    connect(&m_delay, &QTimer::timeout, this, &LiveFieldCheck::start);
     connect(&m_watcher, &QFutureWatcherBase::finished, this, &LiveFieldCheck::finished);
-    connect(editor, &QsciScintilla::textChanged, this, [this] {
-        ++m_generation;
-        m_delay.start();
-    });
-    connect(editor, &CodeEditor::saved, this, [this] {
-        m_delay.stop();
-        start();
-    });
+    connect(editor, &QsciScintilla::textChanged, this, [this] { ++m_generation; });
+    connect(compiles, &LiveSyntaxCheck::compiled, this,
+            [this](const QByteArray &script, bool parses, const QList<GlobalUse> &globals) {
+                start({script, parses, globals, m_generation});
+            });
 }
 
 QList<int> LiveFieldCheck::shownLines() const
@@ -63,22 +62,27 @@ QList<int> LiveFieldCheck::shownLines() const
     return lines;
 }
 
-void LiveFieldCheck::start()
+void LiveFieldCheck::start(const Job &job)
 {
     if (m_off)
         return;
     if (m_running) {
         m_pending = true;
+        m_pendingJob = job;
         return;
     }
     m_running = true;
     m_pending = false;
-    m_runningGeneration = m_generation;
-    m_watcher.setFuture(QtConcurrent::run([bytes = m_editor->textBytes(), encoding = m_editor->encoding(),
-                                          number = qMax(0, MissionNumberOfFolder(m_missionFolder()))] {
-        // The check reads the text as the file will hold it.
+    m_pendingJob = Job();
+    m_runningGeneration = job.generation;
+    m_watcher.setFuture(QtConcurrent::run([job, number = qMax(0, MissionNumberOfFolder(m_missionFolder()))] {
         Result result;
-        result.findings = checkMissionScriptFields(fileBytesOfEditor(bytes, encoding), number, &result.unavailable);
+        // A script that does not parse gives the game nothing: no field of it is checked.
+        if (job.parses)
+            result.findings = checkMissionScriptFields(job.script, number, &result.unavailable, &job.globals);
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
         return result;
     }));
 }
@@ -95,7 +99,7 @@ void LiveFieldCheck::finished()
     if (m_runningGeneration == m_generation)
         show(result.findings);
     if (m_pending)
-        start();
+        start(m_pendingJob);
 }
 
 void LiveFieldCheck::show(const QList<FieldFinding> &findings)

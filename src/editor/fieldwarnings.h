@@ -4,25 +4,24 @@
 
 #include <QFutureWatcher>
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
 
 class CodeEditor;
+class LiveSyntaxCheck;
 
 // Shows what the field check finds in the mission being edited: a yellow mark
-// in the gutter and a note under each line with a finding. Like the syntax
-// check it runs on a worker half a second after typing stops and after every
-// save, and drops a result for a text that has changed since.
+// in the gutter and a note under each line with a finding. It runs on a worker
+// each time the syntax check has compiled the text (half a second after typing
+// stops and after every save), takes the global names from that compile, and
+// drops a result for a text that has changed since.
 class LiveFieldCheck : public QObject
 {
     Q_OBJECT
 
 public:
     // missionFolder gives the folder name of the mission in the editor ("M03").
-    LiveFieldCheck(CodeEditor *editor, std::function<QString()> missionFolder);
-
-    static constexpr int DelayMs = 500;
+    LiveFieldCheck(CodeEditor *editor, LiveSyntaxCheck *compiles, std::function<QString()> missionFolder);
 
     // The lines (from 1) that show a warning, in order.
     QList<int> shownLines() const;
@@ -33,7 +32,14 @@ signals:
     void unavailable(const QString &reason);
 
 private:
-    void start();
+    struct Job
+    {
+        QByteArray script;
+        bool parses = false;
+        QList<GlobalUse> globals;
+        quint64 generation = 0; // of the text compiled
+    };
+    void start(const Job &job);
     void finished();
     void show(const QList<FieldFinding> &findings);
 
@@ -45,8 +51,8 @@ private:
 
     CodeEditor *m_editor;
     std::function<QString()> m_missionFolder;
-    QTimer m_delay;
     QFutureWatcher<Result> m_watcher;
+    Job m_pendingJob;
     quint64 m_generation = 0;
     quint64 m_runningGeneration = 0;
     bool m_running = false;

@@ -8,10 +8,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPromise>
 #include <QPushButton>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 namespace {
 
@@ -35,6 +37,28 @@ QToolButton *arrowButton(QWidget *parent, const char *name, Qt::ArrowType arrow,
     button->setToolTip(hint);
     button->setAutoRaise(true);
     return button;
+}
+
+// The same matches as TextSearch::findAll, given up as soon as a newer search is asked for.
+void countMatches(QPromise<QList<ByteRange>> &promise, const QByteArray &bytes, const TextSearch &search)
+{
+    QList<ByteRange> ranges;
+    if (search.isEmpty() || !search.error().isEmpty()) {
+        promise.addResult(ranges);
+        return;
+    }
+    const ShownText shown(bytes, TextEncoding::Utf8);
+    QRegularExpressionMatchIterator it = search.expression().globalMatch(shown.text());
+    for (qsizetype n = 0; it.hasNext(); ++n) {
+        if ((n & 1023) == 0 && promise.isCanceled())
+            return;
+        const QRegularExpressionMatch match = it.next();
+        if (match.capturedLength() == 0)
+            continue;
+        const qsizetype first = shown.byteOffset(match.capturedStart());
+        ranges.append({first, shown.byteOffset(match.capturedEnd()) - first});
+    }
+    promise.addResult(ranges);
 }
 
 template <typename Fn> void bindKey(QWidget *on, const QKeySequence &keys, Fn fn)
@@ -155,6 +179,10 @@ FindBar::FindBar(CodeEditor *editor, QWidget *parent)
             m_pending.start();
     });
 
+    connect(&m_count, &QFutureWatcherBase::finished, this, &FindBar::countFinished);
+    m_marking.setInterval(0);
+    connect(&m_marking, &QTimer::timeout, this, &FindBar::markSlice);
+
     m_editor->indicatorDefine(QsciScintilla::StraightBoxIndicator, MarkIndicator);
     m_editor->setIndicatorForegroundColor(QColor(255, 150, 0), MarkIndicator);
     m_editor->SendScintilla(QsciScintillaBase::SCI_INDICSETALPHA, MarkIndicator, 110L);
@@ -224,6 +252,9 @@ void FindBar::open(bool replace)
 void FindBar::closeBar()
 {
     m_pending.stop();
+    m_count.cancel();
+    m_counting = false;
+    m_marking.stop();
     m_editor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, MarkIndicator);
     m_editor->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0UL,
                             m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
@@ -233,34 +264,141 @@ void FindBar::closeBar()
 
 void FindBar::searchChanged()
 {
+    m_selectWhenCounted = true;
     refresh();
-    // Typing searches on from where the search began.
-    if (m_matches.isEmpty())
-        return;
-    auto it = std::find_if(m_matches.cbegin(), m_matches.cend(),
-                           [this](const ByteRange &m) { return m.start >= m_anchor; });
-    select(it != m_matches.cend() ? *it : m_matches.first());
-    showCount();
+}
+
+bool FindBar::isBusy() const
+{
+    return m_counting || m_marking.isActive();
 }
 
 void FindBar::refresh()
 {
     m_pending.stop();
+    m_marking.stop();
     m_search = TextSearch(FindText->text(), m_options.options());
-    m_matches = m_search.findAll(m_editor->textBytes());
-    const long length = m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    m_editor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, MarkIndicator);
-    m_editor->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0UL, length);
-    for (const ByteRange &m : std::as_const(m_matches))
-        m_editor->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(m.start),
-                                long(m.length));
+    // An older count is given up: its matches belong to another search or text.
+    m_count.cancel();
+    m_counting = false;
+    const QByteArray bytes = m_editor->textBytes();
+    if (bytes.size() < WorkerBytes) {
+        takeMatches(m_search.findAll(bytes));
+        return;
+    }
+    MatchCount->clear();
+    m_counting = true;
+    m_count.setFuture(QtConcurrent::run(countMatches, bytes, m_search));
+}
+
+void FindBar::countFinished()
+{
+    const QFuture<QList<ByteRange>> future = m_count.future();
+    if (!m_counting || future.isCanceled() || future.resultCount() == 0)
+        return;
+    m_counting = false;
+    takeMatches(future.result());
+}
+
+void FindBar::waitForCount()
+{
+    if (!m_counting)
+        return;
+    m_count.waitForFinished();
+    countFinished();
+}
+
+void FindBar::takeMatches(const QList<ByteRange> &matches)
+{
+    m_matches = matches;
+    // Typing searches on from where the search began.
+    if (m_selectWhenCounted && !m_matches.isEmpty()) {
+        auto it = std::find_if(m_matches.cbegin(), m_matches.cend(),
+                               [this](const ByteRange &m) { return m.start >= m_anchor; });
+        select(it != m_matches.cend() ? *it : m_matches.first());
+    }
+    m_selectWhenCounted = false;
     showCount();
+    // The lines in view first, then the rest from the start, a slice at a time; the old marks go
+    // as the new ones come, so neither holds the window for the whole text.
+    const long firstLine = m_editor->SendScintilla(
+        QsciScintillaBase::SCI_DOCLINEFROMVISIBLE,
+        static_cast<unsigned long>(m_editor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE)));
+    const long lastLine = firstLine + m_editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN) + 1;
+    const long length = m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const long from = m_editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
+    long to = m_editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lastLine));
+    if (to < from)
+        to = length;
+    if (length < WorkerBytes) {
+        // A small text is marked at once, as it was searched.
+        qsizetype first = 0;
+        markSpan(0, length, first);
+        m_marking.stop();
+        return;
+    }
+    qsizetype next = std::lower_bound(m_matches.cbegin(), m_matches.cend(), qsizetype(from),
+                                      [](const ByteRange &m, qsizetype p) { return m.start < p; }) -
+                     m_matches.cbegin();
+    m_shownFrom = from;
+    m_shownTo = markSpan(from, to, next);
+    m_shownNext = next;
+    m_markAt = 0;
+    m_markNext = 0;
+    markSlice();
+}
+
+qsizetype FindBar::markSpan(qsizetype from, qsizetype to, qsizetype &next)
+{
+    qsizetype last = next;
+    while (last < m_matches.size() && m_matches[last].start < to)
+        ++last;
+    // A match that runs past the span is marked whole; the span grows to its end.
+    if (last > next)
+        to = std::max(to, m_matches[last - 1].end());
+    // Each mark would be told to every listener of the editor's changes: nobody listens for marks.
+    const long events = m_editor->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK);
+    m_editor->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK,
+                            static_cast<unsigned long>(events & ~long(QsciScintillaBase::SC_MOD_CHANGEINDICATOR)));
+    m_editor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, MarkIndicator);
+    m_editor->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(from), long(to - from));
+    for (qsizetype i = next; i < last; ++i)
+        m_editor->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(m_matches[i].start),
+                                long(m_matches[i].length));
+    m_editor->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, static_cast<unsigned long>(events));
+    next = last;
+    return to;
+}
+
+void FindBar::markSlice()
+{
+    // Bytes of the text marked in one go: a hundred matches or so at most.
+    constexpr qsizetype kSpan = 2 * 1024;
+    QElapsedTimer slice;
+    slice.start();
+    const qsizetype length = m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    while (m_markAt < length && !slice.hasExpired(SliceMs)) {
+        if (m_markAt >= m_shownFrom && m_markAt < m_shownTo) {
+            m_markAt = m_shownTo;
+            m_markNext = std::max(m_markNext, m_shownNext);
+            continue;
+        }
+        qsizetype to = std::min(m_markAt + kSpan, length);
+        if (m_markAt < m_shownFrom)
+            to = std::min(to, m_shownFrom);
+        m_markAt = markSpan(m_markAt, to, m_markNext);
+    }
+    if (m_markAt < length)
+        m_marking.start();
+    else
+        m_marking.stop();
 }
 
 void FindBar::refreshIfPending()
 {
     if (m_pending.isActive())
         refresh();
+    waitForCount();
 }
 
 QList<ByteRange> FindBar::matches()
@@ -383,6 +521,7 @@ void FindBar::replaceAll()
     m_editor->endUndoAction();
     m_editor->noteReplaced();
     refresh();
+    waitForCount();
     MatchCount->setText(EditorTexts::ReplacedCount.arg(replaced));
 }
 

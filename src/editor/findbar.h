@@ -2,6 +2,8 @@
 
 #include "search/textsearch.h"
 
+#include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QTimer>
 #include <QWidget>
 
@@ -28,6 +30,9 @@ SearchOptionButtons addSearchOptionButtons(QWidget *parent, QBoxLayout *layout);
 // The find and replace bar under a code editor (Ctrl+F, Ctrl+H). It marks every
 // match in the text, counts them and steps through them; it searches the
 // editor's bytes as shown (see ShownText) and replaces only the matched bytes.
+// In a large text the matches are counted on a worker, a newer search abandons
+// an older one, and the marks are set on the lines in view first, then on the
+// rest a slice at a time, so no key in the field waits for the whole text.
 class FindBar : public QWidget
 {
     Q_OBJECT
@@ -38,6 +43,13 @@ public:
 
     // Indicator number of the match marks; the editor's other indicators stay clear of it.
     static constexpr int MarkIndicator = 28;
+    // Texts from this size on are searched on a worker.
+    static constexpr qsizetype WorkerBytes = 256 * 1024;
+    // The longest a slice of marking holds the window: well within a frame, as the machine may take more.
+    static constexpr int SliceMs = 5;
+
+    // True while matches are counted or marked.
+    bool isBusy() const;
 
     QLineEdit *FindText;
     QToolButton *MatchCase;
@@ -72,6 +84,14 @@ private:
     void searchChanged();
     void refresh();
     void refreshIfPending();
+    // Takes the matches of the latest search: marks, counts, and selects one when asked.
+    void takeMatches(const QList<ByteRange> &matches);
+    void countFinished();
+    void waitForCount();
+    void markSlice();
+    // Clears the marks of the bytes from..to and marks the matches from index next that start
+    // there, leaving next after them; the end of what it covered.
+    qsizetype markSpan(qsizetype from, qsizetype to, qsizetype &next);
     bool readyToStep();
     void select(const ByteRange &match);
     ByteRange selection() const;
@@ -86,4 +106,15 @@ private:
     QList<ByteRange> m_matches;
     QTimer m_pending;
     qsizetype m_anchor = 0;
+    QFutureWatcher<QList<ByteRange>> m_count;
+    bool m_counting = false;
+    bool m_selectWhenCounted = false;
+    // Marking walks the text from m_markAt (the matches from m_markNext) past the bytes in
+    // view, m_shownFrom to m_shownTo, which were marked first.
+    QTimer m_marking;
+    qsizetype m_markAt = 0;
+    qsizetype m_markNext = 0;
+    qsizetype m_shownFrom = 0;
+    qsizetype m_shownTo = 0;
+    qsizetype m_shownNext = 0;
 };

@@ -10,6 +10,10 @@
 #include <QtConcurrent>
 #include <Qsci/qscistyle.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 QImage errorImage()
@@ -91,15 +95,25 @@ void LiveSyntaxCheck::start()
     m_runningReportsSave = m_reportSave;
     m_watcher.setFuture(QtConcurrent::run([bytes = m_editor->textBytes(), encoding = m_editor->encoding()] {
         // The check reads the text as the file will hold it.
-        return checkLuaSyntax(fileBytesOfEditor(bytes, encoding));
+        Compile compile;
+        compile.script = fileBytesOfEditor(bytes, encoding);
+        compile.error = checkLuaSyntax(compile.script, {}, &compile.globals);
+#ifdef __GLIBC__
+        // The compile of a large script leaves its tens of megabytes in this worker's heap otherwise.
+        malloc_trim(0);
+#endif
+        return compile;
     }));
 }
 
 void LiveSyntaxCheck::finished()
 {
     m_running = false;
-    if (m_runningGeneration == m_generation)
-        show(m_watcher.result(), m_runningReportsSave);
+    if (m_runningGeneration == m_generation) {
+        const Compile compile = m_watcher.result();
+        show(compile.error, m_runningReportsSave);
+        emit compiled(compile.script, !compile.error, compile.globals);
+    }
     if (m_pending)
         start();
 }

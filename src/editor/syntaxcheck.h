@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lua/luaengine.h"
+#include "lua/luaglobals.h"
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -16,7 +17,8 @@ class QStatusBar;
 // second after typing stops and after every save the text is parsed on a
 // worker thread, and the first error is shown on its line (a marker in the
 // gutter and a note under the line) and in the status bar. A result for a text
-// that has changed since is dropped; typing never waits for a check.
+// that has changed since is dropped; typing never waits for a check. The one
+// compile also reads the script's global names, for the field check.
 class LiveSyntaxCheck : public QObject
 {
     Q_OBJECT
@@ -34,6 +36,9 @@ public:
 signals:
     // A result has been shown (or the marks taken away).
     void shown();
+    // The text as it stands was compiled: script is the file's bytes; globals are
+    // its global names when it parses.
+    void compiled(const QByteArray &script, bool parses, const QList<GlobalUse> &globals);
 
 private:
     void textChanged();
@@ -45,7 +50,13 @@ private:
     CodeEditor *m_editor;
     QLabel *m_status;
     QTimer m_delay;
-    QFutureWatcher<std::optional<LuaError>> m_watcher;
+    struct Compile
+    {
+        QByteArray script;
+        std::optional<LuaError> error;
+        QList<GlobalUse> globals;
+    };
+    QFutureWatcher<Compile> m_watcher;
     quint64 m_generation = 0;
     quint64 m_runningGeneration = 0;
     bool m_running = false;

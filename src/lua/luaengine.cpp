@@ -1,5 +1,7 @@
 #include "lua/luaengine.h"
 
+#include "lua/luaglobals.h"
+
 #include "lua/luamessages.h"
 #include "lua/luatexts.h"
 #include "lua/sandbox.h"
@@ -579,7 +581,17 @@ int driveMission(lua_State *L)
 
 } // namespace
 
-std::optional<LuaError> checkLuaSyntax(const QByteArray &script, const LuaLimits &limits)
+namespace {
+
+int appendDump(lua_State *, const void *bytes, size_t size, void *out)
+{
+    static_cast<std::string *>(out)->append(static_cast<const char *>(bytes), size);
+    return 0;
+}
+
+} // namespace
+
+std::optional<LuaError> checkLuaSyntax(const QByteArray &script, const LuaLimits &limits, QList<GlobalUse> *globals)
 {
     if (auto refused = refuseBeforeLoading(script, limits))
         return refused;
@@ -590,9 +602,15 @@ std::optional<LuaError> checkLuaSyntax(const QByteArray &script, const LuaLimits
         return limitError(box);
     lua_State *L = state.get();
     const int status = luaL_loadbuffer(L, script.constData(), size_t(script.size()), kChunkName);
-    if (status == 0)
-        return std::nullopt;
-    return errorOnTop(L, status, LuaError::Kind::Syntax);
+    if (status != 0)
+        return errorOnTop(L, status, LuaError::Kind::Syntax);
+    if (globals) {
+        std::string dump;
+        globals->clear();
+        if (lua_dump(L, appendDump, &dump) != 0 || !globalUsesOfDump(dump, *globals))
+            globals->clear();
+    }
+    return std::nullopt;
 }
 
 MissionRun runInSandbox(const QByteArray &script, int missionNumber, const LuaLimits &limits)

@@ -42,8 +42,12 @@ struct LuaLimits
     double seconds = 5.0;
 };
 
-// Parses the script without running it.
-std::optional<LuaError> checkLuaSyntax(const QByteArray &script, const LuaLimits &limits = {});
+struct GlobalUse;
+
+// Parses the script without running it. When it parses and globals is given, the
+// global names it uses are read from the same compile (see scriptGlobals()).
+std::optional<LuaError> checkLuaSyntax(const QByteArray &script, const LuaLimits &limits = {},
+                                       QList<GlobalUse> *globals = nullptr);
 
 // A captured Lua value as plain Qt data (strings longer than
 // MissionRun::maxStringBytes cut and ended with "…"): a number is a double, a string is a

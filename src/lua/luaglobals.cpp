@@ -200,7 +200,12 @@ QList<GlobalUse> scriptGlobals(const QByteArray &script)
     if (lua_dump(L, collectDump, &dump) != 0)
         return {};
     QList<GlobalUse> uses;
-    if (!DumpReader(dump).read(uses))
+    if (!globalUsesOfDump(dump, uses))
         return {};
     return uses;
+}
+
+bool globalUsesOfDump(const std::string &dump, QList<GlobalUse> &uses)
+{
+    return DumpReader(dump).read(uses);
 }

@@ -666,6 +666,27 @@ private slots:
         QCOMPARE(readFileBytes(missionFile("M00")), kDiskScript);
     }
 
+    void drivenCaretGoesToALine_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("first") << 1 << "--" + kDiskScript;
+        QTest::newRow("after the last line end") << 2 << kDiskScript + "--";
+    }
+
+    void drivenCaretGoesToALine()
+    {
+        QFETCH(int, line);
+        QFETCH(QByteArray, text);
+        Program program(m_game, m_dir.path() + QStringLiteral("/data%1").arg(m_run));
+        QVERIFY(program.started());
+        QCOMPARE(program.command("campaign Alpha"), QStringList());
+        QCOMPARE(program.command("line " + QByteArray::number(line)), QStringList());
+        QCOMPARE(program.command("type " + QByteArray("--").toHex()), QStringList());
+        QCOMPARE(program.text(), text);
+        program.kill();
+    }
+
     // However the editor ends, its checker processes end with it.
     void checkersEndWithTheEditor_data()
     {

@@ -214,6 +214,45 @@ private slots:
         QVERIFY(scriptGlobals(QByteArray("\x1bLuaQ\0", 6)).isEmpty());
     }
 
+    // The syntax check's one compile gives the same global uses, and none with an error.
+    void syntaxCheckReadsTheGlobals_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<bool>("parses");
+        QTest::newRow("functions") << QByteArray("local a = 1\nfunction f()\n  return x + b\nend\ny = function() z = q end\n") << true;
+        QTest::newRow("mission") << mission("\tNewMission.Money = Cash") << true;
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("error") << QByteArray("x = = 1") << false;
+    }
+
+    void syntaxCheckReadsTheGlobals()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(bool, parses);
+        QList<GlobalUse> globals{GlobalUse{"left over", 1, false}};
+        QCOMPARE(!checkLuaSyntax(script, {}, &globals), parses);
+        const QList<GlobalUse> compiled = scriptGlobals(script);
+        QCOMPARE(globals.size(), parses ? compiled.size() : globals.size());
+        for (qsizetype i = 0; parses && i < compiled.size(); ++i) {
+            QCOMPARE(globals[i].name, compiled[i].name);
+            QCOMPARE(globals[i].line, compiled[i].line);
+            QCOMPARE(globals[i].set, compiled[i].set);
+        }
+        if (parses && !script.isEmpty())
+            QVERIFY(!globals.isEmpty());
+    }
+
+    // The field check given the names from that compile finds what it finds compiling itself.
+    void fieldCheckTakesCompiledGlobals()
+    {
+        const QByteArray script = mission("\tNewMission.Money = Cash\r\n\tUnused = 1");
+        QList<GlobalUse> globals;
+        QVERIFY(!checkLuaSyntax(script, {}, &globals));
+        const QStringList found = texts(checkMissionScriptFields(script, 1, nullptr, &globals));
+        QCOMPARE(found, texts(checkMissionScriptFields(script, 1)));
+        QVERIFY(found.size() >= 2);
+    }
+
     void campaignCheckCarriesFieldFindings()
     {
         QTemporaryDir dir;

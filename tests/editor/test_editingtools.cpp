@@ -275,6 +275,69 @@ private slots:
         QVERIFY(e.window.isVisible());
     }
 
+    // A text past the size searched on a worker: "alfa" ends every line, "beta" every
+    // third, so the counts tell the searches apart.
+    static QByteArray largeText(int lines)
+    {
+        QByteArray text;
+        for (int i = 0; i < lines; ++i)
+            text += (i % 3 == 0 ? "x = 'beta' -- alfa\r\n" : "y = 0 -- alfa\r\n");
+        return text;
+    }
+
+    static int markedRuns(CodeEditor *editor)
+    {
+        const long length = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        int runs = 0;
+        for (long at = 0; at < length;) {
+            const long end = editor->SendScintilla(QsciScintillaBase::SCI_INDICATOREND, FindBar::MarkIndicator, at);
+            if (editor->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, FindBar::MarkIndicator, at))
+                ++runs;
+            if (end <= at)
+                break;
+            at = end;
+        }
+        return runs;
+    }
+
+    void findBarCountsALargeTextOnAWorker_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("one search") << QStringList{"alfa"} << 30000 << "1 z 30000";
+        QTest::newRow("a newer search abandons the older")
+            << QStringList{"alfa", "beta"} << 30000 << "1 z 10000";
+        QTest::newRow("back to the first") << QStringList{"beta", "alf", "alfa"} << 30000 << "1 z 30000";
+    }
+
+    void findBarCountsALargeTextOnAWorker()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(int, lines);
+        QFETCH(QString, count);
+        const QByteArray text = largeText(lines);
+        QVERIFY(text.size() >= FindBar::WorkerBytes);
+        EditorWithBar e(text);
+        activate(e.window, e.editor);
+        e.bar->openFind();
+        // Each search is asked for before the one before it could end.
+        for (const QString &t : typed)
+            e.bar->FindText->setText(t);
+        QTRY_VERIFY(!e.bar->isBusy());
+        QCOMPARE(e.bar->MatchCount->text(), count);
+        const QString word = typed.last();
+        const int expected = count.section(' ', 2).toInt();
+        // Every match of the last search is marked, and nothing of the older ones.
+        QCOMPARE(markedRuns(e.editor), expected);
+        QCOMPARE(e.bar->matches().size(), expected);
+        for (const ByteRange &m : e.bar->matches().mid(0, 50) + e.bar->matches().mid(expected - 50)) {
+            QVERIFY(e.marked(m.start));
+            QCOMPARE(e.editor->bytes(int(m.start), int(m.end())).chopped(1), word.toUtf8());
+        }
+        QCOMPARE(e.selection().length, qsizetype(word.size()));
+    }
+
     void findBarShowsABadExpression()
     {
         EditorWithBar e("(a)\r\n");

@@ -1,6 +1,7 @@
 #include "editor/codeeditor.h"
 #include "editor/lualexer.h"
 
+#include <QAccessible>
 #include <QtTest>
 
 class TestEditor : public QObject
@@ -209,7 +210,74 @@ private slots:
         QCOMPARE(level(1) & QsciScintilla::SC_FOLDLEVELNUMBERMASK, QsciScintilla::SC_FOLDLEVELBASE + 1);
         QCOMPARE(level(3) & QsciScintilla::SC_FOLDLEVELNUMBERMASK, QsciScintilla::SC_FOLDLEVELBASE);
     }
+    void accessibleText_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("ascii") << QByteArray("local a = 1\r\nprint(a)\r\n");
+        QTest::newRow("polish") << QByteArray("-- zażółć\r\nx = 'gęślą jaźń'\r\n\r\nkoniec");
+        QTest::newRow("outside the plane") << QByteArray("a = '\xf0\x9f\x98\x80'\r\nb\xc5\x82\r\n");
+        QTest::newRow("one line") << QByteArray("\xc5\xbc\xc3\xb3\xc5\x82w");
+    }
+
+    // A screen reader reads characters: every offset it is given names the same
+    // character as the text counted from its start, whatever the line.
+    void accessibleText()
+    {
+        QFETCH(QByteArray, text);
+        CodeEditor editor;
+        editor.loadBytes(text);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&editor);
+        QVERIFY(accessible);
+        QAccessibleTextInterface *texts = accessible->textInterface();
+        QVERIFY(texts);
+        QVERIFY(accessible->editableTextInterface());
+
+        const QList<uint> characters = QString::fromUtf8(text).toUcs4();
+        QCOMPARE(texts->characterCount(), characters.size());
+        for (int offset = 0; offset < characters.size(); ++offset) {
+            const QString one = texts->text(offset, offset + 1);
+            QCOMPARE(one.toUcs4(), QList<uint>{characters[offset]});
+        }
+        QCOMPARE(texts->text(0, -1), QString::fromUtf8(text));
+
+        // The caret and the selection, set by position in bytes, read back as characters.
+        for (int offset = 0; offset <= characters.size(); offset += 3) {
+            const QByteArray before = QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), offset).toUtf8();
+            editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(before.size()));
+            QCOMPARE(texts->cursorPosition(), offset);
+            texts->setCursorPosition(offset);
+            QCOMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), long(before.size()));
+        }
+        texts->setSelection(0, 1, characters.size() - 1);
+        int start = -1, end = -1;
+        texts->selection(0, &start, &end);
+        QCOMPARE(std::make_pair(start, end), std::make_pair(1, int(characters.size()) - 1));
+        QCOMPARE(editor.selectedText().toUcs4(), characters.mid(1, characters.size() - 2));
+    }
+
+    void accessibleLinesAndEdits()
+    {
+        CodeEditor editor;
+        editor.loadBytes("pierwsza\r\nżółta\r\ntrzecia");
+        QAccessibleTextInterface *texts = QAccessible::queryAccessibleInterface(&editor)->textInterface();
+        int start = -1, end = -1;
+        // "żółta" starts at character 10 and ends with its line end.
+        QCOMPARE(texts->textAtOffset(12, QAccessible::LineBoundary, &start, &end), QString("żółta\r\n"));
+        QCOMPARE(std::make_pair(start, end), std::make_pair(10, 17));
+        QCOMPARE(texts->textBeforeOffset(12, QAccessible::LineBoundary, &start, &end), QString("pierwsza\r\n"));
+        QCOMPARE(texts->textAfterOffset(12, QAccessible::LineBoundary, &start, &end), QString("trzecia"));
+        QCOMPARE(std::make_pair(start, end), std::make_pair(17, 24));
+        QCOMPARE(texts->textAtOffset(11, QAccessible::WordBoundary, &start, &end), QString("żółta"));
+
+        QAccessibleEditableTextInterface *edits = QAccessible::queryAccessibleInterface(&editor)->editableTextInterface();
+        edits->replaceText(10, 15, QStringLiteral("zielona"));
+        edits->insertText(0, QStringLiteral("ą"));
+        edits->deleteText(1, 2);
+        QCOMPARE(editor.textBytes(), QByteArray("ąierwsza\r\nzielona\r\ntrzecia"));
+        QCOMPARE(texts->characterCount(), 26);
+    }
 };
+
 
 QTEST_MAIN(TestEditor)
 #include "test_editor.moc"
