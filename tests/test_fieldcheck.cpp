@@ -1,6 +1,7 @@
 #include "campaigns/campaigncheck.h"
 #include "campaigns/fieldcheck.h"
 #include "lua/luaglobals.h"
+#include "lua/scriptchecker.h"
 #include "testhelpers.h"
 #include "wizard/missionscript.h"
 #include "wizard/wizardhints.h"
@@ -212,6 +213,41 @@ private slots:
         QCOMPARE(uses, (QStringList{"2 set f", "5 set y", "3 get x", "3 get AIM_AddMision", "5 get q", "5 set z"}));
         QVERIFY(scriptGlobals("x = = 1").isEmpty());
         QVERIFY(scriptGlobals(QByteArray("\x1bLuaQ\0", 6)).isEmpty());
+    }
+
+    // The checker reads the names from the compile that runs the script and sends each name's
+    // first read and first set, in compile order, with its line.
+    void runCarriesTheFirstUseOfEachName_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QStringList>("uses");
+        QTest::newRow("repeated uses") << QByteArray("function LoadMission(id)\n  x = y\n  x = y + x\n  AIM_AddMission({})\nend\n")
+                                       << QStringList{"1 set LoadMission", "2 get y", "2 set x", "3 get x", "4 get AIM_AddMission"};
+        QTest::newRow("fails at run time") << QByteArray("a = b\nerror('x')\nc = a\n")
+                                           << QStringList{"1 get b", "1 set a", "2 get error", "3 get a", "3 set c"};
+        QTest::newRow("does not parse") << QByteArray("x = = 1\n") << QStringList{};
+    }
+
+    void runCarriesTheFirstUseOfEachName()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QStringList, uses);
+        QStringList sent;
+        for (const GlobalUse &use : runMissionScript(script, 1, CheckerRole::Interactive).globals)
+            sent << QString::number(use.line) + (use.set ? " set " : " get ") + QString::fromUtf8(use.name);
+        QCOMPARE(sent, uses);
+    }
+
+    // Countless names end in a bounded list, cut at a name, never inside one.
+    void firstUsesAreBounded()
+    {
+        QList<GlobalUse> uses;
+        for (int i = 0; i < 100; ++i)
+            uses.append({"name" + QByteArray::number(i % 60).rightJustified(2, '0'), i + 1, i >= 60});
+        const QList<GlobalUse> first = firstGlobalUses(uses, 6 * 10);
+        QCOMPARE(first.size(), 10);
+        QCOMPARE(first.last().name, QByteArray("name09"));
+        QCOMPARE(firstGlobalUses(uses, 1'000'000).size(), 60 + 40);
     }
 
     void campaignCheckCarriesFieldFindings()

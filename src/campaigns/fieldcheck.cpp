@@ -2,7 +2,6 @@
 
 #include "campaigns/checktexts.h"
 #include "common/textencoding.h"
-#include "lua/luaglobals.h"
 #include "lua/scriptchecker.h"
 #include "wizard/missionscript.h"
 #include "wizard/wizardfields.h"
@@ -229,10 +228,9 @@ bool setForTheGame(const QByteArray &name)
     return name == "NewMission" || name == "SectorY" || name == "LoadMission";
 }
 
-void checkGlobals(const QByteArray &script, QList<FieldFinding> &out)
+void checkGlobals(const QList<GlobalUse> &uses, QList<FieldFinding> &out)
 {
     static const QStringList provided = sandboxGlobalNames();
-    const QList<GlobalUse> uses = scriptGlobals(script);
     QHash<QByteArray, int> firstSet;
     QHash<QByteArray, int> firstRead;
     QList<QByteArray> order;
@@ -267,7 +265,7 @@ QList<FieldFinding> checkMissionFields(const QByteArray &script, const MissionRu
         return findings;
     if (!run.missions.isEmpty())
         checkTable(run, decideEncoding(script), findings);
-    checkGlobals(script, findings);
+    checkGlobals(run.globals, findings);
     std::stable_sort(findings.begin(), findings.end(),
                      [](const FieldFinding &a, const FieldFinding &b) { return a.line < b.line; });
     return findings;

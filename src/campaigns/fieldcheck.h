@@ -19,7 +19,7 @@ struct FieldFinding
 };
 
 // Checks the table that run captured from the first AIM_AddMission call (when
-// there is one) and the global names of script, in the order of their lines;
+// there is one) and the global names the run read from script, in the order of their lines;
 // nothing when the script defines no LoadMission.
 QList<FieldFinding> checkMissionFields(const QByteArray &script, const MissionRun &run);
 

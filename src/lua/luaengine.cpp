@@ -535,6 +535,14 @@ struct Mission
     std::optional<LuaError> *error;
 };
 
+// The names come from the compile that runs the script, so the editor never compiles it again for them.
+void noteGlobals(lua_State *L, MissionRun &run)
+{
+    QList<GlobalUse> uses;
+    if (loadedChunkGlobals(L, uses))
+        run.globals = firstGlobalUses(uses, MissionRun::maxGlobalNameBytes);
+}
+
 void noteFailure(lua_State *L, int status, Mission &mission)
 {
     *mission.error = errorOnTop(L, status, LuaError::Kind::Runtime);
@@ -555,6 +563,7 @@ int driveMission(lua_State *L)
         *mission.error = errorOnTop(L, status, LuaError::Kind::Syntax);
         return 0;
     }
+    noteGlobals(L, *box.run);
     box.timed = true;
     box.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                       std::chrono::duration<double>(box.limits.seconds));

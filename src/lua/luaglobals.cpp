@@ -2,6 +2,8 @@
 
 #include "lua/luaengine.h"
 
+#include <QSet>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -196,11 +198,41 @@ QList<GlobalUse> scriptGlobals(const QByteArray &script)
     lua_State *L = state.get();
     if (luaL_loadbuffer(L, script.constData(), size_t(script.size()), kChunkName) != 0)
         return {};
-    std::string dump;
-    if (lua_dump(L, collectDump, &dump) != 0)
-        return {};
     QList<GlobalUse> uses;
-    if (!DumpReader(dump).read(uses))
+    if (!loadedChunkGlobals(L, uses))
         return {};
     return uses;
+}
+
+bool loadedChunkGlobals(lua_State *L, QList<GlobalUse> &uses)
+{
+    if (!lua_isfunction(L, -1) || lua_iscfunction(L, -1))
+        return false;
+    std::string dump;
+    if (lua_dump(L, collectDump, &dump) != 0)
+        return false;
+    QList<GlobalUse> read;
+    if (!DumpReader(dump).read(read))
+        return false;
+    uses = std::move(read);
+    return true;
+}
+
+QList<GlobalUse> firstGlobalUses(const QList<GlobalUse> &uses, qsizetype maxNameBytes)
+{
+    QList<GlobalUse> first;
+    QSet<QByteArray> read;
+    QSet<QByteArray> set;
+    qsizetype nameBytes = 0;
+    for (const GlobalUse &use : uses) {
+        QSet<QByteArray> &seen = use.set ? set : read;
+        if (seen.contains(use.name))
+            continue;
+        nameBytes += use.name.size();
+        if (nameBytes > maxNameBytes)
+            break;
+        seen.insert(use.name);
+        first.append(use);
+    }
+    return first;
 }

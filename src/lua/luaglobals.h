@@ -12,6 +12,18 @@ struct GlobalUse
     bool set = false;
 };
 
+struct lua_State;
+
 // The global uses of a script in the order its functions are compiled; the
 // script is parsed, never run. Empty when it does not parse.
 QList<GlobalUse> scriptGlobals(const QByteArray &script);
+
+// The same for the chunk a load has just left on top of L's stack, which stays
+// there; false when it is no Lua function or its compiled form cannot be read.
+// Raises no Lua error, so it may run inside a protected call.
+bool loadedChunkGlobals(lua_State *L, QList<GlobalUse> &uses);
+
+// Of each name only its first read and its first set, in the order of uses: all
+// a check of names needs. It stops once the names would pass maxNameBytes, so a
+// script of countless names yields a bounded list.
+QList<GlobalUse> firstGlobalUses(const QList<GlobalUse> &uses, qsizetype maxNameBytes);
