@@ -13,9 +13,13 @@
 #include <QByteArrayView>
 
 #include <cmath>
+#include <deque>
+#include <future>
 #include <optional>
 
 namespace {
+
+constexpr size_t kScriptsInFlight = 3;
 
 // Where the script sets a field, as "Field =" at a word's start: the line (from 1, 0 when no
 // line does) and the value as written there, without a comment or a closing ";" or ",".
@@ -137,10 +141,10 @@ void appendFieldFindings(const QString &mission, const QList<FieldFinding> &foun
 }
 
 // Runs one mission and notes what is wrong with its script; its links are added to the report.
-void checkMission(CampaignReport &report, int index, const QByteArray &script, QList<CampaignFinding> &findings)
+void checkMission(CampaignReport &report, int index, const QByteArray &script, const MissionRun &run,
+                  QList<CampaignFinding> &findings)
 {
     CampaignMission &mission = report.missions[index];
-    const MissionRun run = runMissionScript(script, std::max(0, mission.number), CheckerRole::Batch);
     if (run.error && run.error->kind == LuaError::Kind::Unavailable) {
         report.checkerError = run.error->message;
         return;
@@ -255,6 +259,21 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
         mission.number = MissionNumberOfFolder(name);
         report.missions.append(mission);
     }
+    // A few scripts wait in the checker's queue, so it runs the next while this thread checks
+    // the last one's fields; only a few, so a campaign of large scripts is never held whole.
+    struct Pending
+    {
+        int index;
+        QByteArray script;
+        std::future<MissionRun> run;
+    };
+    std::deque<Pending> pending;
+    auto finishOne = [&] {
+        Pending next = std::move(pending.front());
+        pending.pop_front();
+        const MissionRun run = next.run.get();
+        checkMission(report, next.index, next.script, run, findings[report.missions[next.index].name]);
+    };
     for (int i = 0; i < report.missions.size(); ++i) {
         CampaignMission &mission = report.missions[i];
         QList<CampaignFinding> &found = findings[mission.name];
@@ -268,11 +287,17 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
         if (!report.checkerError.isEmpty())
             continue;
         try {
-            checkMission(report, i, edited ? editedText : readFileBytes(path), found);
+            QByteArray script = edited ? editedText : readFileBytes(path);
+            std::future<MissionRun> run = startMissionScript(script, std::max(0, mission.number), CheckerRole::Batch);
+            pending.push_back({i, std::move(script), std::move(run)});
         } catch (const FileError &error) {
             found.append({CampaignFinding::Kind::Unreadable, mission.name, 0, CheckTexts::Unreadable.arg(error.reason())});
         }
+        if (pending.size() >= kScriptsInFlight)
+            finishOne();
     }
+    while (!pending.empty())
+        finishOne();
     resolveLinks(report, findings);
     report.first = firstMission(report);
     findUnreachable(report, findings);
