@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -248,13 +249,10 @@ double cpuMs()
         + usage.ru_stime.tv_usec / 1e3;
 }
 
-double residentMiB()
+double heapMiB()
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 PeerRun runPeer(const QString &program, const QStringList &arguments, const QString &outputPath)
@@ -278,14 +276,33 @@ PeerRun runPeer(const QString &program, const QStringList &arguments, const QStr
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return run;
-    int status = 0;
+    // The peak is read from the running program itself: the maximum resident size wait4 gives
+    // starts from this process's, which the child shared until it started the peer.
+    const QString status = QStringLiteral("/proc/%1/status").arg(pid);
+    int exitStatus = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+    double peakKiB = 0;
+    for (;;) {
+        const pid_t ended = wait4(pid, &exitStatus, WNOHANG, &usage);
+        if (ended == pid)
+            break;
+        if (ended < 0)
+            return run;
+        QFile file(status);
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : file.readAll().split('\n')) {
+                if (line.startsWith("VmHWM:"))
+                    peakKiB = std::max(peakKiB, line.mid(6).trimmed().split(' ').value(0).toDouble());
+            }
+        }
+        usleep(200);
+    }
+    if (!WIFEXITED(exitStatus) || WEXITSTATUS(exitStatus) > 1)
         return run;
     run.wallMs = double(timer.nsecsElapsed()) / 1e6;
     run.cpuMs = usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 + usage.ru_stime.tv_sec * 1e3
                 + usage.ru_stime.tv_usec / 1e3;
-    run.peakMiB = usage.ru_maxrss / 1024.0;
+    run.peakMiB = peakKiB / 1024.0;
     return run;
 }
 

@@ -91,8 +91,10 @@ void writeRaw(const QString &path, const QByteArray &bytes);
 // The CPU time this process has used, in milliseconds.
 double cpuMs();
 
-// This process's resident memory now, in MiB.
-double residentMiB();
+// The memory this process's allocator has handed out and not had back, in MiB: what an
+// operation adds, even where freed memory of earlier ones is reused without growing the
+// resident size.
+double heapMiB();
 
 // A peer program run to its end with its output into a file: its wall and CPU time in
 // milliseconds and its peak memory in MiB. wallMs is -1 when it could not run or failed.

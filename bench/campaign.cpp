@@ -164,18 +164,18 @@ void campaignRows(BenchContext &context)
             const QString output = context.dir + "/rg.txt";
             std::vector<double> oursCpu, rgCpu, oursWall, rgWall, oursPeak, rgPeak;
             for (int i = 0; i < 7; ++i) {
-                const double before = residentMiB();
+                const double before = heapMiB();
                 double peak = before;
                 const double cpuBefore = cpuMs();
                 QElapsedTimer timer;
                 timer.start();
                 QFuture<QList<SearchHit>> future = startCampaignSearch(files, search);
                 while (!future.isFinished()) {
-                    peak = std::max(peak, residentMiB());
+                    peak = std::max(peak, heapMiB());
                     QThread::usleep(500);
                 }
                 QList<QList<SearchHit>> results = future.results();
-                peak = std::max(peak, residentMiB());
+                peak = std::max(peak, heapMiB());
                 oursWall.push_back(double(timer.nsecsElapsed()) / 1e6);
                 oursCpu.push_back(cpuMs() - cpuBefore);
                 oursPeak.push_back(peak - before);
