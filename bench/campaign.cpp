@@ -2,6 +2,7 @@
 #include "benchcommon.h"
 
 #include "app/campaignsearch.h"
+#include "app/campaignsearchpanel.h"
 #include "app/missiongraphview.h"
 #include "campaigns/campaigncheck.h"
 #include "campaigns/fieldcheck.h"
@@ -154,8 +155,9 @@ void campaignRows(BenchContext &context)
         row("find in 255 missions", inTurns(7, [] {}, ours, [&] { bareFound += bareSearch(files, "komentarz"); }));
         require(found > 0 && found == bareFound, "find in the campaign");
 
-        // ripgrep over the same files and word, its lines written to a file; ours in CPU time
-        // (its worker and this thread) against ripgrep's, and our added peak memory against ripgrep's whole peak.
+        // ripgrep over the same files and word, its lines written to a file: ours in wall and CPU time
+        // (its worker and this thread) against ripgrep's. Memory: the panel's search, which stops once
+        // its list is full, what it adds at its peak against ripgrep's whole peak.
         const QString rg = installedProgram(QStringLiteral("rg"));
         if (rg.isEmpty()) {
             remark("find, rg: ripgrep is not installed (scripts/bench installs it)");
@@ -164,28 +166,28 @@ void campaignRows(BenchContext &context)
             const QString output = context.dir + "/rg.txt";
             std::vector<double> oursCpu, rgCpu, oursWall, rgWall, oursPeak, rgPeak;
             for (int i = 0; i < 7; ++i) {
-                const double before = heapMiB();
-                double peak = before;
                 const double cpuBefore = cpuMs();
                 QElapsedTimer timer;
                 timer.start();
-                QFuture<QList<SearchHit>> future = startCampaignSearch(files, search);
-                while (!future.isFinished()) {
-                    peak = std::max(peak, heapMiB());
-                    QThread::usleep(500);
-                }
-                QList<QList<SearchHit>> results = future.results();
-                peak = std::max(peak, heapMiB());
+                ours();
                 oursWall.push_back(double(timer.nsecsElapsed()) / 1e6);
                 oursCpu.push_back(cpuMs() - cpuBefore);
-                oursPeak.push_back(peak - before);
-                results.clear();
-                future = {};
+
                 const PeerRun run = runPeer(rg, arguments, output);
                 require(run.wallMs >= 0, "ripgrep");
                 rgWall.push_back(run.wallMs);
                 rgCpu.push_back(run.cpuMs);
                 rgPeak.push_back(run.peakMiB);
+
+                const double before = heapMiB();
+                double peak = before;
+                QFuture<QList<SearchHit>> future = startCampaignSearch(files, search, CampaignSearchPanel::MaxResults + 1);
+                while (!future.isFinished()) {
+                    peak = std::max(peak, heapMiB());
+                    QThread::usleep(500);
+                }
+                const QList<QList<SearchHit>> results = future.results();
+                oursPeak.push_back(std::max(peak, heapMiB()) - before);
             }
             row("find, rg -i --vimgrep", timingsOf(oursWall), timingsOf(rgWall));
             row("find, rg, CPU", timingsOf(oursCpu), timingsOf(rgCpu));

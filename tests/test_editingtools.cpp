@@ -644,6 +644,24 @@ private slots:
         QCOMPARE(searchCampaignFile({"M07", path}, TextSearch("cel", {}), [] { return false; }).size(), bytes.count('\n'));
     }
 
+    // The search holds no more hits than asked for: it ends inside the file that reaches the limit.
+    void campaignSearchEndsAtItsLimit()
+    {
+        QStringList missions;
+        for (int n = 0; n < 4; ++n) {
+            missions << QString("M0%1").arg(n);
+            writeRaw(briefingRoom() + missions.last() + "/Mission.lua", "cel\r\ncel cel\r\n");
+        }
+        const QList<CampaignFile> files = campaignSearchFiles(m_game + "Data/Campaigns/Alpha", missions);
+        QFuture<QList<SearchHit>> future = startCampaignSearch(files, TextSearch("cel", {}), 5);
+        future.waitForFinished();
+        QList<int> perFile;
+        for (const QList<SearchHit> &fileHits : future.results())
+            perFile << int(fileHits.size());
+        QCOMPARE(perFile, (QList<int>{3, 2}));
+        QCOMPARE(searchCampaignFile(files[0], TextSearch("cel", {}), {}, 2).size(), 2);
+    }
+
     void campaignSearchGoesOnPastAnUnreadableFile()
     {
         writeRaw(briefingRoom() + "M00/Mission.lua", "-- cel\r\n");

@@ -63,7 +63,7 @@ qsizetype windowEnd(const QByteArray &bytes, qsizetype from, bool wholeFile)
 } // namespace
 
 QList<SearchHit> searchCampaignFile(const CampaignFile &file, const TextSearch &search,
-                                    const std::function<bool()> &stopped)
+                                    const std::function<bool()> &stopped, qsizetype maxHits)
 {
     // A missing script is no fault: the mission has none yet. Anything else at its
     // place that cannot be read (a folder too) is listed with the reason.
@@ -122,7 +122,9 @@ QList<SearchHit> searchCampaignFile(const CampaignFile &file, const TextSearch &
             hit.lineText = text.mid(left, right - left);
             hit.matchStart = start - left;
             hit.matchLength = shownLength;
-            if (++sinceLook == kMatchesPerLook) {
+            if (hits.size() >= maxHits)
+                stop = true;
+            else if (++sinceLook == kMatchesPerLook) {
                 sinceLook = 0;
                 stop = stopped && stopped();
             }
@@ -139,19 +141,23 @@ QList<SearchHit> searchCampaignFile(const CampaignFile &file, const TextSearch &
     return hits;
 }
 
-QFuture<QList<SearchHit>> startCampaignSearch(const QList<CampaignFile> &files, const TextSearch &search)
+QFuture<QList<SearchHit>> startCampaignSearch(const QList<CampaignFile> &files, const TextSearch &search,
+                                              qsizetype maxHits)
 {
-    return QtConcurrent::run([files, text = search.text(), options = search.options()](
+    return QtConcurrent::run([files, text = search.text(), options = search.options(), maxHits](
                                  QPromise<QList<SearchHit>> &promise) {
         // Compiled again here: the worker shares no expression with the window's thread.
         const TextSearch search(text, options);
         promise.setProgressRange(0, int(files.size()));
-        for (qsizetype i = 0; i < files.size(); ++i) {
+        qsizetype found = 0;
+        for (qsizetype i = 0; i < files.size() && found < maxHits; ++i) {
             if (promise.isCanceled())
                 return;
-            QList<SearchHit> hits = searchCampaignFile(files[i], search, [&promise] { return promise.isCanceled(); });
+            QList<SearchHit> hits = searchCampaignFile(
+                files[i], search, [&promise] { return promise.isCanceled(); }, maxHits - found);
             if (promise.isCanceled())
                 return;
+            found += hits.size();
             promise.addResult(std::move(hits), int(i));
             promise.setProgressValue(int(i + 1));
         }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <limits>
 
 // One script that a search of the whole campaign reads.
 struct CampaignFile
@@ -36,11 +37,16 @@ struct SearchHit
 
 // The matches in one file; a missing file has none, and one that cannot be
 // read (a folder in its place too) gives one hit that says why. The search looks
-// at stopped (when given) as it goes and ends early, with the hits so far, once it is true.
+// at stopped (when given) as it goes and ends early, with the hits so far, once it is
+// true; it also ends once it has maxHits.
 QList<SearchHit> searchCampaignFile(const CampaignFile &file, const TextSearch &search,
-                                    const std::function<bool()> &stopped = {});
+                                    const std::function<bool()> &stopped = {},
+                                    qsizetype maxHits = std::numeric_limits<qsizetype>::max());
 
 // Searches the files one after another on a worker thread. Each file's hits
 // are one result (in file order); the progress value counts the files done.
-// Cancelling the future stops the search, inside the file in hand too.
-QFuture<QList<SearchHit>> startCampaignSearch(const QList<CampaignFile> &files, const TextSearch &search);
+// Cancelling the future stops the search, inside the file in hand too. The search
+// ends by itself once the files have given maxHits hits, so a list that shows only so
+// many never has more held for it.
+QFuture<QList<SearchHit>> startCampaignSearch(const QList<CampaignFile> &files, const TextSearch &search,
+                                              qsizetype maxHits = std::numeric_limits<qsizetype>::max());
