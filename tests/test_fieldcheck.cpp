@@ -238,13 +238,29 @@ private slots:
         QCOMPARE(sent, uses);
     }
 
-    // Countless names end in a bounded list, cut at a name, never inside one.
+    // A script of countless names still gets its run back whole, with as many names as fit.
+    void runOfCountlessNamesComesBack()
+    {
+        QByteArray script;
+        for (int i = 0; i < 250000; ++i)
+            script += "name" + QByteArray::number(i) + " = 1\n";
+        // Time enough for a loaded machine and a sanitizer build: the size of the reply is asked about.
+        LuaLimits limits;
+        limits.seconds = 60;
+        const MissionRun run = runMissionScript(script, 1, CheckerRole::Batch, limits);
+        QVERIFY2(!run.error, run.error ? qPrintable(run.error->message) : "");
+        QVERIFY(run.globals.size() > 1000);
+        QVERIFY(run.globals.size() < 250000);
+        QCOMPARE(run.globals.first().name, QByteArray("name0"));
+    }
+
+    // Countless names end in a bounded list, cut before a use, never inside one.
     void firstUsesAreBounded()
     {
         QList<GlobalUse> uses;
         for (int i = 0; i < 100; ++i)
             uses.append({"name" + QByteArray::number(i % 60).rightJustified(2, '0'), i + 1, i >= 60});
-        const QList<GlobalUse> first = firstGlobalUses(uses, 6 * 10);
+        const QList<GlobalUse> first = firstGlobalUses(uses, (6 + GlobalUseBytes) * 10);
         QCOMPARE(first.size(), 10);
         QCOMPARE(first.last().name, QByteArray("name09"));
         QCOMPARE(firstGlobalUses(uses, 1'000'000).size(), 60 + 40);

@@ -540,7 +540,7 @@ void noteGlobals(lua_State *L, MissionRun &run)
 {
     QList<GlobalUse> uses;
     if (loadedChunkGlobals(L, uses))
-        run.globals = firstGlobalUses(uses, MissionRun::maxGlobalNameBytes);
+        run.globals = firstGlobalUses(uses, MissionRun::maxGlobalBytes);
 }
 
 void noteFailure(lua_State *L, int status, Mission &mission)

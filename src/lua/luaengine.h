@@ -71,13 +71,13 @@ struct MissionRun
     // What the script printed: the first maxOutputBytes.
     QByteArray output;
     // The first read and the first set of each global name, from the one compile that ran the
-    // script (see firstGlobalUses); empty when it did not compile.
+    // script (see firstGlobalUses), at most maxGlobalBytes of them; empty when it did not compile.
     QList<GlobalUse> globals;
 
     static constexpr qsizetype maxStringBytes = 256;
     static constexpr qsizetype maxResultBytes = 1024 * 1024;
     static constexpr qsizetype maxOutputBytes = 64 * 1024;
-    static constexpr qsizetype maxGlobalNameBytes = 512 * 1024;
+    static constexpr qsizetype maxGlobalBytes = 1024 * 1024;
 };
 
 // Running a script happens only in the checker process: see scriptchecker.h.

@@ -218,18 +218,18 @@ bool loadedChunkGlobals(lua_State *L, QList<GlobalUse> &uses)
     return true;
 }
 
-QList<GlobalUse> firstGlobalUses(const QList<GlobalUse> &uses, qsizetype maxNameBytes)
+QList<GlobalUse> firstGlobalUses(const QList<GlobalUse> &uses, qsizetype maxBytes)
 {
     QList<GlobalUse> first;
     QSet<QByteArray> read;
     QSet<QByteArray> set;
-    qsizetype nameBytes = 0;
+    qsizetype bytes = 0;
     for (const GlobalUse &use : uses) {
         QSet<QByteArray> &seen = use.set ? set : read;
         if (seen.contains(use.name))
             continue;
-        nameBytes += use.name.size();
-        if (nameBytes > maxNameBytes)
+        bytes += use.name.size() + GlobalUseBytes;
+        if (bytes > maxBytes)
             break;
         seen.insert(use.name);
         first.append(use);

@@ -24,6 +24,8 @@ QList<GlobalUse> scriptGlobals(const QByteArray &script);
 bool loadedChunkGlobals(lua_State *L, QList<GlobalUse> &uses);
 
 // Of each name only its first read and its first set, in the order of uses: all
-// a check of names needs. It stops once the names would pass maxNameBytes, so a
+// a check of names needs. It stops before the list would pass maxBytes (each use
+// counted as its name and GlobalUseBytes more, about what sending it takes), so a
 // script of countless names yields a bounded list.
-QList<GlobalUse> firstGlobalUses(const QList<GlobalUse> &uses, qsizetype maxNameBytes);
+constexpr qsizetype GlobalUseBytes = 9;
+QList<GlobalUse> firstGlobalUses(const QList<GlobalUse> &uses, qsizetype maxBytes);
