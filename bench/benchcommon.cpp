@@ -8,11 +8,19 @@
 #include <QFile>
 #include <QKeyEvent>
 
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 void settle()
@@ -35,18 +43,57 @@ double medianMs(int runs, const std::function<void()> &setup, const std::functio
     return times[times.size() / 2];
 }
 
-std::pair<double, double> medianInTurns(int runs, const std::function<void()> &setup, const std::function<void()> &ours,
-                                        const std::function<void()> &baseline)
+Timings timingsOf(std::vector<double> runs)
+{
+    std::sort(runs.begin(), runs.end());
+    return {runs.front(), runs[runs.size() / 2], runs.back()};
+}
+
+namespace {
+
+double timedMs(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+std::pair<Timings, Timings> inTurns(int runs, const std::function<void()> &setup, const std::function<void()> &ours,
+                                    const std::function<void()> &baseline, const std::function<void()> &baselineSetup)
 {
     std::vector<double> oursMs;
     std::vector<double> baselineMs;
     for (int i = 0; i < runs; ++i) {
-        oursMs.push_back(medianMs(1, setup, ours));
-        baselineMs.push_back(medianMs(1, [] {}, baseline));
+        setup();
+        oursMs.push_back(timedMs(ours));
+        baselineSetup();
+        baselineMs.push_back(timedMs(baseline));
     }
-    std::sort(oursMs.begin(), oursMs.end());
-    std::sort(baselineMs.begin(), baselineMs.end());
-    return {oursMs[oursMs.size() / 2], baselineMs[baselineMs.size() / 2]};
+    return {timingsOf(oursMs), timingsOf(baselineMs)};
+}
+
+std::optional<std::pair<Timings, Timings>> measuredInTurns(int runs, const std::function<double()> &ours,
+                                                           const std::function<double()> &baseline)
+{
+    std::vector<double> oursMs;
+    std::vector<double> baselineMs;
+    for (int i = 0; i < runs; ++i) {
+        oursMs.push_back(ours());
+        baselineMs.push_back(baseline());
+        if (oursMs.back() < 0 || baselineMs.back() < 0)
+            return std::nullopt;
+    }
+    return std::pair{timingsOf(oursMs), timingsOf(baselineMs)};
+}
+
+std::pair<double, double> medianInTurns(int runs, const std::function<void()> &setup, const std::function<void()> &ours,
+                                        const std::function<void()> &baseline)
+{
+    const auto [a, b] = inTurns(runs, setup, ours, baseline);
+    return {a.median, b.median};
 }
 
 double medianOf(int runs, const std::function<double()> &measure)
@@ -68,7 +115,8 @@ namespace {
 class PaintCounter : public QObject
 {
 public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    explicit PaintCounter(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~PaintCounter() override { m_widget->removeEventFilter(this); }
     int count = 0;
 
 protected:
@@ -78,32 +126,93 @@ protected:
             ++count;
         return false;
     }
+
+private:
+    QWidget *m_widget;
 };
+
+} // namespace
+
+namespace {
+
+// A letter typed at the caret, timed until the editor's next paint.
+double oneKeystrokeMs(QsciScintilla &editor, const PaintCounter &paints)
+{
+    settle();
+    QElapsedTimer timer;
+    timer.start();
+    const int before = paints.count;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(&editor, &press);
+    QApplication::sendEvent(&editor, &release);
+    while (paints.count == before && timer.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents);
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void caretToMiddle(QsciScintilla &editor)
+{
+    editor.setCursorPosition(editor.lines() / 2, 10);
+    editor.ensureCursorVisible();
+}
 
 } // namespace
 
 double keystrokeMs(QsciScintilla &editor)
 {
     PaintCounter paints(editor.viewport());
-    const int middle = editor.lines() / 2;
-    editor.setCursorPosition(middle, 10);
-    editor.ensureCursorVisible();
-    return medianMs(11, [] { settle(); }, [&] {
-        const int before = paints.count;
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        QApplication::sendEvent(&editor, &press);
-        QApplication::sendEvent(&editor, &release);
-        QElapsedTimer waited;
-        waited.start();
-        while (paints.count == before && waited.elapsed() < 5000)
-            QApplication::processEvents(QEventLoop::AllEvents);
-    });
+    caretToMiddle(editor);
+    std::vector<double> runs;
+    for (int i = 0; i < 11; ++i)
+        runs.push_back(oneKeystrokeMs(editor, paints));
+    return timingsOf(runs).median;
+}
+
+std::pair<Timings, Timings> keystrokesInTurns(QsciScintilla &ours, QsciScintilla &baseline, int runs)
+{
+    PaintCounter oursPaints(ours.viewport());
+    PaintCounter baselinePaints(baseline.viewport());
+    caretToMiddle(ours);
+    caretToMiddle(baseline);
+    std::vector<double> oursMs;
+    std::vector<double> baselineMs;
+    for (int i = 0; i < runs; ++i) {
+        oursMs.push_back(oneKeystrokeMs(ours, oursPaints));
+        baselineMs.push_back(oneKeystrokeMs(baseline, baselinePaints));
+    }
+    return {timingsOf(oursMs), timingsOf(baselineMs)};
+}
+
+void tableHead()
+{
+    std::printf("| case                   | ours: min | median |    max | baseline: min | median |    max |  ratio |\n");
+    std::printf("|------------------------|----------:|-------:|-------:|--------------:|-------:|-------:|-------:|\n");
+    std::fflush(stdout);
 }
 
 void row(const char *name, double ours, double baseline)
 {
-    std::printf("| %-22s | %10.2f | %10.2f | %6.2f |\n", name, ours, baseline, ours / baseline);
+    std::printf("| %-22s | %9s | %6.2f | %6s | %13s | %6.2f | %6s | %6.2f |\n", name, "", ours, "", "", baseline, "",
+                ours / baseline);
+    std::fflush(stdout);
+}
+
+void row(const char *name, const Timings &ours, const Timings &baseline)
+{
+    std::printf("| %-22s | %9.2f | %6.2f | %6.2f | %13.2f | %6.2f | %6.2f | %6.2f |\n", name, ours.min, ours.median,
+                ours.max, baseline.min, baseline.median, baseline.max, ours.median / baseline.median);
+    std::fflush(stdout);
+}
+
+void row(const char *name, const std::pair<Timings, Timings> &inTurns)
+{
+    row(name, inTurns.first, inTurns.second);
+}
+
+void remark(const char *text)
+{
+    std::printf("  %s\n", text);
     std::fflush(stdout);
 }
 
@@ -138,6 +247,68 @@ double cpuMs()
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 + usage.ru_stime.tv_sec * 1e3
         + usage.ru_stime.tv_usec / 1e3;
+}
+
+double heapMiB()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+PeerRun runPeer(const QString &program, const QStringList &arguments, const QString &outputPath)
+{
+    std::vector<std::string> args{program.toStdString()};
+    for (const QString &argument : arguments)
+        args.push_back(argument.toStdString());
+    std::vector<char *> argv;
+    for (std::string &argument : args)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string output = outputPath.toStdString();
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    PeerRun run;
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return run;
+    // The peak is read from the running program itself: the maximum resident size wait4 gives
+    // starts from this process's, which the child shared until it started the peer.
+    const QString status = QStringLiteral("/proc/%1/status").arg(pid);
+    int exitStatus = 0;
+    rusage usage{};
+    double peakKiB = 0;
+    for (;;) {
+        const pid_t ended = wait4(pid, &exitStatus, WNOHANG, &usage);
+        if (ended == pid)
+            break;
+        if (ended < 0)
+            return run;
+        QFile file(status);
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : file.readAll().split('\n')) {
+                if (line.startsWith("VmHWM:"))
+                    peakKiB = std::max(peakKiB, line.mid(6).trimmed().split(' ').value(0).toDouble());
+            }
+        }
+        usleep(200);
+    }
+    if (!WIFEXITED(exitStatus) || WEXITSTATUS(exitStatus) > 1)
+        return run;
+    run.wallMs = double(timer.nsecsElapsed()) / 1e6;
+    run.cpuMs = usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 + usage.ru_stime.tv_sec * 1e3
+                + usage.ru_stime.tv_usec / 1e3;
+    run.peakMiB = peakKiB / 1024.0;
+    return run;
+}
+
+QString installedProgram(const QString &name)
+{
+    return QStandardPaths::findExecutable(name);
 }
 
 MissionWizardValues fullValues()

@@ -4,9 +4,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <utility>
+#include <vector>
 
 class QsciScintilla;
 class QWidget;
@@ -34,8 +37,28 @@ void settle();
 // Runs setup (untimed) and then work (timed) several times; the median in milliseconds.
 double medianMs(int runs, const std::function<void()> &setup, const std::function<void()> &work);
 
-// The medians of ours and of the baseline, run in turns, so that both meet the process's memory in
-// the same state (at 5 MB the editor component's allocations cost what the allocator's state makes them).
+// The fastest, middle and slowest of several runs, in milliseconds (or whatever the runs measured).
+struct Timings
+{
+    double min = 0;
+    double median = 0;
+    double max = 0;
+};
+
+Timings timingsOf(std::vector<double> runs);
+
+// Ours and the baseline run in turns (A B A B ...), so that both meet the machine's load and the
+// process's memory in the same state (at 5 MB the editor component's allocations cost what the
+// allocator's state makes them). Each setup runs untimed before its own side's run.
+std::pair<Timings, Timings> inTurns(int runs, const std::function<void()> &setup, const std::function<void()> &ours,
+                                    const std::function<void()> &baseline,
+                                    const std::function<void()> &baselineSetup = [] {});
+
+// The same for measurements that time themselves; nullopt when any run could not measure.
+std::optional<std::pair<Timings, Timings>> measuredInTurns(int runs, const std::function<double()> &ours,
+                                                           const std::function<double()> &baseline);
+
+// The medians of inTurns.
 std::pair<double, double> medianInTurns(int runs, const std::function<void()> &setup, const std::function<void()> &ours,
                                         const std::function<void()> &baseline);
 
@@ -45,7 +68,17 @@ double medianOf(int runs, const std::function<double()> &measure);
 // Milliseconds from typing a letter in the middle of the editor's text until the editor has painted it.
 double keystrokeMs(QsciScintilla &editor);
 
+// The same key typed into two editors in turns, each until its editor has painted it.
+std::pair<Timings, Timings> keystrokesInTurns(QsciScintilla &ours, QsciScintilla &baseline, int runs = 11);
+
+// A row of medians only (for cases timed apart); the minimum and maximum columns stay empty.
 void row(const char *name, double ours, double baseline);
+// A row of cases run in turns: min / median / max of each and the ratio of the medians.
+void row(const char *name, const Timings &ours, const Timings &baseline);
+void row(const char *name, const std::pair<Timings, Timings> &inTurns);
+
+// A line under the table: why a row stands where it does, or what could not run.
+void remark(const char *text);
 
 // Ends the benchmark when a case did not do its work, so that no row times nothing.
 void require(bool done, const char *what);
@@ -58,7 +91,33 @@ void writeRaw(const QString &path, const QByteArray &bytes);
 // The CPU time this process has used, in milliseconds.
 double cpuMs();
 
+// The memory this process's allocator has handed out and not had back, in MiB: what an
+// operation adds, even where freed memory of earlier ones is reused without growing the
+// resident size.
+double heapMiB();
+
+// A peer program run to its end with its output into a file: its wall and CPU time in
+// milliseconds and its peak memory in MiB. wallMs is -1 when it could not run or failed.
+struct PeerRun
+{
+    double wallMs = -1;
+    double cpuMs = 0;
+    double peakMiB = 0;
+};
+PeerRun runPeer(const QString &program, const QStringList &arguments, const QString &outputPath);
+
+// The full path of a program on PATH, empty when it is not installed.
+QString installedProgram(const QString &name);
+
+// Prints the table's head.
+void tableHead();
+
 MissionWizardValues fullValues();
+
+// The floor of running a mission script: a fresh bare Lua state with every library open that
+// loads it, runs it, calls LoadMission and walks the table AIM_AddMission gets; the number of
+// keys and values walked.
+qsizetype bareLoadMission(const QByteArray &script, int missionNumber);
 
 // The areas, in the order the table prints them.
 void startupRows(BenchContext &context);

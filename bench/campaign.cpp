@@ -1,6 +1,7 @@
 // The campaign: searching it, checking every mission, and its graph.
 #include "benchcommon.h"
 
+#include "app/campaignsearchpanel.h"
 #include "app/missiongraphview.h"
 #include "campaigns/campaigncheck.h"
 #include "campaigns/dotlayout.h"
@@ -13,26 +14,22 @@
 #include "search/campaignsearch.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QPainterPath>
+#include <QThread>
+
+#include <algorithm>
 
 #include <vector>
 
 #include <graphviz/gvc.h>
 
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-#include <lualib.h>
-}
 
 namespace {
-
-int addNothing(lua_State *)
-{
-    return 0;
-}
 
 // The same nodes and arrows in bare Graphviz terms: the least a layout needs.
 void bareLayout(const MissionGraph &sized)
@@ -58,6 +55,81 @@ void bareLayout(const MissionGraph &sized)
     gvFreeContext(context);
 }
 
+// Each line decoded on its own and every match of the word in it made into the result line the
+// search lists: the least a search that shows its lines does.
+struct BareHit
+{
+    int line;
+    qsizetype start;
+    QString text;
+};
+
+qsizetype bareSearch(const QList<CampaignFile> &files, const QString &word)
+{
+    qsizetype found = 0;
+    for (const CampaignFile &file : files) {
+        if (!fileExists(file.path))
+            continue;
+        const QByteArray bytes = readFileBytes(file.path);
+        QList<BareHit> hits;
+        int line = 0;
+        for (qsizetype from = 0; from < bytes.size(); ++line) {
+            qsizetype end = from;
+            while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+                ++end;
+            const QString text = QString::fromUtf8(bytes.constData() + from, end - from);
+            for (qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
+                 at = text.indexOf(word, at + word.size(), Qt::CaseInsensitive)) {
+                const qsizetype left = std::max<qsizetype>(0, at - 80);
+                hits.append({line, at, text.mid(left, at + word.size() + 80 - left)});
+            }
+            from = end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
+        }
+        found += hits.size();
+    }
+    return found;
+}
+
+// The same splines, arrowheads, labels, boxes, names and marks as plain scene items.
+void bareDraw(QGraphicsView &view, const MissionGraph &graph)
+{
+    auto *scene = new QGraphicsScene(&view);
+    for (const MissionGraph::Arrow &arrow : graph.arrows) {
+        if (arrow.path.size() < 4)
+            continue;
+        QPainterPath path(arrow.path.first());
+        for (int i = 1; i + 2 < arrow.path.size(); i += 3)
+            path.cubicTo(arrow.path[i], arrow.path[i + 1], arrow.path[i + 2]);
+        scene->addPath(path);
+        QLineF line(arrow.tip, arrow.path.last());
+        line.setLength(10);
+        QLineF left = line, right = line;
+        left.setAngle(line.angle() + 22);
+        right.setAngle(line.angle() - 22);
+        scene->addPolygon(QPolygonF{arrow.tip, left.p2(), right.p2()}, QPen(), QBrush(Qt::black));
+        scene->addSimpleText(nextMissionField(arrow.which))->setPos(arrow.labelAt);
+    }
+    for (const MissionGraph::Node &node : graph.nodes) {
+        const QRectF box(node.center - QPointF(node.size.width(), node.size.height()) / 2, node.size);
+        scene->addRect(box);
+        scene->addSimpleText(node.label.value(0))->setPos(box.topLeft());
+        scene->addSimpleText(node.label.value(1))->setPos(box.center());
+        if (node.marked) {
+            scene->addEllipse(QRectF(box.right() - 9, box.top() - 9, 18, 18));
+            scene->addSimpleText(QStringLiteral("!"))->setPos(box.topRight());
+        }
+    }
+    delete view.scene();
+    view.setScene(scene);
+    view.fitInView(scene->sceneRect(), Qt::KeepAspectRatio);
+    view.viewport()->grab();
+}
+
+QString missionName(int n)
+{
+    return QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
 } // namespace
 
 void campaignRows(BenchContext &context)
@@ -65,35 +137,90 @@ void campaignRows(BenchContext &context)
     {
         const QString searched = context.dir + "/search/";
         QStringList missions;
+        QStringList paths;
         const QByteArray small = largeScript(20 * 1024);
         for (int n = 0; n < kMissions; ++n) {
-            missions << QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0'));
+            missions << missionName(n);
             QDir().mkpath(searched + "BriefingRoom/" + missions.last());
-            writeRaw(searched + "BriefingRoom/" + missions.last() + "/Mission.lua", small);
+            paths << searched + "BriefingRoom/" + missions.last() + "/Mission.lua";
+            writeRaw(paths.last(), small);
         }
         const QList<CampaignFile> files = campaignSearchFiles(searched.chopped(1), missions);
         const TextSearch search("komentarz", {});
         qsizetype found = 0;
-        const double ours = medianMs(5, [] {}, [&] {
+        qsizetype bareFound = 0;
+        auto ours = [&] {
             QFuture<QList<SearchHit>> future = startCampaignSearch(files, search);
             future.waitForFinished();
             for (const QList<SearchHit> &hits : future.results())
                 found += hits.size();
-        });
-        const double base = medianMs(5, [] {}, [&] {
-            for (const CampaignFile &file : files) {
-                if (!fileExists(file.path))
-                    continue;
-                const QByteArray bytes = readFileBytes(file.path);
-                for (qsizetype at = bytes.indexOf("komentarz"); at >= 0; at = bytes.indexOf("komentarz", at + 9))
-                    ++found;
+        };
+        row("find in 255 missions", inTurns(7, [] {}, ours, [&] { bareFound += bareSearch(files, "komentarz"); }));
+        require(found > 0 && found == bareFound, "find in the campaign");
+
+        // ripgrep over the same files and word, its lines written to a file: ours in wall and CPU time
+        // (its worker and this thread) against ripgrep's. Memory: the panel's search, which stops once
+        // its list is full, what it adds at its peak against ripgrep's whole peak.
+        const QString rg = installedProgram(QStringLiteral("rg"));
+        if (rg.isEmpty()) {
+            remark("find, rg: ripgrep is not installed (scripts/bench installs it)");
+        } else {
+            const QStringList arguments = QStringList{"-i", "--vimgrep", "komentarz"} + paths;
+            const QString output = context.dir + "/rg.txt";
+            std::vector<double> oursCpu, rgCpu, oursWall, rgWall, oursPeak, rgPeak;
+            for (int i = 0; i < 7; ++i) {
+                const double cpuBefore = cpuMs();
+                QElapsedTimer timer;
+                timer.start();
+                ours();
+                oursWall.push_back(double(timer.nsecsElapsed()) / 1e6);
+                oursCpu.push_back(cpuMs() - cpuBefore);
+
+                const PeerRun run = runPeer(rg, arguments, output);
+                require(run.wallMs >= 0, "ripgrep");
+                rgWall.push_back(run.wallMs);
+                rgCpu.push_back(run.cpuMs);
+                rgPeak.push_back(run.peakMiB);
+
+                const double before = heapMiB();
+                double peak = before;
+                QFuture<QList<SearchHit>> future = startCampaignSearch(files, search, CampaignSearchPanel::MaxResults + 1);
+                while (!future.isFinished()) {
+                    peak = std::max(peak, heapMiB());
+                    QThread::usleep(500);
+                }
+                const QList<QList<SearchHit>> results = future.results();
+                oursPeak.push_back(std::max(peak, heapMiB()) - before);
             }
-        });
-        row("find in 255 missions", ours, base);
-        require(found > 0, "find in the campaign");
+            row("find, rg -i --vimgrep", timingsOf(oursWall), timingsOf(rgWall));
+            row("find, rg, CPU", timingsOf(oursCpu), timingsOf(rgCpu));
+            row("find, rg, peak MiB", timingsOf(oursPeak), timingsOf(rgPeak));
+        }
+
+        // One 200 KB line holding the word every 50 bytes: linear in the line's length, or not.
+        const QString longPath = context.dir + "/long/BriefingRoom/M00/Mission.lua";
+        QDir().mkpath(QFileInfo(longPath).path());
+        QByteArray longLine;
+        while (longLine.size() < 200 * 1024)
+            longLine += "x = 'komentarz' .. 'abcdefghijklmnopqrstuvwxyz', ";
+        writeRaw(longPath, longLine + "\r\n");
+        const QList<CampaignFile> longFiles = campaignSearchFiles(context.dir + "/long", {"M00"});
+        found = bareFound = 0;
+        row("find in a 200 KB line", inTurns(
+            5, [] {},
+            [&] {
+                QFuture<QList<SearchHit>> future = startCampaignSearch(longFiles, search);
+                future.waitForFinished();
+                for (const QList<SearchHit> &hits : future.results())
+                    found += hits.size();
+            },
+            [&] { bareFound += bareSearch(longFiles, "komentarz"); }));
+        require(found > 0 && found == bareFound, "find in a long line");
     }
 
     const QString checked = context.dir + "/checked/BriefingRoom";
+    QList<QByteArray> linked;
+    QStringList checkedPaths;
     for (int n = 0; n < kMissions; ++n) {
         MissionWizardValues values = fullValues();
         values.ZadanieA = n + 1 < kMissions ? n + 1 : 0;
@@ -101,30 +228,41 @@ void campaignRows(BenchContext &context)
         values.GroupBox5Enabled = values.ZadanieA > 0 && values.ZadanieB > 0;
         values.ZadanieA2 = values.ZadanieA;
         values.EndCampaign = values.ZadanieA == 0;
-        const QString folder = checked + QStringLiteral("/M%1").arg(n, 2, 10, QLatin1Char('0'));
+        const QString folder = checked + "/" + missionName(n);
         QDir().mkpath(folder);
-        writeRaw(folder + "/Mission.lua", MissionScriptBytes(values));
+        linked.append(MissionScriptBytes(values));
+        checkedPaths << folder + "/Mission.lua";
+        writeRaw(checkedPaths.last(), linked.last());
     }
     CampaignReport report;
     {
-        const double ours = medianMs(5, [] {}, [&] { report = checkCampaign(checked); });
-        int added = 0;
-        const double base = medianMs(5, [] {}, [&] {
-            lua_State *L = luaL_newstate();
-            luaL_openlibs(L);
-            lua_register(L, "AIM_AddMission", addNothing);
-            for (const QString &name : listSubfolders(checked)) {
-                const QByteArray bytes = readFileBytes(checked + "/" + name + "/Mission.lua");
-                luaL_loadbuffer(L, bytes.constData(), size_t(bytes.size()), "=Mission.lua");
-                lua_pcall(L, 0, 0, 0);
-                lua_getglobal(L, "LoadMission");
-                lua_pushinteger(L, name.mid(1).toInt());
-                added += lua_pcall(L, 1, 0, 0) == 0;
-            }
-            lua_close(L);
-        });
-        row("check 255 missions", ours, base);
-        require(report.findings.isEmpty() && added > 0, "check the campaign");
+        // The floor: the same runs of the same scripts, each read from its file into a fresh bare state.
+        qsizetype walked = 0;
+        row("check 255 missions", inTurns(
+            7, [] {}, [&] { report = checkCampaign(checked); },
+            [&] {
+                for (const QString &path : std::as_const(checkedPaths))
+                    walked += bareLoadMission(readFileBytes(path), int(walked % kMissions));
+            }));
+        require(report.findings.isEmpty() && walked > 0, "check the campaign");
+
+        const QString luac = installedProgram(QStringLiteral("luac5.1"));
+        if (luac.isEmpty()) {
+            remark("check, luac5.1 -p: lua5.1 is not installed (scripts/bench installs it)");
+        } else {
+            const QString output = context.dir + "/luac.txt";
+            const auto times = measuredInTurns(
+                7,
+                [&] {
+                    QElapsedTimer timer;
+                    timer.start();
+                    report = checkCampaign(checked);
+                    return double(timer.nsecsElapsed()) / 1e6;
+                },
+                [&] { return runPeer(luac, QStringList{"-p"} + checkedPaths, output).wallMs; });
+            require(times.has_value(), "luac5.1 -p");
+            row("check, luac5.1 -p", *times);
+        }
     }
     {
         // The worst shape measured: each mission leads to the next and back to the half of its
@@ -149,36 +287,24 @@ void campaignRows(BenchContext &context)
         }
         MissionGraphView::sizeNodes(graph);
         bool laidOut = true;
-        const auto [ours, base] = medianInTurns(
-            5, [] {}, [&] { laidOut = layOutMissionGraph(graph) == LayoutOutcome::Graphviz && laidOut; },
-            [&] { bareLayout(graph); });
-        row("lay out 255 missions", ours, base);
+        row("lay out 255 missions",
+            inTurns(5, [] {}, [&] { laidOut = layOutMissionGraph(graph) == LayoutOutcome::Graphviz && laidOut; },
+                    [&] { bareLayout(graph); }));
         require(laidOut, "lay out the graph with Graphviz");
 
         MissionGraphView view;
         view.resize(900, 600);
         view.show();
-        const double drawn = medianMs(5, [] {}, [&] {
-            view.drawGraph(graph);
-            view.viewport()->grab();
-        });
         QGraphicsView bareView;
         bareView.resize(900, 600);
         bareView.show();
-        const double bareDrawn = medianMs(5, [] {}, [&] {
-            auto *scene = new QGraphicsScene(&bareView);
-            for (const MissionGraph::Node &node : std::as_const(graph.nodes)) {
-                scene->addRect(QRectF(node.center - QPointF(node.size.width(), node.size.height()) / 2, node.size));
-                scene->addSimpleText(node.name)->setPos(node.center);
-            }
-            for (const MissionGraph::Arrow &arrow : std::as_const(graph.arrows))
-                scene->addLine(QLineF(arrow.path.first(), arrow.tip));
-            delete bareView.scene();
-            bareView.setScene(scene);
-            bareView.fitInView(scene->sceneRect(), Qt::KeepAspectRatio);
-            bareView.viewport()->grab();
-        });
-        row("draw 255 missions", drawn, bareDrawn);
+        row("draw 255 missions", inTurns(
+            5, [] {},
+            [&] {
+                view.drawGraph(graph);
+                view.viewport()->grab();
+            },
+            [&] { bareDraw(bareView, graph); }));
     }
     {
         // The whole campaign check (every script run, its fields and names checked, the links
@@ -189,42 +315,39 @@ void campaignRows(BenchContext &context)
             MissionWizardValues values = fullValues();
             values.ZadanieA2 = n + 1 < kMissions ? n + 1 : -1;
             scripts.append(MissionScriptBytes(values));
-            const QString folder = room + QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0'));
-            QDir().mkpath(folder);
-            writeRaw(folder + "/Mission.lua", scripts.last());
+            writeRaw(room + missionName(n) + "/Mission.lua", scripts.last());
         }
         qsizetype found = 0;
-        const double ours = medianMs(5, [] {}, [&] { found += checkCampaign(room).findings.size(); });
-        const double base = medianMs(5, [] {}, [&] {
+        auto sandboxRuns = [&] {
             for (int n = 0; n < kMissions; ++n)
                 found += runInSandbox(scripts[n], n).missions.size();
-        });
-        row("check vs sandbox runs", ours, base);
-        // The same 255 runs through the checker process against the same sandbox in this process, in turns.
-        const auto [checker, inProcess] = medianInTurns(
+        };
+        row("check vs sandbox runs", inTurns(5, [] {}, [&] { found += checkCampaign(room).findings.size(); }, sandboxRuns));
+        // The same 255 runs through the checker process against the same sandbox in this process.
+        row("255 runs, checker", inTurns(
             5, [] {},
             [&] {
                 for (int n = 0; n < kMissions; ++n)
                     found += runMissionScript(scripts[n], n, CheckerRole::Batch).missions.size();
             },
-            [&] {
-                for (int n = 0; n < kMissions; ++n)
-                    found += runInSandbox(scripts[n], n).missions.size();
-            });
-        row("255 runs, checker", checker, inProcess);
+            sandboxRuns));
         // The live check of one mission: run in the interactive checker and check its fields,
         // against the run in this process and the same field check.
         const QByteArray one = scripts[3];
-        const auto [live, liveBase] = medianInTurns(
+        row("live check, checker", inTurns(
             21, [] {}, [&] { found += checkMissionScriptFields(one, 3).size() + 1; },
-            [&] { found += checkMissionFields(one, runInSandbox(one, 3)).size() + 1; });
-        row("live check, checker", live, liveBase);
+            [&] { found += checkMissionFields(one, runInSandbox(one, 3)).size() + 1; }));
         // The field check alone: each run and its fields and names, against the run.
-        const double fields = medianMs(5, [] {}, [&] {
-            for (int n = 0; n < kMissions; ++n)
-                found += checkMissionScriptFields(scripts[n], n).size() + 1;
-        });
-        row("run + field check", fields, checker);
+        row("run + field check", inTurns(
+            5, [] {},
+            [&] {
+                for (int n = 0; n < kMissions; ++n)
+                    found += checkMissionScriptFields(scripts[n], n).size() + 1;
+            },
+            [&] {
+                for (int n = 0; n < kMissions; ++n)
+                    found += runMissionScript(scripts[n], n, CheckerRole::Interactive).missions.size();
+            }));
         require(found > 0, "the checker runs");
     }
 }

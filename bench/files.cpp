@@ -11,13 +11,13 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QSaveFile>
 #include <QTimer>
 
-#include <tuple>
 
 void fileRows(BenchContext &context)
 {
@@ -39,25 +39,28 @@ void fileRows(BenchContext &context)
         settle();
     };
     {
-        const double ours = medianMs(5, [&] {
-            form.Form2->SelectedCampaign = "Duza";
-            form.Form2->ListBox1->clear();
-            form.Form2->ListBox1->addItem("Duza");
-            form.Form2->ListBox1->setCurrentRow(0);
-        }, [&] {
-            form.Form2->BitBtn1Click();
-            settle();
-        });
-        const double base = medianMs(5, [] {}, [&] {
-            QListWidget list;
-            list.addItems(QDir(campaign).entryList(QDir::Dirs | QDir::NoDotAndDotDot));
-            rawLoad(campaign + "M00/Mission.lua");
-        });
-        row("open a large campaign", ours, base);
+        const auto times = inTurns(
+            5,
+            [&] {
+                form.Form2->SelectedCampaign = "Duza";
+                form.Form2->ListBox1->clear();
+                form.Form2->ListBox1->addItem("Duza");
+                form.Form2->ListBox1->setCurrentRow(0);
+            },
+            [&] {
+                form.Form2->BitBtn1Click();
+                settle();
+            },
+            [&] {
+                QListWidget list;
+                list.addItems(QDir(campaign).entryList(QDir::Dirs | QDir::NoDotAndDotDot));
+                rawLoad(campaign + "M00/Mission.lua");
+            });
+        row("open a large campaign", times);
     }
     {
         int next = 1;
-        const auto [ours, base] = medianInTurns(
+        const auto times = inTurns(
             7, [&] { next = 1 - next; },
             [&] {
                 form.SelectMission(next);
@@ -65,18 +68,31 @@ void fileRows(BenchContext &context)
                 settle();
             },
             [&] { rawLoad(campaign + QStringLiteral("M0%1/Mission.lua").arg(next)); });
-        row("change mission", ours, base);
+        row("change mission", times);
     }
     {
-        const double ours = medianMs(5, [&] { form.SynEdit1->setModifiedFlag(true); }, [&] { form.ToolButton12Click(); });
+        // The same bytes through QSaveFile, whose commit() also syncs before it renames.
         const QString path = context.dir + "/saved.lua";
-        const double base = medianMs(5, [] {}, [&] {
-            QSaveFile file(path);
-            file.open(QIODevice::WriteOnly);
-            file.write(context.script);
-            file.commit();
-        });
-        row("save a large script", ours, base);
+        const auto times = inTurns(
+            11, [&] { form.SynEdit1->setModifiedFlag(true); }, [&] { form.ToolButton12Click(); },
+            [&] {
+                QSaveFile file(path);
+                file.open(QIODevice::WriteOnly);
+                file.write(context.script);
+                file.commit();
+            });
+        row("save a large script", times);
+        // The core write alone: the same bytes through writeFileBytes against QSaveFile.
+        const QString core = context.dir + "/written.lua";
+        const auto written = inTurns(
+            11, [] {}, [&] { writeFileBytes(core, context.script); },
+            [&] {
+                QSaveFile file(path);
+                file.open(QIODevice::WriteOnly);
+                file.write(context.script);
+                file.commit();
+            });
+        row("write 5 MB", written);
     }
     {
         // The same Polish 5 MB script in CP1250 against UTF-8, in two editors of the same size:
@@ -100,15 +116,11 @@ void fileRows(BenchContext &context)
                 settle();
             };
         };
-        auto [ours, base] = medianInTurns(7, [] {}, open(cp1250Editor, cp1250), open(utf8Editor, utf8));
-        row("open 5 MB cp1250/utf-8", ours, base);
+        row("open 5 MB cp1250/utf-8", inTurns(7, [] {}, open(cp1250Editor, cp1250), open(utf8Editor, utf8)));
         const QString path = context.dir + "/encoded.lua";
         auto save = [&path](CodeEditor &editor) { return [&editor, &path] { writeFileBytes(path, editor.fileBytes()); }; };
-        std::tie(ours, base) = medianInTurns(7, [] {}, save(cp1250Editor), save(utf8Editor));
-        row("save 5 MB cp1250/utf-8", ours, base);
-        ours = keystrokeMs(cp1250Editor);
-        base = keystrokeMs(utf8Editor);
-        row("type 5 MB cp1250/utf-8", ours, base);
+        row("save 5 MB cp1250/utf-8", inTurns(7, [] {}, save(cp1250Editor), save(utf8Editor)));
+        row("type 5 MB cp1250/utf-8", keystrokesInTurns(cp1250Editor, utf8Editor));
     }
     {
         // The journal's timer fired: the text is copied out and written on the writer's thread.
@@ -120,15 +132,24 @@ void fileRows(BenchContext &context)
                 QApplication::processEvents();
             recoveryStore().writer().flush();
         };
-        const double ours = medianMs(5, [&] { form.SynEdit1->setModifiedFlag(true); }, journalNow);
+        // The floor: QSaveFile of a header of the same keys holding the same hash, then the bytes.
         const QString path = context.dir + "/journal-baseline.lua";
-        const double base = medianMs(5, [] {}, [&] {
-            QSaveFile file(path);
-            file.open(QIODevice::WriteOnly);
-            file.write(context.script);
-            file.commit();
-        });
-        row("journal a large script", ours, base);
+        const QByteArray hash = QCryptographicHash::hash(context.script, QCryptographicHash::Sha1).toHex();
+        const auto journal = inTurns(
+            7, [&] { form.SynEdit1->setModifiedFlag(true); }, journalNow,
+            [&] {
+                QByteArray header = "Grimwake recovery journal 1\n";
+                for (const char *key : {"game", "campaign", "mission", "file", "disk-existed", "disk-size",
+                                        "disk-modified", "written", "length", "encoding"})
+                    header += QByteArray(key) + '=' + context.game.toUtf8() + '\n';
+                header += "disk-sha1=" + hash + "\n\n";
+                QSaveFile file(path);
+                file.open(QIODevice::WriteOnly);
+                file.write(header);
+                file.write(context.script);
+                file.commit();
+            });
+        row("journal a large script", journal);
 
         // A keystroke, each one followed at once by a journal (the worst case: the timer
         // normally waits for a pause), against the same keystroke with the journal off.
@@ -141,12 +162,15 @@ void fileRows(BenchContext &context)
                 QApplication::processEvents();
         };
         form.SynEdit1->setFocus();
-        const double on = medianMs(21, [] {}, keystroke);
-        recoveryStore().writer().flush();
-        journalTimer->blockSignals(true);
-        const double off = medianMs(21, [] {}, keystroke);
+        const auto times = inTurns(
+            21, [&] { journalTimer->blockSignals(false); }, keystroke, keystroke,
+            [&] {
+                recoveryStore().writer().flush();
+                journalTimer->blockSignals(true);
+            });
         journalTimer->blockSignals(false);
-        row("keystroke, journal on", on, off);
+        recoveryStore().writer().flush();
+        row("keystroke, journal on", times);
         form.SynEdit1->setModifiedFlag(false);
     }
 }

@@ -66,25 +66,27 @@ void startupRows(BenchContext &context)
         std::fflush(stdout);
     }
 
-    std::printf("| case                   |   ours, ms | baseline, ms |  ratio |\n");
-    std::printf("|------------------------|-----------:|-----------:|-------:|\n");
+    tableHead();
 
     {
         std::unique_ptr<TForm1> form;
         std::unique_ptr<QMainWindow> bare;
-        const double ours = medianMs(11, [&] { form.reset(); }, [&] {
-            form = std::make_unique<TForm1>(context.game);
-            form->show();
-            settle();
-        });
-        const double base = medianMs(11, [&] { bare.reset(); }, [&] {
-            bare = std::make_unique<QMainWindow>();
-            bare->setCentralWidget(new QsciScintilla);
-            bare->resize(961, 567);
-            bare->show();
-            settle();
-        });
-        row("start-up", ours, base);
+        const auto times = inTurns(
+            11, [&] { form.reset(); },
+            [&] {
+                form = std::make_unique<TForm1>(context.game);
+                form->show();
+                settle();
+            },
+            [&] {
+                bare = std::make_unique<QMainWindow>();
+                bare->setCentralWidget(new QsciScintilla);
+                bare->resize(961, 567);
+                bare->show();
+                settle();
+            },
+            [&] { bare.reset(); });
+        row("start-up", times);
     }
     {
         // The whole process, from starting it until its window is drawn, on the X server of DISPLAY.
@@ -93,11 +95,12 @@ void startupRows(BenchContext &context)
         const QString editor = processGame + "grimwake-editor";
         QFile::copy(QStringLiteral(GRIMWAKE_EDITOR), editor);
         WindowTimer timer;
-        const double ours = medianOf(11, [&] { return timer.msUntilFirstWindowDrawn(editor); });
-        const double base = medianOf(11, [&] { return timer.msUntilFirstWindowDrawn(QStringLiteral(GRIMWAKE_BARE_WINDOW)); });
-        if (ours < 0 || base < 0)
-            std::printf("| start-up, whole process | needs an X server with Damage (scripts/bench runs one) |\n");
+        const auto times = measuredInTurns(
+            11, [&] { return timer.msUntilFirstWindowDrawn(editor); },
+            [&] { return timer.msUntilFirstWindowDrawn(QStringLiteral(GRIMWAKE_BARE_WINDOW)); });
+        if (times)
+            row("start-up, process", *times);
         else
-            row("start-up, process", ours, base);
+            remark("start-up, process: needs an X server with Damage (scripts/bench runs one)");
     }
 }

@@ -16,6 +16,59 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+namespace {
+
+// Walks a table as a read-back does: every key and value, the nested tables too.
+qsizetype walkTable(lua_State *L, int index)
+{
+    qsizetype seen = 0;
+    lua_pushnil(L);
+    while (lua_next(L, index)) {
+        size_t size = 0;
+        if (lua_type(L, -2) == LUA_TSTRING)
+            seen += qsizetype(lua_tolstring(L, -2, &size) != nullptr);
+        if (lua_istable(L, -1))
+            seen += walkTable(L, lua_gettop(L));
+        else if (lua_type(L, -1) == LUA_TSTRING)
+            seen += qsizetype(lua_tolstring(L, -1, &size) != nullptr);
+        else
+            seen += qsizetype(lua_tonumber(L, -1) != 0 || lua_toboolean(L, -1));
+        lua_pop(L, 1);
+    }
+    return seen;
+}
+
+qsizetype walked = 0;
+
+int walkMission(lua_State *L)
+{
+    walked += walkTable(L, 1);
+    return 0;
+}
+
+} // namespace
+
+qsizetype bareLoadMission(const QByteArray &script, int missionNumber)
+{
+    walked = 0;
+    lua_State *L = luaL_newstate();
+    luaL_openlibs(L);
+    lua_register(L, "AIM_AddMission", walkMission);
+    if (luaL_loadbuffer(L, script.constData(), size_t(script.size()), "=Mission.lua") == 0 && lua_pcall(L, 0, 0, 0) == 0) {
+        lua_getglobal(L, "LoadMission");
+        lua_pushinteger(L, missionNumber);
+        lua_pcall(L, 1, 0, 0);
+    }
+    lua_close(L);
+    return walked;
+}
+
 void wizardRows(BenchContext &context)
 {
     {
@@ -23,37 +76,42 @@ void wizardRows(BenchContext &context)
         const QByteArray one = MissionScriptBytes(values);
         const QList<QByteArray> lines = one.split('\n');
         qsizetype total = 0;
-        const double ours = medianMs(11, [] {}, [&] {
-            for (int i = 0; i < 10000; ++i)
-                total += MissionScriptBytes(values).size();
-        });
-        const double base = medianMs(11, [] {}, [&] {
-            for (int i = 0; i < 10000; ++i) {
-                QByteArray out;
-                for (const QByteArray &line : lines) {
-                    out += line;
-                    out += '\n';
+        const auto times = inTurns(
+            11, [] {},
+            [&] {
+                for (int i = 0; i < 10000; ++i)
+                    total += MissionScriptBytes(values).size();
+            },
+            [&] {
+                for (int i = 0; i < 10000; ++i) {
+                    QByteArray out;
+                    for (const QByteArray &line : lines) {
+                        out += line;
+                        out += '\n';
+                    }
+                    total += out.size();
                 }
-                total += out.size();
-            }
-        });
-        row("generate 10,000", ours, base);
+            });
+        row("generate 10,000", times);
         require(total > 0, "generate");
     }
     {
-        // Reading back runs the script in a fresh sandbox: the goal is the order of cost of writing it.
+        // Reading back runs the script in the checker's fresh sandbox; the floor is a fresh bare
+        // state per script that loads it, calls LoadMission and walks the table it gets.
         const MissionWizardValues values = fullValues();
         const QByteArray one = MissionScriptBytes(values);
         qsizetype total = 0;
-        const double ours = medianMs(11, [] {}, [&] {
-            for (int i = 0; i < 100; ++i)
-                total += ReadMissionScript(one, 3).ListBox1.size();
-        });
-        const double base = medianMs(11, [] {}, [&] {
-            for (int i = 0; i < 100; ++i)
-                total += MissionScriptBytes(values).size();
-        });
-        row("read back 100", ours, base);
+        const auto times = inTurns(
+            11, [] {},
+            [&] {
+                for (int i = 0; i < 100; ++i)
+                    total += ReadMissionScript(one, 3).ListBox1.size();
+            },
+            [&] {
+                for (int i = 0; i < 100; ++i)
+                    total += bareLoadMission(one, 3);
+            });
+        row("read back 100", times);
         require(total > 0, "read back");
     }
     {
@@ -68,21 +126,23 @@ void wizardRows(BenchContext &context)
         wizard.BitBtn5->click();
         settle();
         int money = 0;
-        const double ours = medianMs(11, [] {}, [&] {
-            wizard.SpinEdit4->setValue(++money);
-            QApplication::processEvents(QEventLoop::AllEvents);
-        });
         // The least: the same text set into a plain editor on screen, and painted.
         QsciScintilla plain;
         plain.resize(560, 629);
         plain.show();
         const QByteArray shown = MissionScriptBytes(wizard.Values());
-        const double base = medianMs(11, [] {}, [&] {
-            plain.SendScintilla(QsciScintilla::SCI_SETTEXT, shown.constData());
-            plain.repaint();
-            QApplication::processEvents(QEventLoop::AllEvents);
-        });
-        row("preview after a change", ours, base);
+        const auto times = inTurns(
+            11, [] {},
+            [&] {
+                wizard.SpinEdit4->setValue(++money);
+                QApplication::processEvents(QEventLoop::AllEvents);
+            },
+            [&] {
+                plain.SendScintilla(QsciScintilla::SCI_SETTEXT, shown.constData());
+                plain.repaint();
+                QApplication::processEvents(QEventLoop::AllEvents);
+            });
+        row("preview after a change", times);
     }
     {
         const QString module = QStringLiteral(GRIMWAKE_EXAMPLE_MODULE) + "/";
@@ -90,19 +150,18 @@ void wizardRows(BenchContext &context)
         QDir().mkpath(scaffoldGame + "Data/Modules");
         QFile::link(module, scaffoldGame + "Data/Modules/Grimwake");
         int run = 0;
-        const double ours = medianMs(11, [] {}, [&] {
-            CreateCampaignScaffold(scaffoldGame, QStringLiteral("K%1").arg(++run), "Nowa", "ab");
-        });
-        const double base = medianMs(11, [] {}, [&] {
-            const QString target = context.dir + QStringLiteral("/copy%1/").arg(++run);
-            QDirIterator it(module, QDir::Files, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString from = it.next();
-                const QString to = target + QDir(module).relativeFilePath(from);
-                QDir().mkpath(QFileInfo(to).path());
-                QFile::copy(from, to);
-            }
-        });
-        row("scaffold", ours, base);
+        const auto times = inTurns(
+            11, [] {}, [&] { CreateCampaignScaffold(scaffoldGame, QStringLiteral("K%1").arg(++run), "Nowa", "ab"); },
+            [&] {
+                const QString target = context.dir + QStringLiteral("/copy%1/").arg(++run);
+                QDirIterator it(module, QDir::Files, QDirIterator::Subdirectories);
+                while (it.hasNext()) {
+                    const QString from = it.next();
+                    const QString to = target + QDir(module).relativeFilePath(from);
+                    QDir().mkpath(QFileInfo(to).path());
+                    QFile::copy(from, to);
+                }
+            });
+        row("scaffold", times);
     }
 }

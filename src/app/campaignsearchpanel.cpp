@@ -214,7 +214,8 @@ void CampaignSearchPanel::startSearch()
     StartButton->setEnabled(false);
     StopButton->setEnabled(true);
     m_searching = true;
-    m_watcher.setFuture(startCampaignSearch(files, m_search));
+    // One more than the list shows, so it knows there were more.
+    m_watcher.setFuture(startCampaignSearch(files, m_search, MaxResults + 1));
 }
 
 void CampaignSearchPanel::stopSearch()

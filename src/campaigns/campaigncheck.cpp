@@ -10,11 +10,16 @@
 #include "lua/scriptchecker.h"
 
 #include <QHash>
-#include <QRegularExpression>
+#include <QByteArrayView>
 
 #include <cmath>
+#include <deque>
+#include <future>
+#include <optional>
 
 namespace {
+
+constexpr size_t kScriptsInFlight = 3;
 
 // Where the script sets a field, as "Field =" at a word's start: the line (from 1, 0 when no
 // line does) and the value as written there, without a comment or a closing ";" or ",".
@@ -24,17 +29,61 @@ struct FieldSetting
     QString written;
 };
 
-FieldSetting fieldSetting(const QByteArray &script, const QString &field)
+bool isWordByte(char c)
 {
-    const QRegularExpression pattern(QStringLiteral("\\b%1\\s*=(?!=)\\s*(.*?)\\s*[;,]?\\s*(--.*)?$").arg(field));
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The value after "field =" on the line, or nothing when the line does not set the field so.
+std::optional<QString> writtenOn(QByteArrayView line, QByteArrayView field)
+{
+    for (qsizetype at = line.indexOf(field); at >= 0; at = line.indexOf(field, at + 1)) {
+        if (at > 0 && isWordByte(line[at - 1]))
+            continue;
+        qsizetype i = at + field.size();
+        while (i < line.size() && isBlank(line[i]))
+            ++i;
+        if (i >= line.size() || line[i] != '=' || (i + 1 < line.size() && line[i + 1] == '='))
+            continue;
+        ++i;
+        while (i < line.size() && isBlank(line[i]))
+            ++i;
+        qsizetype end = line.indexOf("--", i);
+        if (end < 0)
+            end = line.size();
+        while (end > i && isBlank(line[end - 1]))
+            --end;
+        if (end > i && (line[end - 1] == ';' || line[end - 1] == ','))
+            --end;
+        while (end > i && isBlank(line[end - 1]))
+            --end;
+        return QString::fromLatin1(line.sliced(i, end - i));
+    }
+    return std::nullopt;
+}
+
+// The line the run saw set the field, or failing that (a table constructor sets no line) the
+// first line that sets it in the text.
+FieldSetting fieldSetting(const QByteArray &script, const QString &field, int recordedLine)
+{
+    const QByteArray name = field.toLatin1();
     int line = 1;
-    for (QByteArray text : script.split('\n')) {
-        if (text.endsWith('\r'))
-            text.chop(1);
-        const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(text));
-        if (match.hasMatch())
-            return {line, match.captured(1)};
-        ++line;
+    for (qsizetype start = 0; start <= script.size(); ++line) {
+        qsizetype end = script.indexOf('\n', start);
+        if (end < 0)
+            end = script.size();
+        if (recordedLine <= 0 || line == recordedLine) {
+            if (const std::optional<QString> written = writtenOn(QByteArrayView(script).sliced(start, end - start), name))
+                return {line, *written};
+            if (line == recordedLine)
+                return {line, QString()};
+        }
+        start = end + 1;
     }
     return {};
 }
@@ -92,10 +141,10 @@ void appendFieldFindings(const QString &mission, const QList<FieldFinding> &foun
 }
 
 // Runs one mission and notes what is wrong with its script; its links are added to the report.
-void checkMission(CampaignReport &report, int index, const QByteArray &script, QList<CampaignFinding> &findings)
+void checkMission(CampaignReport &report, int index, const QByteArray &script, const MissionRun &run,
+                  QList<CampaignFinding> &findings)
 {
     CampaignMission &mission = report.missions[index];
-    const MissionRun run = runMissionScript(script, std::max(0, mission.number), CheckerRole::Batch);
     if (run.error && run.error->kind == LuaError::Kind::Unavailable) {
         report.checkerError = run.error->message;
         return;
@@ -122,7 +171,8 @@ void checkMission(CampaignReport &report, int index, const QByteArray &script, Q
         // A folder name holds at most nine digits; anything else names no mission.
         const bool missionNumber = number >= 0 && number < 1e9 && number == std::floor(number);
         link.number = missionNumber ? int(number) : -1;
-        const FieldSetting setting = fieldSetting(script, nextMissionField(which));
+        const QString field = nextMissionField(which);
+        const FieldSetting setting = fieldSetting(script, field, run.fieldLines.value(field));
         link.line = setting.line;
         // As the script writes it; a value computed elsewhere as Lua prints it.
         link.value = setting.written.isEmpty() ? QString::number(number, 'g', 14) : setting.written;
@@ -209,6 +259,21 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
         mission.number = MissionNumberOfFolder(name);
         report.missions.append(mission);
     }
+    // A few scripts wait in the checker's queue, so it runs the next while this thread checks
+    // the last one's fields; only a few, so a campaign of large scripts is never held whole.
+    struct Pending
+    {
+        int index;
+        QByteArray script;
+        std::future<MissionRun> run;
+    };
+    std::deque<Pending> pending;
+    auto finishOne = [&] {
+        Pending next = std::move(pending.front());
+        pending.pop_front();
+        const MissionRun run = next.run.get();
+        checkMission(report, next.index, next.script, run, findings[report.missions[next.index].name]);
+    };
     for (int i = 0; i < report.missions.size(); ++i) {
         CampaignMission &mission = report.missions[i];
         QList<CampaignFinding> &found = findings[mission.name];
@@ -222,11 +287,17 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
         if (!report.checkerError.isEmpty())
             continue;
         try {
-            checkMission(report, i, edited ? editedText : readFileBytes(path), found);
+            QByteArray script = edited ? editedText : readFileBytes(path);
+            std::future<MissionRun> run = startMissionScript(script, std::max(0, mission.number), CheckerRole::Batch);
+            pending.push_back({i, std::move(script), std::move(run)});
         } catch (const FileError &error) {
             found.append({CampaignFinding::Kind::Unreadable, mission.name, 0, CheckTexts::Unreadable.arg(error.reason())});
         }
+        if (pending.size() >= kScriptsInFlight)
+            finishOne();
     }
+    while (!pending.empty())
+        finishOne();
     resolveLinks(report, findings);
     report.first = firstMission(report);
     findUnreachable(report, findings);

@@ -2,7 +2,6 @@
 
 #include "campaigns/checktexts.h"
 #include "common/textencoding.h"
-#include "lua/luaglobals.h"
 #include "lua/scriptchecker.h"
 #include "wizard/missionscript.h"
 #include "wizard/wizardfields.h"
@@ -260,26 +259,19 @@ void checkGlobals(const QList<GlobalUse> &uses, QList<FieldFinding> &out)
 
 QList<FieldFinding> checkMissionFields(const QByteArray &script, const MissionRun &run)
 {
-    // Without LoadMission the game takes nothing from the script: it is not compiled again.
-    return checkMissionFields(script, run, run.hasLoadMission ? scriptGlobals(script) : QList<GlobalUse>());
-}
-
-QList<FieldFinding> checkMissionFields(const QByteArray &script, const MissionRun &run, const QList<GlobalUse> &globals)
-{
     QList<FieldFinding> findings;
     // Without LoadMission the game takes nothing from the script: no field or name of it matters.
     if (!run.hasLoadMission)
         return findings;
     if (!run.missions.isEmpty())
         checkTable(run, decideEncoding(script), findings);
-    checkGlobals(globals, findings);
+    checkGlobals(run.globals, findings);
     std::stable_sort(findings.begin(), findings.end(),
                      [](const FieldFinding &a, const FieldFinding &b) { return a.line < b.line; });
     return findings;
 }
 
-QList<FieldFinding> checkMissionScriptFields(const QByteArray &script, int missionNumber, QString *unavailable,
-                                             const QList<GlobalUse> *globals)
+QList<FieldFinding> checkMissionScriptFields(const QByteArray &script, int missionNumber, QString *unavailable)
 {
     const MissionRun run = runMissionScript(script, missionNumber, CheckerRole::Interactive);
     if (run.error && run.error->kind == LuaError::Kind::Unavailable) {
@@ -287,7 +279,7 @@ QList<FieldFinding> checkMissionScriptFields(const QByteArray &script, int missi
             *unavailable = run.error->message;
         return {};
     }
-    return globals ? checkMissionFields(script, run, *globals) : checkMissionFields(script, run);
+    return checkMissionFields(script, run);
 }
 
 QString fieldHelpText(const QString &field, const QString &missionFolder)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "lua/luaengine.h"
-#include "lua/luaglobals.h"
 
 #include <QByteArray>
 #include <QList>
@@ -20,17 +19,15 @@ struct FieldFinding
 };
 
 // Checks the table that run captured from the first AIM_AddMission call (when
-// there is one) and the global names of script, in the order of their lines;
+// there is one) and the global names the run read from script, in the order of their lines;
 // nothing when the script defines no LoadMission.
 QList<FieldFinding> checkMissionFields(const QByteArray &script, const MissionRun &run);
-// The same with the global names already read from a compile of the script.
-QList<FieldFinding> checkMissionFields(const QByteArray &script, const MissionRun &run, const QList<GlobalUse> &globals);
 
 // Runs the script as mission missionNumber in the interactive checker process
 // and checks it. When the checker cannot run, says why in *unavailable (when
-// given) and finds nothing. The global names are taken from globals when given.
+// given) and finds nothing.
 QList<FieldFinding> checkMissionScriptFields(const QByteArray &script, int missionNumber,
-                                             QString *unavailable = nullptr, const QList<GlobalUse> *globals = nullptr);
+                                             QString *unavailable = nullptr);
 
 // The help on NewMission.<field> as rich text: the wizard's label of each
 // control the field comes from, its range and the text of its "?" button.

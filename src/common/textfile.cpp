@@ -83,9 +83,14 @@ bool syncToDisk(int handle)
 #ifdef Q_OS_WIN
     return _commit(handle) == 0;
 #else
+    // The data and the size are what a later read needs; the times can wait for the system.
     int result;
     do {
+#if defined(_POSIX_SYNCHRONIZED_IO) && _POSIX_SYNCHRONIZED_IO > 0
+        result = ::fdatasync(handle);
+#else
         result = ::fsync(handle);
+#endif
     } while (result != 0 && errno == EINTR);
     return result == 0;
 #endif

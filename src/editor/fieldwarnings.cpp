@@ -49,9 +49,7 @@ LiveFieldCheck::LiveFieldCheck(CodeEditor *editor, LiveSyntaxCheck *compiles, st
     connect(&m_watcher, &QFutureWatcherBase::finished, this, &LiveFieldCheck::finished);
     connect(editor, &QsciScintilla::textChanged, this, [this] { ++m_generation; });
     connect(compiles, &LiveSyntaxCheck::compiled, this,
-            [this](const QByteArray &script, bool parses, const QList<GlobalUse> &globals) {
-                start({script, parses, globals, m_generation});
-            });
+            [this](const QByteArray &script, bool parses) { start({script, parses, m_generation}); });
 }
 
 QList<int> LiveFieldCheck::shownLines() const
@@ -79,7 +77,7 @@ void LiveFieldCheck::start(const Job &job)
         Result result;
         // A script that does not parse gives the game nothing: no field of it is checked.
         if (job.parses)
-            result.findings = checkMissionScriptFields(job.script, number, &result.unavailable, &job.globals);
+            result.findings = checkMissionScriptFields(job.script, number, &result.unavailable);
 #ifdef __GLIBC__
         malloc_trim(0);
 #endif

@@ -13,8 +13,8 @@ class LiveSyntaxCheck;
 // Shows what the field check finds in the mission being edited: a yellow mark
 // in the gutter and a note under each line with a finding. It runs on a worker
 // each time the syntax check has compiled the text (half a second after typing
-// stops and after every save), takes the global names from that compile, and
-// drops a result for a text that has changed since.
+// stops and after every save), so a text that does not parse never reaches the
+// checker, and drops a result for a text that has changed since.
 class LiveFieldCheck : public QObject
 {
     Q_OBJECT
@@ -36,7 +36,6 @@ private:
     {
         QByteArray script;
         bool parses = false;
-        QList<GlobalUse> globals;
         quint64 generation = 0; // of the text compiled
     };
     void start(const Job &job);

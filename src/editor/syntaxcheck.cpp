@@ -97,7 +97,7 @@ void LiveSyntaxCheck::start()
         // The check reads the text as the file will hold it.
         Compile compile;
         compile.script = fileBytesOfEditor(bytes, encoding);
-        compile.error = checkLuaSyntax(compile.script, {}, &compile.globals);
+        compile.error = checkLuaSyntax(compile.script);
 #ifdef __GLIBC__
         // The compile of a large script leaves its tens of megabytes in this worker's heap otherwise.
         malloc_trim(0);
@@ -112,7 +112,7 @@ void LiveSyntaxCheck::finished()
     if (m_runningGeneration == m_generation) {
         const Compile compile = m_watcher.result();
         show(compile.error, m_runningReportsSave);
-        emit compiled(compile.script, !compile.error, compile.globals);
+        emit compiled(compile.script, !compile.error);
     }
     if (m_pending)
         start();

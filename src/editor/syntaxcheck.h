@@ -1,7 +1,6 @@
 #pragma once
 
 #include "lua/luaengine.h"
-#include "lua/luaglobals.h"
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -17,8 +16,8 @@ class QStatusBar;
 // second after typing stops and after every save the text is parsed on a
 // worker thread, and the first error is shown on its line (a marker in the
 // gutter and a note under the line) and in the status bar. A result for a text
-// that has changed since is dropped; typing never waits for a check. The one
-// compile also reads the script's global names, for the field check.
+// that has changed since is dropped; typing never waits for a check. The field
+// check follows each compile, so the text is compiled once here per pause.
 class LiveSyntaxCheck : public QObject
 {
     Q_OBJECT
@@ -36,9 +35,8 @@ public:
 signals:
     // A result has been shown (or the marks taken away).
     void shown();
-    // The text as it stands was compiled: script is the file's bytes; globals are
-    // its global names when it parses.
-    void compiled(const QByteArray &script, bool parses, const QList<GlobalUse> &globals);
+    // The text as it stands was compiled: script is the file's bytes.
+    void compiled(const QByteArray &script, bool parses);
 
 private:
     void textChanged();
@@ -54,7 +52,6 @@ private:
     {
         QByteArray script;
         std::optional<LuaError> error;
-        QList<GlobalUse> globals;
     };
     QFutureWatcher<Compile> m_watcher;
     quint64 m_generation = 0;

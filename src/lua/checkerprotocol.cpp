@@ -8,7 +8,8 @@ namespace CheckerProtocol {
 
 namespace {
 
-constexpr quint32 kTag = 0x47574b31; // "GWK1"
+// Changed with every change of the messages, so an editor never reads a checker of another build.
+constexpr quint32 kTag = 0x47574b32; // "GWK2"
 
 QByteArray framed(const QByteArray &payload)
 {
@@ -38,7 +39,9 @@ QByteArray encodeRun(const MissionRun &run)
     if (run.error)
         out << qint32(run.error->kind) << qint32(run.error->line) << run.error->message;
     out << run.hasLoadMission << run.missions << run.missionLines << qint32(run.newMissionLine) << run.fieldLines
-        << run.output;
+        << run.output << quint32(run.globals.size());
+    for (const GlobalUse &use : run.globals)
+        out << use.name << qint32(use.line) << use.set;
     return framed(payload);
 }
 
@@ -78,8 +81,21 @@ bool decodeRun(const QByteArray &payload, MissionRun &run)
         run.error = LuaError{LuaError::Kind(kind), line, message};
     }
     qint32 newMissionLine = 0;
-    in >> run.hasLoadMission >> run.missions >> run.missionLines >> newMissionLine >> run.fieldLines >> run.output;
+    quint32 globals = 0;
+    in >> run.hasLoadMission >> run.missions >> run.missionLines >> newMissionLine >> run.fieldLines >> run.output
+        >> globals;
     run.newMissionLine = newMissionLine;
+    // Each use takes at least nine bytes, so a damaged count cannot make the list grow past the payload.
+    if (in.status() != QDataStream::Ok || globals > quint32(payload.size() / 9))
+        return false;
+    run.globals.reserve(qsizetype(globals));
+    for (quint32 i = 0; i < globals && in.status() == QDataStream::Ok; ++i) {
+        GlobalUse use;
+        qint32 line = 0;
+        in >> use.name >> line >> use.set;
+        use.line = line;
+        run.globals.append(use);
+    }
     return in.status() == QDataStream::Ok && in.atEnd() && run.missions.size() == run.missionLines.size();
 }
 

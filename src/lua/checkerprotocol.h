@@ -18,7 +18,7 @@ struct Request
 constexpr qsizetype HeaderBytes = 8;
 // A script is at most 16 MiB; the rest is room for its limits.
 constexpr qsizetype MaxRequestBytes = 16 * 1024 * 1024 + 4096;
-// Results, print output and their keys, bounded by the checker before they are sent.
+// Results, print output, their keys and the global names, bounded by the checker before they are sent.
 constexpr qsizetype MaxReplyBytes = 4 * 1024 * 1024;
 
 QByteArray encodeRequest(const Request &request);

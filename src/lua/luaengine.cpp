@@ -537,6 +537,14 @@ struct Mission
     std::optional<LuaError> *error;
 };
 
+// The names come from the compile that runs the script, so the editor never compiles it again for them.
+void noteGlobals(lua_State *L, MissionRun &run)
+{
+    QList<GlobalUse> uses;
+    if (loadedChunkGlobals(L, uses))
+        run.globals = firstGlobalUses(uses, MissionRun::maxGlobalBytes);
+}
+
 void noteFailure(lua_State *L, int status, Mission &mission)
 {
     *mission.error = errorOnTop(L, status, LuaError::Kind::Runtime);
@@ -557,6 +565,7 @@ int driveMission(lua_State *L)
         *mission.error = errorOnTop(L, status, LuaError::Kind::Syntax);
         return 0;
     }
+    noteGlobals(L, *box.run);
     box.timed = true;
     box.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                       std::chrono::duration<double>(box.limits.seconds));
@@ -581,17 +590,7 @@ int driveMission(lua_State *L)
 
 } // namespace
 
-namespace {
-
-int appendDump(lua_State *, const void *bytes, size_t size, void *out)
-{
-    static_cast<std::string *>(out)->append(static_cast<const char *>(bytes), size);
-    return 0;
-}
-
-} // namespace
-
-std::optional<LuaError> checkLuaSyntax(const QByteArray &script, const LuaLimits &limits, QList<GlobalUse> *globals)
+std::optional<LuaError> checkLuaSyntax(const QByteArray &script, const LuaLimits &limits)
 {
     if (auto refused = refuseBeforeLoading(script, limits))
         return refused;
@@ -602,15 +601,9 @@ std::optional<LuaError> checkLuaSyntax(const QByteArray &script, const LuaLimits
         return limitError(box);
     lua_State *L = state.get();
     const int status = luaL_loadbuffer(L, script.constData(), size_t(script.size()), kChunkName);
-    if (status != 0)
-        return errorOnTop(L, status, LuaError::Kind::Syntax);
-    if (globals) {
-        std::string dump;
-        globals->clear();
-        if (lua_dump(L, appendDump, &dump) != 0 || !globalUsesOfDump(dump, *globals))
-            globals->clear();
-    }
-    return std::nullopt;
+    if (status == 0)
+        return std::nullopt;
+    return errorOnTop(L, status, LuaError::Kind::Syntax);
 }
 
 MissionRun runInSandbox(const QByteArray &script, int missionNumber, const LuaLimits &limits)

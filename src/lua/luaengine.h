@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lua/luaglobals.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -42,12 +44,8 @@ struct LuaLimits
     double seconds = 5.0;
 };
 
-struct GlobalUse;
-
-// Parses the script without running it. When it parses and globals is given, the
-// global names it uses are read from the same compile (see scriptGlobals()).
-std::optional<LuaError> checkLuaSyntax(const QByteArray &script, const LuaLimits &limits = {},
-                                       QList<GlobalUse> *globals = nullptr);
+// Parses the script without running it.
+std::optional<LuaError> checkLuaSyntax(const QByteArray &script, const LuaLimits &limits = {});
 
 // A captured Lua value as plain Qt data (strings longer than
 // MissionRun::maxStringBytes cut and ended with "…"): a number is a double, a string is a
@@ -72,10 +70,14 @@ struct MissionRun
     QHash<QString, int> fieldLines;
     // What the script printed: the first maxOutputBytes.
     QByteArray output;
+    // The first read and the first set of each global name, from the one compile that ran the
+    // script (see firstGlobalUses), at most maxGlobalBytes of them; empty when it did not compile.
+    QList<GlobalUse> globals;
 
     static constexpr qsizetype maxStringBytes = 256;
     static constexpr qsizetype maxResultBytes = 1024 * 1024;
     static constexpr qsizetype maxOutputBytes = 64 * 1024;
+    static constexpr qsizetype maxGlobalBytes = 1024 * 1024;
 };
 
 // Running a script happens only in the checker process: see scriptchecker.h.

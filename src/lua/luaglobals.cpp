@@ -2,6 +2,8 @@
 
 #include "lua/luaengine.h"
 
+#include <QSet>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -196,16 +198,41 @@ QList<GlobalUse> scriptGlobals(const QByteArray &script)
     lua_State *L = state.get();
     if (luaL_loadbuffer(L, script.constData(), size_t(script.size()), kChunkName) != 0)
         return {};
-    std::string dump;
-    if (lua_dump(L, collectDump, &dump) != 0)
-        return {};
     QList<GlobalUse> uses;
-    if (!globalUsesOfDump(dump, uses))
+    if (!loadedChunkGlobals(L, uses))
         return {};
     return uses;
 }
 
-bool globalUsesOfDump(const std::string &dump, QList<GlobalUse> &uses)
+bool loadedChunkGlobals(lua_State *L, QList<GlobalUse> &uses)
 {
-    return DumpReader(dump).read(uses);
+    if (!lua_isfunction(L, -1) || lua_iscfunction(L, -1))
+        return false;
+    std::string dump;
+    if (lua_dump(L, collectDump, &dump) != 0)
+        return false;
+    QList<GlobalUse> read;
+    if (!DumpReader(dump).read(read))
+        return false;
+    uses = std::move(read);
+    return true;
+}
+
+QList<GlobalUse> firstGlobalUses(const QList<GlobalUse> &uses, qsizetype maxBytes)
+{
+    QList<GlobalUse> first;
+    QSet<QByteArray> read;
+    QSet<QByteArray> set;
+    qsizetype bytes = 0;
+    for (const GlobalUse &use : uses) {
+        QSet<QByteArray> &seen = use.set ? set : read;
+        if (seen.contains(use.name))
+            continue;
+        bytes += use.name.size() + GlobalUseBytes;
+        if (bytes > maxBytes)
+            break;
+        seen.insert(use.name);
+        first.append(use);
+    }
+    return first;
 }

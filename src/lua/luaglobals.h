@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QList>
 
-#include <string>
-
 // A global name that a script reads or sets, as Lua compiles it: every
 // GETGLOBAL and SETGLOBAL of the chunk and of the functions inside it.
 struct GlobalUse
@@ -14,9 +12,20 @@ struct GlobalUse
     bool set = false;
 };
 
+struct lua_State;
+
 // The global uses of a script in the order its functions are compiled; the
 // script is parsed, never run. Empty when it does not parse.
 QList<GlobalUse> scriptGlobals(const QByteArray &script);
 
-// The global uses of a compiled chunk as lua_dump writes it; false when the dump is not one.
-bool globalUsesOfDump(const std::string &dump, QList<GlobalUse> &uses);
+// The same for the chunk a load has just left on top of L's stack, which stays
+// there; false when it is no Lua function or its compiled form cannot be read.
+// Raises no Lua error, so it may run inside a protected call.
+bool loadedChunkGlobals(lua_State *L, QList<GlobalUse> &uses);
+
+// Of each name only its first read and its first set, in the order of uses: all
+// a check of names needs. It stops before the list would pass maxBytes (each use
+// counted as its name and GlobalUseBytes more, about what sending it takes), so a
+// script of countless names yields a bounded list.
+constexpr qsizetype GlobalUseBytes = 9;
+QList<GlobalUse> firstGlobalUses(const QList<GlobalUse> &uses, qsizetype maxBytes);

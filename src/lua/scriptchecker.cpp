@@ -101,6 +101,17 @@ class Checker
 public:
     ~Checker() { stop(); }
 
+    std::future<MissionRun> submit(const QByteArray &script, int missionNumber, const LuaLimits &limits)
+    {
+        auto job = std::make_shared<Job>();
+        job->script = script;
+        job->missionNumber = missionNumber;
+        job->limits = limits;
+        std::future<MissionRun> result = job->result.get_future();
+        enqueue(std::move(job));
+        return result;
+    }
+
     MissionRun run(const QByteArray &script, int missionNumber, const LuaLimits &limits, const std::atomic_bool *cancel)
     {
         auto job = std::make_shared<Job>();
@@ -313,4 +324,10 @@ MissionRun runMissionScript(const QByteArray &script, int missionNumber, Checker
                             const std::atomic_bool *cancel)
 {
     return checker(role).run(script, missionNumber, limits, cancel);
+}
+
+std::future<MissionRun> startMissionScript(const QByteArray &script, int missionNumber, CheckerRole role,
+                                           const LuaLimits &limits)
+{
+    return checker(role).submit(script, missionNumber, limits);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <atomic>
+#include <future>
 
 // Mission scripts run in a checker process of ours, never in the editor: a
 // script that crashes, loops inside a C function or eats memory ends that
@@ -33,3 +34,8 @@ void stopCheckers();
 // the run is abandoned and the checker killed.
 MissionRun runMissionScript(const QByteArray &script, int missionNumber, CheckerRole role,
                             const LuaLimits &limits = {}, const std::atomic_bool *cancel = nullptr);
+
+// Queues the script for the role's checker and returns at once: the caller works on
+// while the checker runs it. The future gives what runMissionScript would return.
+std::future<MissionRun> startMissionScript(const QByteArray &script, int missionNumber, CheckerRole role,
+                                           const LuaLimits &limits = {});

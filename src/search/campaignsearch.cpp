@@ -30,7 +30,40 @@ QList<CampaignFile> campaignSearchFiles(const QString &campaignDir, const QStrin
     return files;
 }
 
-QList<SearchHit> searchCampaignFile(const CampaignFile &file, const TextSearch &search)
+namespace {
+
+// Plain text is searched a window of lines at a time, so a stop is seen inside a huge file and
+// only one window is ever held as text. A plain match never spans a line end; an expression
+// may, so it gets the whole file at once.
+constexpr qsizetype kWindowBytes = 1024 * 1024;
+// How many matches pass between two looks at whether the search was stopped.
+constexpr int kMatchesPerLook = 256;
+
+bool isLineEndByte(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// Where the window that starts at from ends: after the first line end past the window's size
+// (a CR LF whole), or at the end of the bytes.
+qsizetype windowEnd(const QByteArray &bytes, qsizetype from, bool wholeFile)
+{
+    const qsizetype size = bytes.size();
+    if (wholeFile || size - from <= kWindowBytes)
+        return size;
+    const char *const data = bytes.constData();
+    qsizetype at = from + kWindowBytes;
+    while (at < size && !isLineEndByte(data[at]))
+        ++at;
+    if (at < size && data[at] == '\r' && at + 1 < size && data[at + 1] == '\n')
+        ++at;
+    return std::min(size, at + 1);
+}
+
+} // namespace
+
+QList<SearchHit> searchCampaignFile(const CampaignFile &file, const TextSearch &search,
+                                    const std::function<bool()> &stopped, qsizetype maxHits)
 {
     // A missing script is no fault: the mission has none yet. Anything else at its
     // place that cannot be read (a folder too) is listed with the reason.
@@ -46,52 +79,86 @@ QList<SearchHit> searchCampaignFile(const CampaignFile &file, const TextSearch &
         hit.error = error.reason();
         return {hit};
     }
-    const ShownText shown(bytes, decideEncoding(bytes));
-    const QString &text = shown.text();
+    const TextEncoding encoding = decideEncoding(bytes);
     QList<SearchHit> hits;
+    bool stop = false;
+    int sinceLook = 0;
     // Lines end at CR LF, CR or LF, as in the editor; the matches come in order.
     int line = 0;
-    qsizetype lineStart = 0;
-    qsizetype counted = 0; // line ends before this have been counted
-    for (const auto &[start, length] : search.findAllInText(text)) {
-        for (; counted < start; ++counted) {
-            if (!isLineEnd(text[counted]))
-                continue;
-            if (text[counted] == QLatin1Char('\r') && counted + 1 < text.size() && text[counted + 1] == QLatin1Char('\n'))
-                ++counted;
-            ++line;
-            lineStart = counted + 1;
+    for (qsizetype from = 0; from < bytes.size() && !stop;) {
+        if (stopped && stopped())
+            break;
+        const qsizetype to = windowEnd(bytes, from, search.options().regularExpression);
+        const ShownText shown(QByteArray::fromRawData(bytes.constData() + from, to - from), encoding);
+        const QString &text = shown.text();
+        qsizetype lineStart = 0;
+        qsizetype counted = 0; // line ends before this have been counted
+        qsizetype lineEnd = -1; // of the line at lineStart, once a match on it has looked for it
+        search.forEachMatch(text, [&](qsizetype start, qsizetype length) {
+            for (; counted < start; ++counted) {
+                if (!isLineEnd(text[counted]))
+                    continue;
+                if (text[counted] == QLatin1Char('\r') && counted + 1 < text.size() && text[counted + 1] == QLatin1Char('\n'))
+                    ++counted;
+                ++line;
+                lineStart = counted + 1;
+                lineEnd = -1;
+            }
+            // Each line's end is looked for once, from its first match: linear in a long line.
+            if (lineEnd < 0) {
+                lineEnd = start;
+                while (lineEnd < text.size() && !isLineEnd(text[lineEnd]))
+                    ++lineEnd;
+            }
+            SearchHit &hit = hits.emplace_back();
+            hit.mission = file.mission;
+            hit.path = file.path;
+            hit.line = line;
+            const qsizetype first = shown.byteOffset(start);
+            hit.match = {from + first, shown.byteOffset(start + length) - first};
+            const qsizetype shownLength = std::min(length, lineEnd - start);
+            const qsizetype left = std::max(lineStart, start - kContext);
+            const qsizetype right = std::min(lineEnd, start + shownLength + kContext);
+            hit.lineText = text.mid(left, right - left);
+            hit.matchStart = start - left;
+            hit.matchLength = shownLength;
+            if (hits.size() >= maxHits)
+                stop = true;
+            else if (++sinceLook == kMatchesPerLook) {
+                sinceLook = 0;
+                stop = stopped && stopped();
+            }
+            return !stop;
+        });
+        // The window ended with a line end: its last line is counted here.
+        for (; counted < text.size(); ++counted) {
+            if (isLineEnd(text[counted])
+                && !(text[counted] == QLatin1Char('\r') && counted + 1 < text.size() && text[counted + 1] == QLatin1Char('\n')))
+                ++line;
         }
-        qsizetype lineEnd = start;
-        while (lineEnd < text.size() && !isLineEnd(text[lineEnd]))
-            ++lineEnd;
-        SearchHit hit;
-        hit.mission = file.mission;
-        hit.path = file.path;
-        hit.line = line;
-        hit.match = {shown.byteOffset(start), shown.byteOffset(start + length) - shown.byteOffset(start)};
-        const qsizetype shownLength = std::min(length, lineEnd - start);
-        const qsizetype from = std::max(lineStart, start - kContext);
-        const qsizetype to = std::min(lineEnd, start + shownLength + kContext);
-        hit.lineText = text.mid(from, to - from);
-        hit.matchStart = start - from;
-        hit.matchLength = shownLength;
-        hits.append(hit);
+        from = to;
     }
     return hits;
 }
 
-QFuture<QList<SearchHit>> startCampaignSearch(const QList<CampaignFile> &files, const TextSearch &search)
+QFuture<QList<SearchHit>> startCampaignSearch(const QList<CampaignFile> &files, const TextSearch &search,
+                                              qsizetype maxHits)
 {
-    return QtConcurrent::run([files, text = search.text(), options = search.options()](
+    return QtConcurrent::run([files, text = search.text(), options = search.options(), maxHits](
                                  QPromise<QList<SearchHit>> &promise) {
         // Compiled again here: the worker shares no expression with the window's thread.
         const TextSearch search(text, options);
         promise.setProgressRange(0, int(files.size()));
-        for (qsizetype i = 0; i < files.size(); ++i) {
+        qsizetype found = 0;
+        for (qsizetype i = 0; i < files.size() && found < maxHits; ++i) {
             if (promise.isCanceled())
                 return;
-            promise.addResult(searchCampaignFile(files[i], search), int(i));
+            QList<SearchHit> hits = searchCampaignFile(
+                files[i], search, [&promise] { return promise.isCanceled(); }, maxHits - found);
+            if (promise.isCanceled())
+                return;
+            found += hits.size();
+            promise.addResult(std::move(hits), int(i));
             promise.setProgressValue(int(i + 1));
         }
     });

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <limits>
+
 // One script that a search of the whole campaign reads.
 struct CampaignFile
 {
@@ -33,10 +36,17 @@ struct SearchHit
 };
 
 // The matches in one file; a missing file has none, and one that cannot be
-// read (a folder in its place too) gives one hit that says why.
-QList<SearchHit> searchCampaignFile(const CampaignFile &file, const TextSearch &search);
+// read (a folder in its place too) gives one hit that says why. The search looks
+// at stopped (when given) as it goes and ends early, with the hits so far, once it is
+// true; it also ends once it has maxHits.
+QList<SearchHit> searchCampaignFile(const CampaignFile &file, const TextSearch &search,
+                                    const std::function<bool()> &stopped = {},
+                                    qsizetype maxHits = std::numeric_limits<qsizetype>::max());
 
 // Searches the files one after another on a worker thread. Each file's hits
 // are one result (in file order); the progress value counts the files done.
-// Cancelling the future stops the search after the file in hand.
-QFuture<QList<SearchHit>> startCampaignSearch(const QList<CampaignFile> &files, const TextSearch &search);
+// Cancelling the future stops the search, inside the file in hand too. The search
+// ends by itself once the files have given maxHits hits, so a list that shows only so
+// many never has more held for it.
+QFuture<QList<SearchHit>> startCampaignSearch(const QList<CampaignFile> &files, const TextSearch &search,
+                                              qsizetype maxHits = std::numeric_limits<qsizetype>::max());

@@ -2,7 +2,6 @@
 
 #include "common/textencoding.h"
 
-
 ShownText::ShownText(const QByteArray &bytes, TextEncoding encoding)
 {
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
@@ -57,15 +56,40 @@ TextSearch::TextSearch(const QString &text, const SearchOptions &options)
 QList<QPair<qsizetype, qsizetype>> TextSearch::findAllInText(const QString &text) const
 {
     QList<QPair<qsizetype, qsizetype>> matches;
-    if (isEmpty() || !m_error.isEmpty())
-        return matches;
-    QRegularExpressionMatchIterator it = m_expression.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        if (match.capturedLength() > 0)
-            matches.append({match.capturedStart(), match.capturedLength()});
-    }
+    forEachMatch(text, [&matches](qsizetype start, qsizetype length) {
+        matches.append({start, length});
+        return true;
+    });
     return matches;
+}
+
+namespace {
+
+bool isWordCharacter(char32_t code)
+{
+    return code == U'_' || QChar::isLetterOrNumber(code);
+}
+
+} // namespace
+
+bool TextSearch::wordBefore(QStringView text, qsizetype index)
+{
+    if (index <= 0)
+        return false;
+    const QChar last = text[index - 1];
+    if (last.isLowSurrogate() && index >= 2 && text[index - 2].isHighSurrogate())
+        return isWordCharacter(QChar::surrogateToUcs4(text[index - 2], last));
+    return isWordCharacter(last.unicode());
+}
+
+bool TextSearch::wordAfter(QStringView text, qsizetype index)
+{
+    if (index >= text.size())
+        return false;
+    const QChar first = text[index];
+    if (first.isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate())
+        return isWordCharacter(QChar::surrogateToUcs4(first, text[index + 1]));
+    return isWordCharacter(first.unicode());
 }
 
 QList<ByteRange> TextSearch::findAll(const ShownText &shown) const

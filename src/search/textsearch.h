@@ -6,6 +6,7 @@
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringView>
 
 #include <vector>
 
@@ -68,13 +69,49 @@ public:
     const QRegularExpression &expression() const { return m_expression; }
     // The same, in characters of the shown text.
     QList<QPair<qsizetype, qsizetype>> findAllInText(const QString &text) const;
+    // Calls found(start, length) for each match in text, in order, until it returns false.
+    // Plain text is found without the expression: no object is made per match.
+    template <typename Found>
+    void forEachMatch(QStringView text, Found &&found) const;
 
 private:
+    // Whether the character that ends (before) or starts (after) at index is a word's (\w: a
+    // letter, digit or "_"), as the expression's whole-word test reads it.
+    static bool wordBefore(QStringView text, qsizetype index);
+    static bool wordAfter(QStringView text, qsizetype index);
+
     QString m_text;
     SearchOptions m_options;
     QRegularExpression m_expression;
     QString m_error;
 };
+
+template <typename Found>
+void TextSearch::forEachMatch(QStringView text, Found &&found) const
+{
+    if (isEmpty() || !m_error.isEmpty())
+        return;
+    if (m_options.regularExpression) {
+        QRegularExpressionMatchIterator it = m_expression.globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            if (match.capturedLength() > 0 && !found(match.capturedStart(), match.capturedLength()))
+                return;
+        }
+        return;
+    }
+    const Qt::CaseSensitivity sensitivity = m_options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const qsizetype length = m_text.size();
+    for (qsizetype at = text.indexOf(m_text, 0, sensitivity); at >= 0;) {
+        if (m_options.wholeWord && (wordBefore(text, at) || wordAfter(text, at + length))) {
+            at = text.indexOf(m_text, at + 1, sensitivity);
+            continue;
+        }
+        if (!found(at, length))
+            return;
+        at = text.indexOf(m_text, at + length, sensitivity);
+    }
+}
 
 // Where a range of a file's bytes lies in the editor's bytes of that file.
 ByteRange editorRangeOfFileRange(const QByteArray &editorBytes, TextEncoding encoding, const ByteRange &fileRange);

@@ -167,6 +167,44 @@ private slots:
         QCOMPARE(report.links[0].to, -1);
     }
 
+    // A link's finding names the line the run saw set the field, with the value as written there;
+    // a table constructor records no line, so there the text's first setting counts.
+    void linkLineIsWhereTheScriptSetsIt_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("finding");
+        QTest::newRow("a comment names the field first")
+            << QByteArray("-- NextMission = 4 was the old way\r\nfunction LoadMission(id)\r\n  NewMission = {}\r\n"
+                          "  NewMission.Typ = 1\r\n  NewMission.NextMission = 7 ; -- to M07\r\n"
+                          "  AIM_AddMission(NewMission)\r\nend\r\n")
+            << QStringLiteral("M00:5: NextMission = 7: nie ma katalogu misji M07");
+        QTest::newRow("table constructor")
+            << QByteArray("function LoadMission(id)\r\n  NewMission = { Typ = 1,\r\n    NextMission = 8, -- dalej\r\n"
+                          "  }\r\n  AIM_AddMission(NewMission)\r\nend\r\n")
+            << QStringLiteral("M00:3: NextMission = 8: nie ma katalogu misji M08");
+        QTest::newRow("set by a string key")
+            << QByteArray("-- NextMission = 2\r\nfunction LoadMission(id)\r\n  NewMission = {}\r\n"
+                          "  NewMission[\"NextMission\"] = 6\r\n  AIM_AddMission(NewMission)\r\nend\r\n")
+            << QStringLiteral("M00:4: NextMission = 6: nie ma katalogu misji M06");
+        QTest::newRow("NextMission2 is another field")
+            << QByteArray("function LoadMission(id)\r\n  NewMission = {}\r\n  NewMission.NextMission2 = 5\r\n"
+                          "  NewMission.NextMission = 9\r\n  AIM_AddMission(NewMission)\r\nend\r\n")
+            << QStringLiteral("M00:4: NextMission = 9: nie ma katalogu misji M09");
+    }
+
+    void linkLineIsWhereTheScriptSetsIt()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, finding);
+        const CampaignReport report = checkCampaign(briefingRoom({{"M00", script}}));
+        QStringList links;
+        for (const CampaignFinding &found : report.findings) {
+            if (found.kind == CampaignFinding::Kind::MissingNext && found.text.startsWith("NextMission ="))
+                links << found.mission + ":" + QString::number(found.line) + ": " + found.text;
+        }
+        QCOMPARE(links, QStringList{finding});
+    }
+
     // The mission with the fault is M01; M00 leads to it, so nothing else is found.
     void scriptFindings()
     {

@@ -1,6 +1,7 @@
 #include "campaigns/campaigncheck.h"
 #include "campaigns/fieldcheck.h"
 #include "lua/luaglobals.h"
+#include "lua/scriptchecker.h"
 #include "testhelpers.h"
 #include "wizard/missionscript.h"
 #include "wizard/wizardhints.h"
@@ -214,43 +215,55 @@ private slots:
         QVERIFY(scriptGlobals(QByteArray("\x1bLuaQ\0", 6)).isEmpty());
     }
 
-    // The syntax check's one compile gives the same global uses, and none with an error.
-    void syntaxCheckReadsTheGlobals_data()
+    // The checker reads the names from the compile that runs the script and sends each name's
+    // first read and first set, in compile order, with its line.
+    void runCarriesTheFirstUseOfEachName_data()
     {
         QTest::addColumn<QByteArray>("script");
-        QTest::addColumn<bool>("parses");
-        QTest::newRow("functions") << QByteArray("local a = 1\nfunction f()\n  return x + b\nend\ny = function() z = q end\n") << true;
-        QTest::newRow("mission") << mission("\tNewMission.Money = Cash") << true;
-        QTest::newRow("empty") << QByteArray() << true;
-        QTest::newRow("error") << QByteArray("x = = 1") << false;
+        QTest::addColumn<QStringList>("uses");
+        QTest::newRow("repeated uses") << QByteArray("function LoadMission(id)\n  x = y\n  x = y + x\n  AIM_AddMission({})\nend\n")
+                                       << QStringList{"1 set LoadMission", "2 get y", "2 set x", "3 get x", "4 get AIM_AddMission"};
+        QTest::newRow("fails at run time") << QByteArray("a = b\nerror('x')\nc = a\n")
+                                           << QStringList{"1 get b", "1 set a", "2 get error", "3 get a", "3 set c"};
+        QTest::newRow("does not parse") << QByteArray("x = = 1\n") << QStringList{};
     }
 
-    void syntaxCheckReadsTheGlobals()
+    void runCarriesTheFirstUseOfEachName()
     {
         QFETCH(QByteArray, script);
-        QFETCH(bool, parses);
-        QList<GlobalUse> globals{GlobalUse{"left over", 1, false}};
-        QCOMPARE(!checkLuaSyntax(script, {}, &globals), parses);
-        const QList<GlobalUse> compiled = scriptGlobals(script);
-        QCOMPARE(globals.size(), parses ? compiled.size() : globals.size());
-        for (qsizetype i = 0; parses && i < compiled.size(); ++i) {
-            QCOMPARE(globals[i].name, compiled[i].name);
-            QCOMPARE(globals[i].line, compiled[i].line);
-            QCOMPARE(globals[i].set, compiled[i].set);
-        }
-        if (parses && !script.isEmpty())
-            QVERIFY(!globals.isEmpty());
+        QFETCH(QStringList, uses);
+        QStringList sent;
+        for (const GlobalUse &use : runMissionScript(script, 1, CheckerRole::Interactive).globals)
+            sent << QString::number(use.line) + (use.set ? " set " : " get ") + QString::fromUtf8(use.name);
+        QCOMPARE(sent, uses);
     }
 
-    // The field check given the names from that compile finds what it finds compiling itself.
-    void fieldCheckTakesCompiledGlobals()
+    // A script of countless names still gets its run back whole, with as many names as fit.
+    void runOfCountlessNamesComesBack()
     {
-        const QByteArray script = mission("\tNewMission.Money = Cash\r\n\tUnused = 1");
-        QList<GlobalUse> globals;
-        QVERIFY(!checkLuaSyntax(script, {}, &globals));
-        const QStringList found = texts(checkMissionScriptFields(script, 1, nullptr, &globals));
-        QCOMPARE(found, texts(checkMissionScriptFields(script, 1)));
-        QVERIFY(found.size() >= 2);
+        QByteArray script;
+        for (int i = 0; i < 250000; ++i)
+            script += "name" + QByteArray::number(i) + " = 1\n";
+        // Time enough for a loaded machine and a sanitizer build: the size of the reply is asked about.
+        LuaLimits limits;
+        limits.seconds = 60;
+        const MissionRun run = runMissionScript(script, 1, CheckerRole::Batch, limits);
+        QVERIFY2(!run.error, run.error ? qPrintable(run.error->message) : "");
+        QVERIFY(run.globals.size() > 1000);
+        QVERIFY(run.globals.size() < 250000);
+        QCOMPARE(run.globals.first().name, QByteArray("name0"));
+    }
+
+    // Countless names end in a bounded list, cut before a use, never inside one.
+    void firstUsesAreBounded()
+    {
+        QList<GlobalUse> uses;
+        for (int i = 0; i < 100; ++i)
+            uses.append({"name" + QByteArray::number(i % 60).rightJustified(2, '0'), i + 1, i >= 60});
+        const QList<GlobalUse> first = firstGlobalUses(uses, (6 + GlobalUseBytes) * 10);
+        QCOMPARE(first.size(), 10);
+        QCOMPARE(first.last().name, QByteArray("name09"));
+        QCOMPARE(firstGlobalUses(uses, 1'000'000).size(), 60 + 40);
     }
 
     void campaignCheckCarriesFieldFindings()

@@ -195,6 +195,35 @@ private slots:
         QCOMPARE(search.error().isEmpty(), tag != "bad regex" && tag != "lone surrogate");
     }
 
+    // Plain text is found without the expression; both must find the same.
+    void plainTextFindsWhatItsExpressionFinds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("options"); // 1 match case, 2 whole word
+        QTest::newRow("overlapping candidates") << QByteArray("aaaaa") << "aa" << 0;
+        QTest::newRow("match case") << QByteArray("End end END") << "End" << 1;
+        QTest::newRow("underscore is a word's") << QByteArray("ab_ab ab _ab ab_") << "ab" << 2;
+        QTest::newRow("digit is a word's") << QByteArray("ab1 1ab ab") << "ab" << 2;
+        QTest::newRow("a word after a failed candidate") << QByteArray("aab ab") << "ab" << 2;
+        QTest::newRow("letter beyond the basic plane") << QByteArray("\xf0\x9d\x90\x80" "ab ab\xf0\x9d\x90\x80 ab") << "ab" << 2;
+        QTest::newRow("Polish, any case") << QByteArray("ŻÓŁW żółw Żółw żółwik") << "żółw" << 2;
+        QTest::newRow("Kelvin sign and long s") << QByteArray("\xe2\x84\xaa\xc5\xbf Ks k s") << "ks" << 0;
+        QTest::newRow("Kelvin sign alone") << QByteArray("\xe2\x84\xaa k K \xc5\xbf s") << "k" << 0;
+        QTest::newRow("dots and brackets") << QByteArray("a.c abc (a.c) [x]") << "(a.c)" << 2;
+    }
+
+    void plainTextFindsWhatItsExpressionFinds()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(int, options);
+        const TextSearch plain(text, {bool(options & 1), bool(options & 2), false});
+        const TextSearch expression(QRegularExpression::escape(text), {bool(options & 1), bool(options & 2), true});
+        QVERIFY(!expression.findAll(bytes).isEmpty());
+        QCOMPARE(plain.findAll(bytes), expression.findAll(bytes));
+    }
+
     void replacementKeepsTheFileEncoding_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -618,6 +647,82 @@ private slots:
         }
         QCOMPARE(hits[3].lineText, QString("-- żółw end"));
         QVERIFY(searchCampaignFile({"M08", m_dir->path() + "/missing.lua"}, TextSearch("end", {})).isEmpty());
+    }
+
+    // A file of several megabytes is searched in parts; no match, line or offset may shift at their seams.
+    void campaignFileHitsInALargeFile()
+    {
+        const QString path = m_dir->path() + "/large.lua";
+        QByteArray bytes;
+        QList<qsizetype> at;
+        for (int line = 0; bytes.size() < 3 * 1024 * 1024; ++line) {
+            // Lines of changing length, Polish letters among them, so the seams fall anywhere.
+            bytes += QByteArray(line % 97, 'x') + (line % 3 ? "\xc5\xbc\xc3\xb3\xc5\x82w " : "") + "-- ";
+            at.append(bytes.size());
+            bytes += "Cel" + QByteArray(line % 13, '-') + (line % 5 ? "\r\n" : "\n");
+        }
+        writeRaw(path, bytes);
+        const QList<SearchHit> hits = searchCampaignFile({"M07", path}, TextSearch("cel", {}));
+        QCOMPARE(hits.size(), at.size());
+        for (int line = 0; line < hits.size(); ++line) {
+            QCOMPARE(hits[line].line, line);
+            QCOMPARE(hits[line].match, (ByteRange{at[line], 3}));
+            QCOMPARE(hits[line].lineText.mid(hits[line].matchStart, hits[line].matchLength), QString("Cel"));
+            QVERIFY(hits[line].lineText.endsWith("Cel" + QString(line % 13, '-')));
+        }
+    }
+
+    // One long line with a match every few characters: each hit shows its own part of the line.
+    void campaignFileHitsOnALongLine()
+    {
+        const QString path = m_dir->path() + "/long.lua";
+        QByteArray line;
+        for (int i = 0; i < 2000; ++i)
+            line += "x = 'cel" + QByteArray::number(i) + "', ";
+        writeRaw(path, "-- start\r\n" + line + "\r\nend\r\n");
+        const QList<SearchHit> hits = searchCampaignFile({"M07", path}, TextSearch("cel", {}));
+        QCOMPARE(hits.size(), 2000);
+        for (int i : {0, 1, 999, 1999}) {
+            QCOMPARE(hits[i].line, 1);
+            QVERIFY(hits[i].lineText.size() <= 3 + 2 * 80);
+            QVERIFY2(hits[i].lineText.mid(hits[i].matchStart).startsWith("cel" + QString::number(i) + "'"),
+                     qPrintable(hits[i].lineText));
+        }
+        QVERIFY(hits[1999].lineText.endsWith("cel1999', "));
+    }
+
+    // A stop is seen inside a file, not only between files: a huge script is left part searched.
+    void campaignSearchStopsInsideAFile()
+    {
+        const QString path = m_dir->path() + "/huge.lua";
+        QByteArray bytes;
+        while (bytes.size() < 8 * 1024 * 1024)
+            bytes += "\tNewMission.Waypoint1 = 12345 -- 'cel'\r\n";
+        writeRaw(path, bytes);
+        int looks = 0;
+        const QList<SearchHit> hits = searchCampaignFile({"M07", path}, TextSearch("cel", {}), [&looks] { return ++looks > 2; });
+        QCOMPARE(looks, 3);
+        QVERIFY(!hits.isEmpty());
+        QVERIFY2(hits.size() < bytes.count('\n') / 4, qPrintable(QString::number(hits.size())));
+        QCOMPARE(searchCampaignFile({"M07", path}, TextSearch("cel", {}), [] { return false; }).size(), bytes.count('\n'));
+    }
+
+    // The search holds no more hits than asked for: it ends inside the file that reaches the limit.
+    void campaignSearchEndsAtItsLimit()
+    {
+        QStringList missions;
+        for (int n = 0; n < 4; ++n) {
+            missions << QString("M0%1").arg(n);
+            writeRaw(briefingRoom() + missions.last() + "/Mission.lua", "cel\r\ncel cel\r\n");
+        }
+        const QList<CampaignFile> files = campaignSearchFiles(m_game + "Data/Campaigns/Alpha", missions);
+        QFuture<QList<SearchHit>> future = startCampaignSearch(files, TextSearch("cel", {}), 5);
+        future.waitForFinished();
+        QList<int> perFile;
+        for (const QList<SearchHit> &fileHits : future.results())
+            perFile << int(fileHits.size());
+        QCOMPARE(perFile, (QList<int>{3, 2}));
+        QCOMPARE(searchCampaignFile(files[0], TextSearch("cel", {}), {}, 2).size(), 2);
     }
 
     void campaignSearchGoesOnPastAnUnreadableFile()
