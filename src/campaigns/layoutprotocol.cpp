@@ -2,21 +2,12 @@
 
 #include <QDataStream>
 #include <QIODevice>
-#include <QtEndian>
 
 namespace LayoutProtocol {
 
 namespace {
 
 constexpr quint32 kTag = 0x47574c31; // "GWL1"
-
-QByteArray framed(const QByteArray &payload)
-{
-    QByteArray message(HeaderBytes, Qt::Uninitialized);
-    qToBigEndian(kTag, message.data());
-    qToBigEndian(quint32(payload.size()), message.data() + 4);
-    return message + payload;
-}
 
 } // namespace
 
@@ -30,7 +21,7 @@ QByteArray encodeRequest(const MissionGraph &graph)
     out << qint32(graph.arrows.size());
     for (const MissionGraph::Arrow &arrow : graph.arrows)
         out << qint32(arrow.from) << qint32(arrow.to) << qint32(arrow.which);
-    return framed(payload);
+    return MessageFrame::framed(kTag, payload);
 }
 
 QByteArray encodeReply(const MissionGraph &graph)
@@ -43,15 +34,12 @@ QByteArray encodeReply(const MissionGraph &graph)
     out << qint32(graph.arrows.size());
     for (const MissionGraph::Arrow &arrow : graph.arrows)
         out << arrow.path << arrow.tip << arrow.labelAt;
-    return framed(payload);
+    return MessageFrame::framed(kTag, payload);
 }
 
 qint64 payloadSize(const char *header)
 {
-    if (qFromBigEndian<quint32>(header) != kTag)
-        return -1;
-    const quint32 size = qFromBigEndian<quint32>(header + 4);
-    return qint64(size) <= MaxMessageBytes ? qint64(size) : -1;
+    return MessageFrame::payloadSize(kTag, header, MaxMessageBytes);
 }
 
 bool decodeRequest(const QByteArray &payload, MissionGraph &graph)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "campaigns/missiongraph.h"
+#include "lua/messageframe.h"
 
 #include <QByteArray>
 
@@ -9,7 +10,7 @@
 // Each message is a header (a tag and the payload's size, 4 bytes each) and its payload.
 namespace LayoutProtocol {
 
-constexpr qsizetype HeaderBytes = 8;
+constexpr qsizetype HeaderBytes = MessageFrame::HeaderBytes;
 constexpr qsizetype MaxMessageBytes = 64 * 1024 * 1024;
 
 QByteArray encodeRequest(const MissionGraph &graph);

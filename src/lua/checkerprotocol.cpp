@@ -2,7 +2,6 @@
 
 #include <QDataStream>
 #include <QIODevice>
-#include <QtEndian>
 
 namespace CheckerProtocol {
 
@@ -10,14 +9,6 @@ namespace {
 
 // Changed with every change of the messages, so an editor never reads a checker of another build.
 constexpr quint32 kTag = 0x47574b32; // "GWK2"
-
-QByteArray framed(const QByteArray &payload)
-{
-    QByteArray message(HeaderBytes, Qt::Uninitialized);
-    qToBigEndian(kTag, message.data());
-    qToBigEndian(quint32(payload.size()), message.data() + 4);
-    return message + payload;
-}
 
 } // namespace
 
@@ -28,7 +19,7 @@ QByteArray encodeRequest(const Request &request)
     out << qint32(request.missionNumber) << qint64(request.limits.maxScriptBytes)
         << quint64(request.limits.memoryBytes) << qint64(request.limits.instructions) << request.limits.seconds
         << request.script;
-    return framed(payload);
+    return MessageFrame::framed(kTag, payload);
 }
 
 QByteArray encodeRun(const MissionRun &run)
@@ -42,15 +33,12 @@ QByteArray encodeRun(const MissionRun &run)
         << run.output << quint32(run.globals.size());
     for (const GlobalUse &use : run.globals)
         out << use.name << qint32(use.line) << use.set;
-    return framed(payload);
+    return MessageFrame::framed(kTag, payload);
 }
 
 qint64 payloadSize(const char *header, qsizetype limit)
 {
-    if (qFromBigEndian<quint32>(header) != kTag)
-        return -1;
-    const quint32 size = qFromBigEndian<quint32>(header + 4);
-    return qint64(size) <= limit ? qint64(size) : -1;
+    return MessageFrame::payloadSize(kTag, header, limit);
 }
 
 bool decodeRequest(const QByteArray &payload, Request &request)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lua/luaengine.h"
+#include "lua/messageframe.h"
 
 #include <QByteArray>
 
@@ -15,7 +16,7 @@ struct Request
     LuaLimits limits;
 };
 
-constexpr qsizetype HeaderBytes = 8;
+constexpr qsizetype HeaderBytes = MessageFrame::HeaderBytes;
 // A script is at most 16 MiB; the rest is room for its limits.
 constexpr qsizetype MaxRequestBytes = 16 * 1024 * 1024 + 4096;
 // Results, print output, their keys and the global names, bounded by the checker before they are sent.
