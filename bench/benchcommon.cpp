@@ -241,6 +241,19 @@ void writeRaw(const QString &path, const QByteArray &bytes)
         qFatal("cannot write the fixture %s", qPrintable(path));
 }
 
+double processStatusMiB(const QString &process, const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = field + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return -1;
+}
+
 double cpuMs()
 {
     rusage usage{};
@@ -278,23 +291,16 @@ PeerRun runPeer(const QString &program, const QStringList &arguments, const QStr
         return run;
     // The peak is read from the running program itself: the maximum resident size wait4 gives
     // starts from this process's, which the child shared until it started the peer.
-    const QString status = QStringLiteral("/proc/%1/status").arg(pid);
     int exitStatus = 0;
     rusage usage{};
-    double peakKiB = 0;
+    double peakMiB = 0;
     for (;;) {
         const pid_t ended = wait4(pid, &exitStatus, WNOHANG, &usage);
         if (ended == pid)
             break;
         if (ended < 0)
             return run;
-        QFile file(status);
-        if (file.open(QIODevice::ReadOnly)) {
-            for (const QByteArray &line : file.readAll().split('\n')) {
-                if (line.startsWith("VmHWM:"))
-                    peakKiB = std::max(peakKiB, line.mid(6).trimmed().split(' ').value(0).toDouble());
-            }
-        }
+        peakMiB = std::max(peakMiB, processStatusMiB(QString::number(pid), "VmHWM"));
         usleep(200);
     }
     if (!WIFEXITED(exitStatus) || WEXITSTATUS(exitStatus) > 1)
@@ -302,7 +308,7 @@ PeerRun runPeer(const QString &program, const QStringList &arguments, const QStr
     run.wallMs = double(timer.nsecsElapsed()) / 1e6;
     run.cpuMs = usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 + usage.ru_stime.tv_sec * 1e3
                 + usage.ru_stime.tv_usec / 1e3;
-    run.peakMiB = peakKiB / 1024.0;
+    run.peakMiB = peakMiB;
     return run;
 }
 

@@ -91,6 +91,10 @@ void writeRaw(const QString &path, const QByteArray &bytes);
 // The CPU time this process has used, in milliseconds.
 double cpuMs();
 
+// A size of a process's status in /proc ("VmRSS", "VmHWM"), in MiB; -1 when it cannot be
+// read. process: a process id, or "self".
+double processStatusMiB(const QString &process, const QByteArray &field);
+
 // The memory this process's allocator has handed out and not had back, in MiB: what an
 // operation adds, even where freed memory of earlier ones is reused without growing the
 // resident size.

@@ -121,17 +121,7 @@ public:
     QProcess &process() { return m_process; }
 
     // What the process holds in memory now, in MB.
-    double residentMb() const
-    {
-        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
-        if (!status.open(QIODevice::ReadOnly))
-            return -1;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-        }
-        return -1;
-    }
+    double residentMb() const { return processStatusMiB(QString::number(m_process.processId()), "VmRSS"); }
 
     // Watches the window's drawing and readies the keys.
     void prepareTyping()
@@ -214,18 +204,6 @@ bool waitDone(QProcess &process)
         process.waitForReadyRead(100);
     }
     return false;
-}
-
-double ownResidentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return -1;
 }
 
 struct PeerRound
@@ -399,14 +377,14 @@ void editingRows(BenchContext &context)
         form.SelectMission(0);
         form.ListBox1Click();
         pauseMs(3000);
-        const double before = ownResidentMb();
+        const double before = processStatusMiB(QStringLiteral("self"), "VmRSS");
         QEventLoop checked;
         QObject::connect(form.SynEdit1->findChild<LiveFieldCheck *>(), &LiveFieldCheck::shown, &checked, &QEventLoop::quit);
         QTimer::singleShot(60000, &checked, &QEventLoop::quit);
         form.SynEdit1->markSaved();
         checked.exec();
         pauseMs(500);
-        row("memory after a check, MB", ownResidentMb(), before);
+        row("memory after a check, MB", processStatusMiB(QStringLiteral("self"), "VmRSS"), before);
     }
     {
         // The main window's editor holds a 5 MB mission and checks it as it is typed in;
