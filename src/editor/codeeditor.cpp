@@ -7,6 +7,7 @@
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -29,6 +30,14 @@ constexpr int kBookmarkMask = (1 << 10) - 1;
 constexpr int kSymbolMask =
     kBookmarkMask | (1 << CodeEditor::SyntaxErrorMarker) | (1 << CodeEditor::FieldWarningMarker);
 constexpr int kChangeMask = (1 << CodeEditor::ChangedMarker) | (1 << CodeEditor::SavedMarker);
+
+// Every bit a finished insert or delete carries: hidden from the component inside a batch.
+constexpr long kDoneChangeBits = QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT |
+                                 QsciScintillaBase::SC_PERFORMED_USER | QsciScintillaBase::SC_PERFORMED_UNDO |
+                                 QsciScintillaBase::SC_PERFORMED_REDO | QsciScintillaBase::SC_MULTISTEPUNDOREDO |
+                                 QsciScintillaBase::SC_LASTSTEPINUNDOREDO | QsciScintillaBase::SC_MULTILINEUNDOREDO |
+                                 QsciScintillaBase::SC_STARTACTION;
+constexpr int kComingChange = QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
 
 const QColor kChangedColor(252, 233, 0);
 const QColor kSavedColor(0, 176, 0);
@@ -92,6 +101,8 @@ CodeEditor::CodeEditor(QWidget *parent)
     applyBraceStyle();
 
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &CodeEditor::onModified);
+    // Whoever acts on an added character sees the text's change told first, as outside a batch.
+    connect(this, &QsciScintillaBase::SCN_CHARADDED, this, &CodeEditor::releaseHeldChange);
     connect(this, &QsciScintilla::linesChanged, this, &CodeEditor::updateLineNumberWidth);
     updateLineNumberWidth();
 }
@@ -270,6 +281,11 @@ void CodeEditor::setSaveEncoding(TextEncoding encoding)
 void CodeEditor::onModified(int position, int modificationType, const char *, int length, int linesAdded,
                             int, int, int, int, int)
 {
+    if (modificationType & kComingChange) {
+        if (m_batchDepth > 0)
+            holdChange(position, modificationType, length);
+        return;
+    }
     if (m_loading || !(modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
         return;
     m_modified = true;
@@ -282,6 +298,119 @@ void CodeEditor::onModified(int position, int modificationType, const char *, in
     }
     for (int line = first; line <= last; ++line)
         markLineChanged(line);
+}
+
+CodeEditor::ChangeBatch::ChangeBatch(CodeEditor &editor)
+    : m_editor(editor)
+{
+    m_editor.beginBatch();
+}
+
+CodeEditor::ChangeBatch::~ChangeBatch()
+{
+    m_editor.endBatch();
+}
+
+void CodeEditor::beginBatch()
+{
+    if (m_batchDepth++ > 0)
+        return;
+    // The component still announces each change before making it; those notices pass.
+    m_eventMask = SendScintilla(SCI_GETMODEVENTMASK);
+    SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>((m_eventMask & ~kDoneChangeBits) | kComingChange));
+}
+
+void CodeEditor::endBatch()
+{
+    if (--m_batchDepth > 0)
+        return;
+    SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(m_eventMask));
+    releaseHeldChange();
+}
+
+void CodeEditor::holdChange(int position, int type, int length)
+{
+    // The change before this one is done now: the text stands as it left it.
+    releaseHeldChange();
+    HeldChange change;
+    const bool insert = type & SC_MOD_BEFOREINSERT;
+    change.type = (type & ~kComingChange) | (insert ? SC_MOD_INSERTTEXT : SC_MOD_DELETETEXT);
+    change.position = position;
+    change.length = length;
+    change.linesBefore = SendScintilla(SCI_GETLINECOUNT);
+    // The notice of a finished change carries its text (the component's notice before it does
+    // not): a deleted one is still there now, an inserted one is read once it is in.
+    if (!insert)
+        change.text = bytes(position, position + length).chopped(1);
+    // The offset of the position is the same before the change as after it.
+    if (QAccessible::isActive())
+        change.accessibleOffset = EditorAccessible::offsetOfPosition(this, position);
+    m_held = std::move(change);
+}
+
+void CodeEditor::releaseHeldChange()
+{
+    if (!m_held)
+        return;
+    HeldChange change = std::move(*m_held);
+    m_held.reset();
+    if (change.type & SC_MOD_INSERTTEXT)
+        change.text = bytes(int(change.position), int(change.position + change.length)).chopped(1);
+    if (change.accessibleOffset >= 0) {
+        const QString text = QString::fromUtf8(change.text);
+        if (change.type & SC_MOD_INSERTTEXT) {
+            QAccessibleTextInsertEvent event(this, change.accessibleOffset, text);
+            QAccessible::updateAccessibility(&event);
+        } else {
+            QAccessibleTextRemoveEvent event(this, change.accessibleOffset, text);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+    const int linesAdded = int(SendScintilla(SCI_GETLINECOUNT) - change.linesBefore);
+    emit SCN_MODIFIED(int(change.position), change.type, change.text.constData(), int(change.length), linesAdded, 0, 0,
+                      0, 0, 0);
+}
+
+void CodeEditor::keyPressEvent(QKeyEvent *event)
+{
+    ChangeBatch batch(*this);
+    QsciScintilla::keyPressEvent(event);
+}
+
+void CodeEditor::inputMethodEvent(QInputMethodEvent *event)
+{
+    ChangeBatch batch(*this);
+    QsciScintilla::inputMethodEvent(event);
+}
+
+void CodeEditor::dropEvent(QDropEvent *event)
+{
+    ChangeBatch batch(*this);
+    QsciScintilla::dropEvent(event);
+}
+
+void CodeEditor::undo()
+{
+    ChangeBatch batch(*this);
+    QsciScintilla::undo();
+}
+
+void CodeEditor::redo()
+{
+    ChangeBatch batch(*this);
+    QsciScintilla::redo();
+}
+
+void CodeEditor::cut()
+{
+    ChangeBatch batch(*this);
+    QsciScintilla::cut();
+}
+
+void CodeEditor::paste()
+{
+    ChangeBatch batch(*this);
+    QsciScintilla::paste();
 }
 
 void CodeEditor::markLineChanged(int line)
@@ -393,6 +522,7 @@ template <typename Fn> void CodeEditor::forEachSelectedLine(Fn fn)
         getCursorPosition(&lineFrom, &indexFrom);
         lineTo = lineFrom;
     }
+    ChangeBatch batch(*this);
     beginUndoAction();
     for (int line = lineFrom; line <= lineTo; ++line)
         fn(line);

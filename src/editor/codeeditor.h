@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <optional>
+
 // The script editor of the main window and of the Missions.lua window. It holds
 // UTF-8: a CP1250 file is turned into UTF-8 when loaded and back when saved, a
 // UTF-8 file is held as its bytes (any byte that is not UTF-8 stays and shows as
@@ -84,6 +86,29 @@ public:
 
     enum Marker { ChangedMarker = 10, SavedMarker = 11, SyntaxErrorMarker = 12, FieldWarningMarker = 13 };
 
+    // While one lives, the editor's changes reach its listeners (and a screen reader) as
+    // always, but not the component's own accessibility event: that one counts the characters
+    // from the text's start at every insert and delete, which in a 5 MB script costs more than
+    // everything else a key does. Keys, drops, undo and the commands that change many lines
+    // run inside one.
+    class ChangeBatch
+    {
+    public:
+        explicit ChangeBatch(CodeEditor &editor);
+        ~ChangeBatch();
+        ChangeBatch(const ChangeBatch &) = delete;
+        ChangeBatch &operator=(const ChangeBatch &) = delete;
+
+    private:
+        CodeEditor &m_editor;
+    };
+
+public slots:
+    void undo() override;
+    void redo() override;
+    void cut() override;
+    void paste() override;
+
 signals:
     // The text has been written to its file.
     void saved();
@@ -95,6 +120,9 @@ signals:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void replaceText(const QByteArray &bytes, TextEncoding encoding, bool mayMix);
@@ -105,6 +133,21 @@ private:
     void updateLineNumberWidth();
     void onModified(int position, int modificationType, const char *text, int length, int linesAdded,
                     int line, int foldNow, int foldPrev, int token, int annotationLinesAdded);
+    // A change announced inside a batch, told to the listeners once it is done: at the next
+    // change, at the character-added notice, or when the batch ends.
+    struct HeldChange
+    {
+        int type = 0;
+        long position = 0;
+        long length = 0;
+        long linesBefore = 0;
+        QByteArray text;
+        int accessibleOffset = -1;
+    };
+    void beginBatch();
+    void endBatch();
+    void holdChange(int position, int type, int length);
+    void releaseHeldChange();
     void markLineChanged(int line);
     void removeMarker(int line, int marker);
     template <typename Fn> void forEachSelectedLine(Fn fn);
@@ -118,4 +161,7 @@ private:
     QList<QAction *> m_contextActions;
     int m_numberDigits = 0;
     unsigned m_bookmarkDrawn = 0;
+    int m_batchDepth = 0;
+    long m_eventMask = 0;
+    std::optional<HeldChange> m_held;
 };

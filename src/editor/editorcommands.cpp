@@ -82,6 +82,7 @@ void toggleLineComment(CodeEditor &editor)
     if (!anyText)
         return;
     QList<long> shift(last - first + 1, 0L);
+    CodeEditor::ChangeBatch batch(editor);
     editor.beginUndoAction();
     for (int line = first; line <= last; ++line) {
         const QByteArray bytes = lineBytes(editor, line);

@@ -509,6 +509,7 @@ void FindBar::replaceAll()
     if (!replacementBytes(replacements))
         return;
     const qsizetype replaced = m_matches.size();
+    CodeEditor::ChangeBatch batch(*m_editor);
     m_editor->beginUndoAction();
     // From the end, so the positions of the matches still to do stay as found.
     for (qsizetype i = replaced - 1; i >= 0; --i) {

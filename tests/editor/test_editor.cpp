@@ -9,6 +9,91 @@ class TestEditor : public QObject
     Q_OBJECT
 
 private slots:
+    void changesAreToldAsTheComponentTellsThem_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("keys");
+        const QByteArray script("local a = 1\r\n  żółw = 2\r\nkoniec\r\n");
+        QTest::newRow("Polish typed mid-line") << script << 1 << 4 << QStringList{"ą", "1", "ę"};
+        QTest::newRow("line break and back") << script << 0 << 11 << QStringList{"<Enter>", "<Back>", "<Back>", "x"};
+        QTest::newRow("indented line break") << script << 1 << 12 << QStringList{"<Enter>", "y"};
+        QTest::newRow("typing over a selection") << script << 1 << 2 << QStringList{"<Select>", "<Select>", "<Select>", "ś"};
+        QTest::newRow("delete joins lines") << script << 0 << 11 << QStringList{"<Del>", "<Del>"};
+        QTest::newRow("undo and redo") << script << 2 << 0 << QStringList{"a", "b", "<Enter>", "<Undo>", "<Undo>", "<Redo>"};
+        QTest::newRow("cut and paste") << script << 1 << 2 << QStringList{"<Select>", "<Select>", "<Cut>", "<End>", "<Paste>", "<Paste>"};
+    }
+
+    // Keys reach the component inside a batch that hides its own notices of finished changes;
+    // every listener must still hear of each change as the component would have told it.
+    void changesAreToldAsTheComponentTellsThem()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, line);
+        QFETCH(int, index);
+        QFETCH(QStringList, keys);
+
+        CodeEditor ours;
+        QsciScintilla plain;
+        plain.setUtf8(true);
+        plain.setEolMode(QsciScintilla::EolWindows);
+        plain.setAutoIndent(ours.autoIndent());
+        struct Heard
+        {
+            QList<QList<QVariant>> notices;
+            int textChanges = 0;
+            int lineChanges = 0;
+        };
+        auto listen = [](QsciScintilla &editor, Heard &heard) {
+            connect(&editor, &QsciScintillaBase::SCN_MODIFIED, &editor,
+                    [&heard](int position, int type, const char *text, int length, int linesAdded) {
+                        const int change = type & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT);
+                        if (change)
+                            heard.notices.append({change, position, length, linesAdded, QByteArray(text, length)});
+                    });
+            connect(&editor, &QsciScintilla::textChanged, &editor, [&heard] { ++heard.textChanges; });
+            connect(&editor, &QsciScintilla::linesChanged, &editor, [&heard] { ++heard.lineChanges; });
+        };
+        Heard oursHeard, plainHeard;
+        for (QsciScintilla *editor : {static_cast<QsciScintilla *>(&ours), &plain}) {
+            editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, text.constData());
+            editor->setCursorPosition(line, index);
+            listen(*editor, editor == &ours ? oursHeard : plainHeard);
+        }
+        for (const QString &key : keys) {
+            for (QsciScintilla *editor : {static_cast<QsciScintilla *>(&ours), &plain}) {
+                if (key == "<Enter>")
+                    QTest::keyClick(editor, Qt::Key_Return);
+                else if (key == "<Back>")
+                    QTest::keyClick(editor, Qt::Key_Backspace);
+                else if (key == "<Del>")
+                    QTest::keyClick(editor, Qt::Key_Delete);
+                else if (key == "<End>")
+                    QTest::keyClick(editor, Qt::Key_End);
+                else if (key == "<Select>")
+                    QTest::keyClick(editor, Qt::Key_Right, Qt::ShiftModifier);
+                else if (key == "<Undo>")
+                    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+                else if (key == "<Redo>")
+                    editor->redo();
+                else if (key == "<Cut>")
+                    editor->cut();
+                else if (key == "<Paste>")
+                    editor->paste();
+                else {
+                    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+                    QApplication::sendEvent(editor, &press);
+                }
+            }
+        }
+        QCOMPARE(ours.textBytes(), plain.text().toUtf8());
+        QCOMPARE(oursHeard.notices, plainHeard.notices);
+        QCOMPARE(oursHeard.textChanges, plainHeard.textChanges);
+        QCOMPARE(oursHeard.lineChanges, plainHeard.lineChanges);
+        QVERIFY(ours.modifiedFlag());
+    }
+
     void holdsBytesUnchanged_data()
     {
         QTest::addColumn<QByteArray>("file");
