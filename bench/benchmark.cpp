@@ -1,6 +1,8 @@
 // Measures what a user feels, each case beside the least the toolkit itself
 // needs for the same work, and prints one table of medians and ratios. Each
 // area's cases live in a file of their own; this one makes the shared fixtures.
+// Areas named on the command line (startup, files, wizard, editing, campaign) run
+// alone; with none, all run.
 #include "benchcommon.h"
 
 #include "app/mainwindow.h"
@@ -22,6 +24,8 @@ int main(int argc, char **argv)
     static const QTemporaryDir journalHome;
     qputenv("XDG_DATA_HOME", journalHome.path().toUtf8());
     QApplication app(argc, argv);
+    const QStringList areas = app.arguments().mid(1);
+    const auto wanted = [&areas](const char *area) { return areas.isEmpty() || areas.contains(QLatin1String(area)); };
     setCheckerProgram(QStringLiteral(GRIMWAKE_CHECKER));
     setLayoutProgram(QStringLiteral(GRIMWAKE_LAYOUT));
     QTemporaryDir dir;
@@ -37,16 +41,23 @@ int main(int argc, char **argv)
             writeRaw(folder + "/Mission.lua", context.script);
     }
 
-    startupRows(context);
+    if (wanted("startup"))
+        startupRows(context);
+    else
+        tableHead();
 
     TForm1 form(context.game);
     form.show();
     settle();
     context.form = &form;
-    fileRows(context);
-    wizardRows(context);
-    editingRows(context);
-    campaignRows(context);
+    if (wanted("files"))
+        fileRows(context);
+    if (wanted("wizard"))
+        wizardRows(context);
+    if (wanted("editing"))
+        editingRows(context);
+    if (wanted("campaign"))
+        campaignRows(context);
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
