@@ -48,6 +48,12 @@ int main(int argc, char **argv)
 
     TForm1 form(context.game);
     form.show();
+    // The large campaign is open for every area, whichever run.
+    form.Form2->SelectedCampaign = "Duza";
+    form.Form2->ListBox1->clear();
+    form.Form2->ListBox1->addItem("Duza");
+    form.Form2->ListBox1->setCurrentRow(0);
+    form.Form2->BitBtn1Click();
     settle();
     context.form = &form;
     if (wanted("files"))

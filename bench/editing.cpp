@@ -284,7 +284,7 @@ PeerRound typeAgainstGeany(BenchContext &context, const QString &geany, bool acc
     return round;
 }
 
-// A session bus for the programs typed into, with the accessibility bus it starts on demand.
+// A session bus for the programs typed into, with its accessibility bus up.
 struct SessionBus
 {
     QString address;
@@ -299,6 +299,9 @@ struct SessionBus
         if (lines.size() >= 2) {
             address = QString::fromUtf8(lines[0].trimmed());
             pid = lines[1].trimmed().toLongLong();
+            // Started here, not on demand: Qt's bridge waits for it, and nothing else may ask first.
+            QProcess::execute(QStringLiteral("dbus-send"), {"--bus=" + address, "--dest=org.a11y.Bus", "--print-reply",
+                                                           "/org/a11y/bus", "org.a11y.Bus.GetAddress"});
         }
     }
     ~SessionBus()

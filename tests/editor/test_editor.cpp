@@ -8,58 +8,20 @@ class TestEditor : public QObject
 {
     Q_OBJECT
 
-private slots:
-    void changesAreToldAsTheComponentTellsThem_data()
-    {
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<int>("line");
-        QTest::addColumn<int>("index");
-        QTest::addColumn<QStringList>("keys");
-        const QByteArray script("local a = 1\r\n  żółw = 2\r\nkoniec\r\n");
-        QTest::newRow("Polish typed mid-line") << script << 1 << 4 << QStringList{"ą", "1", "ę"};
-        QTest::newRow("line break and back") << script << 0 << 11 << QStringList{"<Enter>", "<Back>", "<Back>", "x"};
-        QTest::newRow("indented line break") << script << 1 << 12 << QStringList{"<Enter>", "y"};
-        QTest::newRow("typing over a selection") << script << 1 << 2 << QStringList{"<Select>", "<Select>", "<Select>", "ś"};
-        QTest::newRow("delete joins lines") << script << 0 << 11 << QStringList{"<Del>", "<Del>"};
-        QTest::newRow("undo and redo") << script << 2 << 0 << QStringList{"a", "b", "<Enter>", "<Undo>", "<Undo>", "<Redo>"};
-        QTest::newRow("cut and paste") << script << 1 << 2 << QStringList{"<Select>", "<Select>", "<Cut>", "<End>", "<Paste>", "<Paste>"};
-    }
-
-    // Keys reach the component inside a batch that hides its own notices of finished changes;
-    // every listener must still hear of each change as the component would have told it.
-    void changesAreToldAsTheComponentTellsThem()
+    // Loads the row's text into both editors, puts the caret at its place and gives both the
+    // row's keys, one at a time to each.
+    static void typeIntoBoth(CodeEditor &ours, QsciScintilla &plain)
     {
         QFETCH(QByteArray, text);
         QFETCH(int, line);
         QFETCH(int, index);
         QFETCH(QStringList, keys);
-
-        CodeEditor ours;
-        QsciScintilla plain;
         plain.setUtf8(true);
         plain.setEolMode(QsciScintilla::EolWindows);
         plain.setAutoIndent(ours.autoIndent());
-        struct Heard
-        {
-            QList<QList<QVariant>> notices;
-            int textChanges = 0;
-            int lineChanges = 0;
-        };
-        auto listen = [](QsciScintilla &editor, Heard &heard) {
-            connect(&editor, &QsciScintillaBase::SCN_MODIFIED, &editor,
-                    [&heard](int position, int type, const char *text, int length, int linesAdded) {
-                        const int change = type & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT);
-                        if (change)
-                            heard.notices.append({change, position, length, linesAdded, QByteArray(text, length)});
-                    });
-            connect(&editor, &QsciScintilla::textChanged, &editor, [&heard] { ++heard.textChanges; });
-            connect(&editor, &QsciScintilla::linesChanged, &editor, [&heard] { ++heard.lineChanges; });
-        };
-        Heard oursHeard, plainHeard;
         for (QsciScintilla *editor : {static_cast<QsciScintilla *>(&ours), &plain}) {
             editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, text.constData());
             editor->setCursorPosition(line, index);
-            listen(*editor, editor == &ours ? oursHeard : plainHeard);
         }
         for (const QString &key : keys) {
             for (QsciScintilla *editor : {static_cast<QsciScintilla *>(&ours), &plain}) {
@@ -87,11 +49,92 @@ private slots:
                 }
             }
         }
+    }
+
+private slots:
+    void changesAreToldAsTheComponentTellsThem_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("keys");
+        const QByteArray script("local a = 1\r\n  żółw = 2\r\nkoniec\r\n");
+        QTest::newRow("Polish typed mid-line") << script << 1 << 4 << QStringList{"ą", "1", "ę"};
+        QTest::newRow("line break and back") << script << 0 << 11 << QStringList{"<Enter>", "<Back>", "<Back>", "x"};
+        QTest::newRow("indented line break") << script << 1 << 12 << QStringList{"<Enter>", "y"};
+        QTest::newRow("typing over a selection") << script << 1 << 2 << QStringList{"<Select>", "<Select>", "<Select>", "ś"};
+        QTest::newRow("delete joins lines") << script << 0 << 11 << QStringList{"<Del>", "<Del>"};
+        QTest::newRow("undo and redo") << script << 2 << 0 << QStringList{"a", "b", "<Enter>", "<Undo>", "<Undo>", "<Redo>"};
+        QTest::newRow("cut and paste") << script << 1 << 2 << QStringList{"<Select>", "<Select>", "<Cut>", "<End>", "<Paste>", "<Paste>"};
+    }
+
+    // Keys reach the component inside a batch that hides its own notices of finished changes;
+    // every listener must still hear of each change as the component would have told it.
+    void changesAreToldAsTheComponentTellsThem()
+    {
+        CodeEditor ours;
+        QsciScintilla plain;
+        struct Heard
+        {
+            QList<QList<QVariant>> notices;
+            int textChanges = 0;
+            int lineChanges = 0;
+        };
+        auto listen = [](QsciScintilla &editor, Heard &heard) {
+            connect(&editor, &QsciScintillaBase::SCN_MODIFIED, &editor,
+                    [&heard](int position, int type, const char *text, int length, int linesAdded) {
+                        const int change = type & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT);
+                        if (change)
+                            heard.notices.append({change, position, length, linesAdded, QByteArray(text, length)});
+                    });
+            connect(&editor, &QsciScintilla::textChanged, &editor, [&heard] { ++heard.textChanges; });
+            connect(&editor, &QsciScintilla::linesChanged, &editor, [&heard] { ++heard.lineChanges; });
+        };
+        Heard oursHeard, plainHeard;
+        listen(ours, oursHeard);
+        listen(plain, plainHeard);
+        typeIntoBoth(ours, plain);
         QCOMPARE(ours.textBytes(), plain.text().toUtf8());
         QCOMPARE(oursHeard.notices, plainHeard.notices);
         QCOMPARE(oursHeard.textChanges, plainHeard.textChanges);
         QCOMPARE(oursHeard.lineChanges, plainHeard.lineChanges);
         QVERIFY(ours.modifiedFlag());
+    }
+
+    void screenReaderHearsTheChanges_data()
+    {
+        // The bridge to the accessibility bus comes up after the event loop has run a while.
+        const bool active = qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")
+                            && QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000);
+        if (!active)
+            QSKIP("accessibility is off: run on a display, with the session bus's accessibility bus started and "
+                  "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
+        changesAreToldAsTheComponentTellsThem_data();
+    }
+
+    // What a screen reader is told of each change: the same offsets and texts as the
+    // component's own accessible tells of a plain editor.
+    void screenReaderHearsTheChanges()
+    {
+        CodeEditor ours;
+        QsciScintilla plain;
+        ours.show();
+        plain.show();
+        static QHash<QObject *, QStringList> told;
+        told.clear();
+        const QAccessible::UpdateHandler platform = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+            if (event->type() == QAccessible::TextInserted) {
+                const auto *inserted = static_cast<QAccessibleTextInsertEvent *>(event);
+                told[event->object()] << QStringLiteral("+%1 %2").arg(inserted->changePosition()).arg(inserted->textInserted());
+            } else if (event->type() == QAccessible::TextRemoved) {
+                const auto *removed = static_cast<QAccessibleTextRemoveEvent *>(event);
+                told[event->object()] << QStringLiteral("-%1 %2").arg(removed->changePosition()).arg(removed->textRemoved());
+            }
+        });
+        typeIntoBoth(ours, plain);
+        QAccessible::installUpdateHandler(platform);
+        QVERIFY(!told.value(&plain).isEmpty());
+        QCOMPARE(told.value(&ours), told.value(&plain));
     }
 
     void holdsBytesUnchanged_data()
