@@ -19,7 +19,9 @@
 
 namespace {
 
-constexpr size_t kScriptsInFlight = 3;
+// Enough queued that the checker goes from script to script without waiting for this thread.
+constexpr size_t kScriptsInFlight = 10;
+constexpr qsizetype kBytesInFlight = 4 * 1024 * 1024;
 
 // Where the script sets a field, as "Field =" at a word's start: the line (from 1, 0 when no
 // line does) and the value as written there, without a comment or a closing ";" or ",".
@@ -259,7 +261,7 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
         mission.number = MissionNumberOfFolder(name);
         report.missions.append(mission);
     }
-    // A few scripts wait in the checker's queue, so it runs the next while this thread checks
+    // Several scripts wait in the checker's queue, so it runs the next while this thread checks
     // the last one's fields; only a few, so a campaign of large scripts is never held whole.
     struct Pending
     {
@@ -268,9 +270,11 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
         std::future<MissionRun> run;
     };
     std::deque<Pending> pending;
+    qsizetype pendingBytes = 0;
     auto finishOne = [&] {
         Pending next = std::move(pending.front());
         pending.pop_front();
+        pendingBytes -= next.script.size();
         const MissionRun run = next.run.get();
         checkMission(report, next.index, next.script, run, findings[report.missions[next.index].name]);
     };
@@ -289,11 +293,12 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
         try {
             QByteArray script = edited ? editedText : readFileBytes(path);
             std::future<MissionRun> run = startMissionScript(script, std::max(0, mission.number), CheckerRole::Batch);
+            pendingBytes += script.size();
             pending.push_back({i, std::move(script), std::move(run)});
         } catch (const FileError &error) {
             found.append({CampaignFinding::Kind::Unreadable, mission.name, 0, CheckTexts::Unreadable.arg(error.reason())});
         }
-        if (pending.size() >= kScriptsInFlight)
+        while (pending.size() >= kScriptsInFlight || (!pending.empty() && pendingBytes > kBytesInFlight))
             finishOne();
     }
     while (!pending.empty())

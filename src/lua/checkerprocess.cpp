@@ -379,10 +379,14 @@ bool CheckerProcess::write(const char *data, std::size_t size, int timeoutMs)
 CheckerProcess::Read CheckerProcess::read(char *buffer, std::size_t size, int timeoutMs, std::size_t &got)
 {
     got = 0;
-    pollfd ready{m_channel, POLLIN, 0};
-    if (poll(&ready, 1, timeoutMs) <= 0)
-        return Read::Timeout;
-    const ssize_t taken = ::recv(m_channel, buffer, size, 0);
+    // What is there already is taken without waiting: replies often arrive back to back.
+    ssize_t taken = ::recv(m_channel, buffer, size, 0);
+    if (taken < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+        pollfd ready{m_channel, POLLIN, 0};
+        if (poll(&ready, 1, timeoutMs) <= 0)
+            return Read::Timeout;
+        taken = ::recv(m_channel, buffer, size, 0);
+    }
     if (taken > 0) {
         got = std::size_t(taken);
         return Read::Data;
@@ -429,11 +433,16 @@ CheckerEnding CheckerProcess::finish()
 
 void raiseCpuCeiling(unsigned budgetSeconds)
 {
+    // The ceiling moves in whole seconds: most scripts find it where the last one left it.
+    static rlim_t lastCeiling = 0;
     rusage used{};
-    rlimit cpu{};
-    if (getrusage(RUSAGE_SELF, &used) != 0 || getrlimit(RLIMIT_CPU, &cpu) != 0)
+    if (getrusage(RUSAGE_SELF, &used) != 0)
         return;
     const rlim_t ceiling = rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1) + budgetSeconds;
+    rlimit cpu{};
+    if (ceiling == lastCeiling || getrlimit(RLIMIT_CPU, &cpu) != 0)
+        return;
+    lastCeiling = ceiling;
     cpu.rlim_cur = cpu.rlim_max == RLIM_INFINITY || ceiling < cpu.rlim_max ? ceiling : cpu.rlim_max;
     setrlimit(RLIMIT_CPU, &cpu);
 }

@@ -222,6 +222,28 @@ private slots:
         QCOMPARE(finding.text, text);
     }
 
+    // More missions than wait in the checker at once: each gets the result of its own script.
+    void manyMissionsKeepTheirResults()
+    {
+        // Types whose wizard-written missions the check finds nothing in; M16 leads past M17 too.
+        const int types[] = {1, 2, 3, 4, 5, 6, 10};
+        auto typeOf = [&](int n) { return types[n % 7]; };
+        QList<QPair<QString, QByteArray>> missions;
+        for (int n = 0; n < 40; ++n)
+            missions.append({QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0')),
+                             wizardMission(typeOf(n), n + 1 < 40 ? n + 1 : 0, n == 16 ? 18 : 0)});
+        missions[17].second = "function LoadMission(id)\r\n  while true do end\r\nend\r\n";
+        const CampaignReport report = checkCampaign(briefingRoom(missions));
+        QCOMPARE(report.missions.size(), 40);
+        for (int n = 0; n < 40; ++n) {
+            if (n != 17)
+                QCOMPARE(report.missions[n].fields.value("Typ").toInt(), typeOf(n));
+        }
+        QCOMPARE(report.links.size(), 39);
+        QCOMPARE(findingTexts(report),
+                 QStringList{QStringLiteral("M17:2: Skrypt przerwany: skrypt przekroczył limit 10000000 instrukcji (pętla bez końca?)")});
+    }
+
     // The mission in the editor is checked as the editor holds it; no file is written.
     void editedTextChecked()
     {
