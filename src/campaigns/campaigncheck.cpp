@@ -283,20 +283,33 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
         QList<CampaignFinding> &found = findings[mission.name];
         const QString path = briefingRoom + QLatin1Char('/') + mission.name + QLatin1Char('/') + GamePaths::MissionFile;
         const bool edited = !editedMission.isEmpty() && mission.name == editedMission;
-        mission.hasScript = edited || fileExists(path);
+        const bool reading = !edited && report.checkerError.isEmpty();
+        QByteArray script = edited ? editedText : QByteArray();
+        std::optional<QString> unreadable;
+        mission.hasScript = edited;
+        if (reading) {
+            // Read at once: only a failed read asks whether the file is there at all.
+            try {
+                script = readFileBytes(path);
+                mission.hasScript = true;
+            } catch (const FileError &error) {
+                unreadable = error.reason();
+            }
+        }
+        if (!mission.hasScript)
+            mission.hasScript = fileExists(path);
         if (!mission.hasScript) {
             found.append({CampaignFinding::Kind::NoScript, mission.name, 0, CheckTexts::NoScript});
             continue;
         }
         if (!report.checkerError.isEmpty())
             continue;
-        try {
-            QByteArray script = edited ? editedText : readFileBytes(path);
+        if (unreadable) {
+            found.append({CampaignFinding::Kind::Unreadable, mission.name, 0, CheckTexts::Unreadable.arg(*unreadable)});
+        } else {
             std::future<MissionRun> run = startMissionScript(script, std::max(0, mission.number), CheckerRole::Batch);
             pendingBytes += script.size();
             pending.push_back({i, std::move(script), std::move(run)});
-        } catch (const FileError &error) {
-            found.append({CampaignFinding::Kind::Unreadable, mission.name, 0, CheckTexts::Unreadable.arg(error.reason())});
         }
         while (pending.size() >= kScriptsInFlight || (!pending.empty() && pendingBytes > kBytesInFlight))
             finishOne();

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // A wizard-written mission of this type that leads to next and next2 (0: none).
@@ -220,6 +222,38 @@ private slots:
         QCOMPARE(int(finding.kind), kind);
         QCOMPARE(finding.line, line);
         QCOMPARE(finding.text, text);
+    }
+
+    // A Mission.lua that is no file: a folder is no script, a pipe one that cannot be read.
+    void scriptThatIsNoFile_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a folder") << false << int(CampaignFinding::Kind::NoScript) << QStringLiteral("Brak pliku Mission.lua");
+        QTest::newRow("a pipe") << true << int(CampaignFinding::Kind::Unreadable)
+                                << QStringLiteral("Nie można odczytać pliku Mission.lua: to nie jest zwykły plik");
+    }
+
+    void scriptThatIsNoFile()
+    {
+        QFETCH(bool, pipe);
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        const QString folder = briefingRoom({{"M00", wizardMission(1, 1)}, {"M01", QByteArray()}, {"M02", wizardMission(2, 0)}});
+        const QString path = folder + "/M01/Mission.lua";
+        if (pipe)
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkpath(path));
+        const CampaignReport report = checkCampaign(folder);
+        QCOMPARE(report.findings.size(), 2);
+        QCOMPARE(report.findings[0].mission, QStringLiteral("M01"));
+        QCOMPARE(int(report.findings[0].kind), kind);
+        QCOMPARE(report.findings[0].text, text);
+        QCOMPARE(report.missions[1].hasScript, pipe);
+        QCOMPARE(report.findings[1].kind, CampaignFinding::Kind::Unreachable);
+        QCOMPARE(report.missions[2].fields.value("Typ").toInt(), 2);
     }
 
     // More missions than wait in the checker at once: each gets the result of its own script.
