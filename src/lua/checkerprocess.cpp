@@ -379,14 +379,10 @@ bool CheckerProcess::write(const char *data, std::size_t size, int timeoutMs)
 CheckerProcess::Read CheckerProcess::read(char *buffer, std::size_t size, int timeoutMs, std::size_t &got)
 {
     got = 0;
-    // What is there already is taken without waiting: replies often arrive back to back.
-    ssize_t taken = ::recv(m_channel, buffer, size, 0);
-    if (taken < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-        pollfd ready{m_channel, POLLIN, 0};
-        if (poll(&ready, 1, timeoutMs) <= 0)
-            return Read::Timeout;
-        taken = ::recv(m_channel, buffer, size, 0);
-    }
+    pollfd ready{m_channel, POLLIN, 0};
+    if (poll(&ready, 1, timeoutMs) <= 0)
+        return Read::Timeout;
+    const ssize_t taken = ::recv(m_channel, buffer, size, 0);
     if (taken > 0) {
         got = std::size_t(taken);
         return Read::Data;

@@ -151,8 +151,9 @@ public:
         for (quint32 i = 0; i < entries && m_ok; ++i) {
             const QString key = text();
             const QVariant entry = value(depth);
+            // Written in the map's own order: each key goes at the end without a search.
             if (m_ok)
-                table.insert(key, entry);
+                table.insert(table.cend(), key, entry);
         }
         return table;
     }
