@@ -303,7 +303,8 @@ private:
             else if (m_process.hasEnded())
                 endTurn(failed(LuaError::Kind::Aborted, LuaTexts::CheckAborted.arg(endingText(m_process.finish()))));
             else
-                endTurnKilled(failed(LuaError::Kind::TimeLimit, LuaTexts::TimeLimit.arg(m_sent.front()->limits.seconds)));
+                endTurnKilled(
+                    failed(LuaError::Kind::TimeLimit, LuaTexts::TimeLimit.arg(m_sent.front()->limits.seconds)));
         }
     }
 
@@ -356,7 +357,8 @@ private:
         m_sent.pop_front();
         {
             const std::lock_guard lock(m_mutex);
-            m_jobs.insert(m_jobs.begin(), std::make_move_iterator(m_sent.begin()), std::make_move_iterator(m_sent.end()));
+            m_jobs.insert(m_jobs.begin(), std::make_move_iterator(m_sent.begin()),
+                          std::make_move_iterator(m_sent.end()));
         }
         m_sent.clear();
         head->result.set_value(std::move(run));

@@ -230,7 +230,8 @@ private slots:
         QTest::addColumn<bool>("pipe");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("text");
-        QTest::newRow("a folder") << false << int(CampaignFinding::Kind::NoScript) << QStringLiteral("Brak pliku Mission.lua");
+        QTest::newRow("a folder") << false << int(CampaignFinding::Kind::NoScript)
+                                  << QStringLiteral("Brak pliku Mission.lua");
         QTest::newRow("a pipe") << true << int(CampaignFinding::Kind::Unreadable)
                                 << QStringLiteral("Nie można odczytać pliku Mission.lua: to nie jest zwykły plik");
     }
@@ -240,7 +241,8 @@ private slots:
         QFETCH(bool, pipe);
         QFETCH(int, kind);
         QFETCH(QString, text);
-        const QString folder = briefingRoom({{"M00", wizardMission(1, 1)}, {"M01", QByteArray()}, {"M02", wizardMission(2, 0)}});
+        const QString folder =
+            briefingRoom({{"M00", wizardMission(1, 1)}, {"M01", QByteArray()}, {"M02", wizardMission(2, 0)}});
         const QString path = folder + "/M01/Mission.lua";
         if (pipe)
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
