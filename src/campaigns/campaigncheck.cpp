@@ -19,7 +19,13 @@
 
 namespace {
 
-constexpr size_t kScriptsInFlight = 3;
+// Enough queued that the checker goes from script to script without waiting for this thread.
+// Once the queue is full this thread sleeps until half of it has been run, then takes those
+// results and fills it again: it wakes once for many results, not once for each, and so
+// rarely takes the processor from the checker.
+constexpr size_t kScriptsInFlight = 16;
+constexpr size_t kScriptsLeft = 8;
+constexpr qsizetype kBytesInFlight = 4 * 1024 * 1024;
 
 // Where the script sets a field, as "Field =" at a word's start: the line (from 1, 0 when no
 // line does) and the value as written there, without a comment or a closing ";" or ",".
@@ -259,7 +265,7 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
         mission.number = MissionNumberOfFolder(name);
         report.missions.append(mission);
     }
-    // A few scripts wait in the checker's queue, so it runs the next while this thread checks
+    // Several scripts wait in the checker's queue, so it runs the next while this thread checks
     // the last one's fields; only a few, so a campaign of large scripts is never held whole.
     struct Pending
     {
@@ -268,9 +274,11 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
         std::future<MissionRun> run;
     };
     std::deque<Pending> pending;
+    qsizetype pendingBytes = 0;
     auto finishOne = [&] {
         Pending next = std::move(pending.front());
         pending.pop_front();
+        pendingBytes -= next.script.size();
         const MissionRun run = next.run.get();
         checkMission(report, next.index, next.script, run, findings[report.missions[next.index].name]);
     };
@@ -279,22 +287,40 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
         QList<CampaignFinding> &found = findings[mission.name];
         const QString path = briefingRoom + QLatin1Char('/') + mission.name + QLatin1Char('/') + GamePaths::MissionFile;
         const bool edited = !editedMission.isEmpty() && mission.name == editedMission;
-        mission.hasScript = edited || fileExists(path);
+        const bool reading = !edited && report.checkerError.isEmpty();
+        QByteArray script = edited ? editedText : QByteArray();
+        std::optional<QString> unreadable;
+        mission.hasScript = edited;
+        if (reading) {
+            // Read at once: only a failed read asks whether the file is there at all.
+            try {
+                script = readFileBytes(path);
+                mission.hasScript = true;
+            } catch (const FileError &error) {
+                unreadable = error.reason();
+            }
+        }
+        if (!mission.hasScript)
+            mission.hasScript = fileExists(path);
         if (!mission.hasScript) {
             found.append({CampaignFinding::Kind::NoScript, mission.name, 0, CheckTexts::NoScript});
             continue;
         }
         if (!report.checkerError.isEmpty())
             continue;
-        try {
-            QByteArray script = edited ? editedText : readFileBytes(path);
+        if (unreadable) {
+            found.append({CampaignFinding::Kind::Unreadable, mission.name, 0, CheckTexts::Unreadable.arg(*unreadable)});
+        } else {
             std::future<MissionRun> run = startMissionScript(script, std::max(0, mission.number), CheckerRole::Batch);
+            pendingBytes += script.size();
             pending.push_back({i, std::move(script), std::move(run)});
-        } catch (const FileError &error) {
-            found.append({CampaignFinding::Kind::Unreadable, mission.name, 0, CheckTexts::Unreadable.arg(error.reason())});
         }
-        if (pending.size() >= kScriptsInFlight)
-            finishOne();
+        if (pending.size() >= kScriptsInFlight || pendingBytes > kBytesInFlight) {
+            if (pending.size() > kScriptsLeft)
+                pending[pending.size() - kScriptsLeft - 1].run.wait();
+            while (pending.size() > kScriptsLeft || (!pending.empty() && pendingBytes > kBytesInFlight))
+                finishOne();
+        }
     }
     while (!pending.empty())
         finishOne();

@@ -175,12 +175,22 @@ std::optional<WizardRange> allowedRange(const Field &field, const LuaTable &fiel
                    ? std::optional<WizardRange>({CiviliansMinimum, CiviliansMaximum})
                    : std::nullopt;
     }
-    const WizardControl *control = controlOf(field);
-    if (!control)
-        return std::nullopt;
-    WizardRange range = WizardControlRange(*control);
-    range.minimum = std::max(range.minimum, 0);
-    return range;
+    // The wizard's controls and their ranges never change: each field's is found once.
+    static const QHash<const Field *, std::optional<WizardRange>> ranges = [] {
+        QHash<const Field *, std::optional<WizardRange>> hash;
+        for (const Field &known : MissionScriptFields()) {
+            const WizardControl *control = controlOf(known);
+            if (!control) {
+                hash.insert(&known, std::nullopt);
+                continue;
+            }
+            WizardRange range = WizardControlRange(*control);
+            range.minimum = std::max(range.minimum, 0);
+            hash.insert(&known, range);
+        }
+        return hash;
+    }();
+    return ranges.value(&field);
 }
 
 // What is wrong with the value of a known field, empty when nothing is.
@@ -230,7 +240,8 @@ bool setForTheGame(const QByteArray &name)
 
 void checkGlobals(const QList<GlobalUse> &uses, QList<FieldFinding> &out)
 {
-    static const QStringList provided = sandboxGlobalNames();
+    static const QStringList providedNames = sandboxGlobalNames();
+    static const QSet<QString> provided(providedNames.cbegin(), providedNames.cend());
     QHash<QByteArray, int> firstSet;
     QHash<QByteArray, int> firstRead;
     QList<QByteArray> order;
@@ -241,17 +252,22 @@ void checkGlobals(const QList<GlobalUse> &uses, QList<FieldFinding> &out)
         if (!first.contains(use.name))
             first.insert(use.name, use.line);
     }
-    QStringList known = provided;
-    for (auto it = firstSet.cbegin(); it != firstSet.cend(); ++it)
-        known.append(QString::fromUtf8(it.key()));
+    // The names a slip may have meant, gathered only when a name is read that nothing sets.
+    QStringList known;
     for (const QByteArray &name : std::as_const(order)) {
         const QString text = QString::fromUtf8(name);
         const bool isProvided = provided.contains(text);
-        if (firstRead.contains(name) && !firstSet.contains(name) && !isProvided)
+        if (firstRead.contains(name) && !firstSet.contains(name) && !isProvided) {
+            if (known.isEmpty()) {
+                known = providedNames;
+                for (auto it = firstSet.cbegin(); it != firstSet.cend(); ++it)
+                    known.append(QString::fromUtf8(it.key()));
+            }
             out.append({FieldFinding::Kind::UndefinedName, firstRead.value(name),
                         CheckTexts::UndefinedName.arg(text) + suggestion(nearest(text, known))});
-        else if (firstSet.contains(name) && !firstRead.contains(name) && !isProvided && !setForTheGame(name))
+        } else if (firstSet.contains(name) && !firstRead.contains(name) && !isProvided && !setForTheGame(name)) {
             out.append({FieldFinding::Kind::UnusedName, firstSet.value(name), CheckTexts::UnusedName.arg(text)});
+        }
     }
 }
 

@@ -33,6 +33,8 @@ bool readRequest(CheckerProtocol::Request &request)
 int main()
 {
     useBinaryStandardStreams();
+    // Requests the editor wrote ahead come in with one read.
+    std::setvbuf(stdin, nullptr, _IOFBF, 256 * 1024);
     CheckerProtocol::Request request;
     while (readRequest(request)) {
         // The time the editor allows, and a little more: its deadline ends a script first.

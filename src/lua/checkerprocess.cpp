@@ -429,11 +429,16 @@ CheckerEnding CheckerProcess::finish()
 
 void raiseCpuCeiling(unsigned budgetSeconds)
 {
+    // The ceiling moves in whole seconds: most scripts find it where the last one left it.
+    static rlim_t lastCeiling = 0;
     rusage used{};
-    rlimit cpu{};
-    if (getrusage(RUSAGE_SELF, &used) != 0 || getrlimit(RLIMIT_CPU, &cpu) != 0)
+    if (getrusage(RUSAGE_SELF, &used) != 0)
         return;
     const rlim_t ceiling = rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1) + budgetSeconds;
+    rlimit cpu{};
+    if (ceiling == lastCeiling || getrlimit(RLIMIT_CPU, &cpu) != 0)
+        return;
+    lastCeiling = ceiling;
     cpu.rlim_cur = cpu.rlim_max == RLIM_INFINITY || ceiling < cpu.rlim_max ? ceiling : cpu.rlim_max;
     setrlimit(RLIMIT_CPU, &cpu);
 }

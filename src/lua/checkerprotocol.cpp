@@ -1,39 +1,261 @@
 #include "lua/checkerprotocol.h"
 
-#include <QDataStream>
-#include <QIODevice>
+#include <QtEndian>
+
+#include <cstring>
+#include <string>
 
 namespace CheckerProtocol {
 
 namespace {
 
 // Changed with every change of the messages, so an editor never reads a checker of another build.
-constexpr quint32 kTag = 0x47574b32; // "GWK2"
+constexpr quint32 kTag = 0x47574b33; // "GWK3"
+
+// How a captured value is marked in a reply.
+enum ValueType : quint8 { Number, Bytes, Boolean, Table, None };
+
+// Captured tables nest a few levels; a damaged reply must not nest deeper than the stack allows.
+constexpr int kMaxDepth = 64;
+
+// Appends fixed-size numbers (big-endian) and sized runs of bytes or UTF-16 code units to one
+// buffer: a reply is written once, without a stream device or a conversion between.
+class Writer
+{
+public:
+    explicit Writer(std::string &out) : m_out(out) {}
+
+    template<typename T>
+    void number(T value)
+    {
+        char bytes[sizeof(T)];
+        qToBigEndian(value, bytes);
+        m_out.append(bytes, sizeof bytes);
+    }
+    void real(double value)
+    {
+        quint64 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        number(bits);
+    }
+    void bytes(const QByteArray &value)
+    {
+        number(quint32(value.size()));
+        m_out.append(value.constData(), size_t(value.size()));
+    }
+    // Both ends are the same build on the same machine: the code units go as they lie in memory.
+    void text(const QString &value)
+    {
+        number(quint32(value.size()));
+        m_out.append(reinterpret_cast<const char *>(value.constData()), size_t(value.size()) * sizeof(QChar));
+    }
+
+    void table(const LuaTable &table)
+    {
+        number(quint32(table.size()));
+        for (auto at = table.cbegin(); at != table.cend(); ++at) {
+            text(at.key());
+            value(at.value());
+        }
+    }
+
+    void value(const QVariant &value)
+    {
+        // The type is known from typeId: the contents are read in place, without conversions.
+        const void *data = value.constData();
+        switch (value.typeId()) {
+        case QMetaType::Double:
+            number(quint8(Number));
+            real(*static_cast<const double *>(data));
+            break;
+        case QMetaType::QByteArray:
+            number(quint8(Bytes));
+            bytes(*static_cast<const QByteArray *>(data));
+            break;
+        case QMetaType::Bool:
+            number(quint8(Boolean));
+            number(quint8(*static_cast<const bool *>(data)));
+            break;
+        case QMetaType::QVariantMap:
+            number(quint8(Table));
+            table(*static_cast<const QVariantMap *>(data));
+            break;
+        default:
+            number(quint8(None));
+            break;
+        }
+    }
+
+private:
+    std::string &m_out;
+};
+
+// Reads what Writer wrote; every read is checked against the payload's end, and once one
+// fails all later ones do.
+class Reader
+{
+public:
+    Reader(const char *data, qsizetype size) : m_at(data), m_end(data + size) {}
+
+    bool ok() const { return m_ok; }
+    bool atEnd() const { return m_at == m_end; }
+
+    template<typename T>
+    T number()
+    {
+        if (!take(qsizetype(sizeof(T))))
+            return T();
+        return qFromBigEndian<T>(m_at - sizeof(T));
+    }
+    double real()
+    {
+        const quint64 bits = number<quint64>();
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    QByteArray bytes()
+    {
+        const quint32 size = number<quint32>();
+        if (!take(qsizetype(size)))
+            return QByteArray();
+        return QByteArray(m_at - size, qsizetype(size));
+    }
+    QString text()
+    {
+        const quint32 size = number<quint32>();
+        if (size > quint32(m_end - m_at) / sizeof(QChar) || !take(qsizetype(size * sizeof(QChar))))
+            return fail<QString>();
+        QString value(qsizetype(size), Qt::Uninitialized);
+        std::memcpy(value.data(), m_at - size * sizeof(QChar), size * sizeof(QChar));
+        return value;
+    }
+    // A count of entries that each take at least minBytes, so a damaged one cannot make a
+    // list grow past the payload.
+    quint32 count(qsizetype minBytes)
+    {
+        const quint32 n = number<quint32>();
+        if (m_ok && qsizetype(n) > (m_end - m_at) / minBytes)
+            m_ok = false;
+        return m_ok ? n : 0;
+    }
+
+    LuaTable table(int depth)
+    {
+        LuaTable table;
+        if (depth > kMaxDepth) {
+            m_ok = false;
+            return table;
+        }
+        const quint32 entries = count(5);
+        for (quint32 i = 0; i < entries && m_ok; ++i) {
+            const QString key = text();
+            const QVariant entry = value(depth);
+            // Written in the map's own order: each key goes at the end without a search.
+            if (m_ok)
+                table.insert(table.cend(), key, entry);
+        }
+        return table;
+    }
+
+    QVariant value(int depth)
+    {
+        switch (number<quint8>()) {
+        case Number:
+            return real();
+        case Bytes:
+            return bytes();
+        case Boolean:
+            return bool(number<quint8>());
+        case Table:
+            return table(depth + 1);
+        case None:
+            return QVariant();
+        default:
+            m_ok = false;
+            return QVariant();
+        }
+    }
+
+private:
+    template<typename T>
+    T fail()
+    {
+        m_ok = false;
+        return T();
+    }
+
+    bool take(qsizetype size)
+    {
+        if (!m_ok || size < 0 || size > m_end - m_at) {
+            m_ok = false;
+            return false;
+        }
+        m_at += size;
+        return true;
+    }
+
+    const char *m_at;
+    const char *m_end;
+    bool m_ok = true;
+};
+
+QByteArray framed(const std::string &message)
+{
+    return MessageFrame::framedInPlace(kTag, QByteArray(message.data(), qsizetype(message.size())));
+}
 
 } // namespace
 
 QByteArray encodeRequest(const Request &request)
 {
-    QByteArray payload;
-    QDataStream out(&payload, QIODevice::WriteOnly);
-    out << qint32(request.missionNumber) << qint64(request.limits.maxScriptBytes)
-        << quint64(request.limits.memoryBytes) << qint64(request.limits.instructions) << request.limits.seconds
-        << request.script;
-    return MessageFrame::framed(kTag, payload);
+    // The script is most of it: copied once, straight after its limits.
+    std::string head(size_t(HeaderBytes), '\0');
+    Writer out(head);
+    out.number(qint32(request.missionNumber));
+    out.number(qint64(request.limits.maxScriptBytes));
+    out.number(quint64(request.limits.memoryBytes));
+    out.number(qint64(request.limits.instructions));
+    out.real(request.limits.seconds);
+    out.number(quint32(request.script.size()));
+    QByteArray message(qsizetype(head.size()) + request.script.size(), Qt::Uninitialized);
+    std::memcpy(message.data(), head.data(), head.size());
+    std::memcpy(message.data() + head.size(), request.script.constData(), size_t(request.script.size()));
+    return MessageFrame::framedInPlace(kTag, std::move(message));
 }
 
 QByteArray encodeRun(const MissionRun &run)
 {
-    QByteArray payload;
-    QDataStream out(&payload, QIODevice::WriteOnly);
-    out << bool(run.error);
-    if (run.error)
-        out << qint32(run.error->kind) << qint32(run.error->line) << run.error->message;
-    out << run.hasLoadMission << run.missions << run.missionLines << qint32(run.newMissionLine) << run.fieldLines
-        << run.output << quint32(run.globals.size());
-    for (const GlobalUse &use : run.globals)
-        out << use.name << qint32(use.line) << use.set;
-    return MessageFrame::framed(kTag, payload);
+    // The checker answers one script after another: its buffer keeps the room the last one grew.
+    thread_local std::string message;
+    message.assign(size_t(HeaderBytes), '\0');
+    Writer out(message);
+    out.number(quint8(run.error.has_value()));
+    if (run.error) {
+        out.number(qint32(run.error->kind));
+        out.number(qint32(run.error->line));
+        out.text(run.error->message);
+    }
+    out.number(quint8(run.hasLoadMission));
+    out.number(quint32(run.missions.size()));
+    for (qsizetype i = 0; i < run.missions.size(); ++i) {
+        out.number(qint32(run.missionLines.value(i)));
+        out.table(run.missions[i]);
+    }
+    out.number(qint32(run.newMissionLine));
+    out.number(quint32(run.fieldLines.size()));
+    for (auto at = run.fieldLines.cbegin(); at != run.fieldLines.cend(); ++at) {
+        out.text(at.key());
+        out.number(qint32(at.value()));
+    }
+    out.bytes(run.output);
+    out.number(quint32(run.globals.size()));
+    for (const GlobalUse &use : run.globals) {
+        out.bytes(use.name);
+        out.number(qint32(use.line));
+        out.number(quint8(use.set));
+    }
+    return framed(message);
 }
 
 qint64 payloadSize(const char *header, qsizetype limit)
@@ -43,48 +265,54 @@ qint64 payloadSize(const char *header, qsizetype limit)
 
 bool decodeRequest(const QByteArray &payload, Request &request)
 {
-    QDataStream in(payload);
-    qint32 number = 0;
-    qint64 maxScript = 0, instructions = 0;
-    quint64 memory = 0;
-    in >> number >> maxScript >> memory >> instructions >> request.limits.seconds >> request.script;
-    request.missionNumber = number;
-    request.limits.maxScriptBytes = maxScript;
-    request.limits.memoryBytes = size_t(memory);
-    request.limits.instructions = long(instructions);
-    return in.status() == QDataStream::Ok && in.atEnd();
+    Reader in(payload.constData(), payload.size());
+    request.missionNumber = in.number<qint32>();
+    request.limits.maxScriptBytes = in.number<qint64>();
+    request.limits.memoryBytes = size_t(in.number<quint64>());
+    request.limits.instructions = long(in.number<qint64>());
+    request.limits.seconds = in.real();
+    request.script = in.bytes();
+    return in.ok() && in.atEnd();
 }
 
 bool decodeRun(const QByteArray &payload, MissionRun &run)
 {
-    QDataStream in(payload);
-    bool failed = false;
-    in >> failed;
-    if (failed) {
-        qint32 kind = 0, line = 0;
-        QString message;
-        in >> kind >> line >> message;
+    Reader in(payload.constData(), payload.size());
+    if (in.number<quint8>()) {
+        const qint32 kind = in.number<qint32>();
+        const qint32 line = in.number<qint32>();
+        const QString message = in.text();
         if (kind < 0 || kind > qint32(LuaError::Kind::Cancelled))
             return false;
         run.error = LuaError{LuaError::Kind(kind), line, message};
     }
-    qint32 newMissionLine = 0;
-    quint32 globals = 0;
-    in >> run.hasLoadMission >> run.missions >> run.missionLines >> newMissionLine >> run.fieldLines >> run.output
-        >> globals;
-    run.newMissionLine = newMissionLine;
-    // Each use takes at least nine bytes, so a damaged count cannot make the list grow past the payload.
-    if (in.status() != QDataStream::Ok || globals > quint32(payload.size() / 9))
-        return false;
+    run.hasLoadMission = in.number<quint8>() != 0;
+    const quint32 missions = in.count(8);
+    run.missions.reserve(qsizetype(missions));
+    run.missionLines.reserve(qsizetype(missions));
+    for (quint32 i = 0; i < missions && in.ok(); ++i) {
+        run.missionLines.append(in.number<qint32>());
+        run.missions.append(in.table(0));
+    }
+    run.newMissionLine = in.number<qint32>();
+    const quint32 fields = in.count(8);
+    run.fieldLines.reserve(qsizetype(fields));
+    for (quint32 i = 0; i < fields && in.ok(); ++i) {
+        const QString field = in.text();
+        run.fieldLines.insert(field, in.number<qint32>());
+    }
+    run.output = in.bytes();
+    // Each use takes at least nine bytes.
+    const quint32 globals = in.count(9);
     run.globals.reserve(qsizetype(globals));
-    for (quint32 i = 0; i < globals && in.status() == QDataStream::Ok; ++i) {
+    for (quint32 i = 0; i < globals && in.ok(); ++i) {
         GlobalUse use;
-        qint32 line = 0;
-        in >> use.name >> line >> use.set;
-        use.line = line;
+        use.name = in.bytes();
+        use.line = in.number<qint32>();
+        use.set = in.number<quint8>() != 0;
         run.globals.append(use);
     }
-    return in.status() == QDataStream::Ok && in.atEnd() && run.missions.size() == run.missionLines.size();
+    return in.ok() && in.atEnd();
 }
 
 } // namespace CheckerProtocol

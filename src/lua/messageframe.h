@@ -18,6 +18,15 @@ inline QByteArray framed(quint32 tag, const QByteArray &payload)
     return message + payload;
 }
 
+// Frames a message built in place: its first HeaderBytes were left for the header, the
+// payload follows them. Saves copying a large payload once more.
+inline QByteArray framedInPlace(quint32 tag, QByteArray message)
+{
+    qToBigEndian(tag, message.data());
+    qToBigEndian(quint32(message.size() - HeaderBytes), message.data() + 4);
+    return message;
+}
+
 // The payload's size the header announces; -1 when its tag is another or the size passes limit.
 inline qint64 payloadSize(quint32 tag, const char *header, qsizetype limit)
 {

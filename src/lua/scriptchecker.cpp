@@ -83,6 +83,17 @@ QString endingText(const CheckerEnding &ending)
     return LuaTexts::EndedWithCode.arg(ending.exitCode);
 }
 
+// Requests written to the checker before the one it runs has answered, so it goes
+// from one script to the next without waiting for this side; few and small, so
+// they always fit in the channel and a write never waits on a running script.
+#ifdef _WIN32
+// Its pipe's writes block until the checker reads them: nothing is written ahead there.
+constexpr size_t kRequestsAhead = 1;
+#else
+constexpr size_t kRequestsAhead = 8;
+#endif
+constexpr qsizetype kBytesAhead = 64 * 1024;
+
 struct Job
 {
     QByteArray script;
@@ -91,6 +102,7 @@ struct Job
     const std::atomic_bool *cancel = nullptr;
     bool prestart = false;
     std::promise<MissionRun> result;
+    Clock::time_point deadline; // from when the checker starts on it
 };
 
 // One checker process and the thread that owns it. The process is started by
@@ -151,7 +163,9 @@ public:
     }
 
 private:
-    void enqueue(std::shared_ptr<Job> job)
+    using JobPointer = std::shared_ptr<Job>;
+
+    void enqueue(JobPointer job)
     {
         {
             const std::lock_guard lock(m_mutex);
@@ -162,7 +176,7 @@ private:
         m_wake.notify_all();
     }
 
-    bool dequeue(const std::shared_ptr<Job> &job)
+    bool dequeue(const JobPointer &job)
     {
         const std::lock_guard lock(m_mutex);
         const auto at = std::find(m_jobs.begin(), m_jobs.end(), job);
@@ -172,17 +186,38 @@ private:
         return true;
     }
 
+    // Whether the next job may be written behind those the checker has not answered yet. One
+    // that can be given up goes alone: giving it up kills the checker.
+    bool mayFollow(const Job &next) const
+    {
+        if (m_sent.empty() || next.prestart)
+            return true;
+        if (m_stalled || next.cancel || m_sent.front()->cancel || m_sent.size() >= kRequestsAhead)
+            return false;
+        qsizetype ahead = next.script.size();
+        for (size_t i = 1; i < m_sent.size(); ++i)
+            ahead += m_sent[i]->script.size();
+        return ahead <= kBytesAhead;
+    }
+
     void serveJobs()
     {
         for (;;) {
-            std::shared_ptr<Job> job;
+            JobPointer job;
             {
                 std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+                if (m_sent.empty())
+                    m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
                 if (m_stopping)
                     break;
-                job = std::move(m_jobs.front());
-                m_jobs.pop_front();
+                if (!m_jobs.empty() && mayFollow(*m_jobs.front())) {
+                    job = std::move(m_jobs.front());
+                    m_jobs.pop_front();
+                }
+            }
+            if (!job) {
+                receive();
+                continue;
             }
             if (job->prestart) {
                 QString reason;
@@ -190,11 +225,14 @@ private:
                     start(LuaLimits(), reason);
                 continue;
             }
-            job->result.set_value(serve(*job));
+            send(std::move(job));
         }
         m_process.kill();
+        for (const JobPointer &job : m_sent)
+            job->result.set_value(failed(LuaError::Kind::Cancelled, LuaTexts::Cancelled));
+        m_sent.clear();
         const std::lock_guard lock(m_mutex);
-        for (const std::shared_ptr<Job> &job : m_jobs) {
+        for (const JobPointer &job : m_jobs) {
             if (!job->prestart)
                 job->result.set_value(failed(LuaError::Kind::Cancelled, LuaTexts::Cancelled));
         }
@@ -208,6 +246,8 @@ private:
             const std::lock_guard lock(programMutex);
             program = programPath();
         }
+        m_received.clear();
+        m_stalled = false;
         int error = 0;
         if (m_process.start(QFile::encodeName(program).toStdString(), {kAddressSpaceCeiling, cpuBudget(limits)}, error))
             return true;
@@ -220,72 +260,127 @@ private:
         return m_stopping || (job.cancel && job.cancel->load());
     }
 
-    MissionRun serve(const Job &job)
+    // The checker starts on the first job it has not answered: its time counts from now.
+    void startTurn(Job &job)
     {
-        MissionRun run;
-        if ((run.error = refuseBeforeLoading(job.script, job.limits)))
-            return run;
-        // One that ended while idle (its ceiling, a kill from outside) is simply started again.
-        if (m_process.started())
-            m_process.hasEnded();
-        QString reason;
-        if (!m_process.started() && !start(job.limits, reason))
-            return failed(LuaError::Kind::Unavailable, reason);
         m_process.allowCpuTime(cpuBudget(job.limits));
+        job.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(job.limits.seconds));
+    }
 
-        const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                 std::chrono::duration<double>(job.limits.seconds));
-        auto msLeft = [&] {
-            return int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
-        };
-        const QByteArray request = CheckerProtocol::encodeRequest({job.script, job.missionNumber, job.limits});
-        if (!m_process.write(request.constData(), size_t(request.size()), std::max(0, msLeft()))) {
-            if (m_process.hasEnded())
-                return failed(LuaError::Kind::Aborted, LuaTexts::CheckAborted.arg(endingText(m_process.finish())));
-            m_process.kill();
-            return failed(LuaError::Kind::TimeLimit, LuaTexts::TimeLimit.arg(job.limits.seconds));
+    int msLeft(const Job &job) const
+    {
+        return int(std::chrono::duration_cast<std::chrono::milliseconds>(job.deadline - Clock::now()).count());
+    }
+
+    // Writes the job's request to the checker, started when none runs. A job refused before
+    // it is written is answered at once.
+    void send(JobPointer job)
+    {
+        if (std::optional<LuaError> refused = refuseBeforeLoading(job->script, job->limits)) {
+            MissionRun run;
+            run.error = std::move(refused);
+            job->result.set_value(std::move(run));
+            return;
         }
+        if (m_sent.empty()) {
+            // One that ended while idle (its ceiling, a kill from outside) is simply started again.
+            if (m_process.started())
+                m_process.hasEnded();
+            QString reason;
+            if (!m_process.started() && !start(job->limits, reason)) {
+                job->result.set_value(failed(LuaError::Kind::Unavailable, reason));
+                return;
+            }
+            startTurn(*job);
+        }
+        const QByteArray request = CheckerProtocol::encodeRequest({job->script, job->missionNumber, job->limits});
+        m_sent.push_back(std::move(job));
+        if (!m_process.write(request.constData(), size_t(request.size()), std::max(0, msLeft(*m_sent.front())))) {
+            // Behind others the answers before it come first, then how the checker ended.
+            if (m_sent.size() > 1)
+                m_stalled = true;
+            else if (m_process.hasEnded())
+                endTurn(failed(LuaError::Kind::Aborted, LuaTexts::CheckAborted.arg(endingText(m_process.finish()))));
+            else
+                endTurnKilled(
+                    failed(LuaError::Kind::TimeLimit, LuaTexts::TimeLimit.arg(m_sent.front()->limits.seconds)));
+        }
+    }
 
-        QByteArray reply;
-        qint64 expected = -1;
+    // Waits a slice for the checker's answers and hands them out in order.
+    void receive()
+    {
+        Job &head = *m_sent.front();
+        if (abandoned(head))
+            return endTurnKilled(failed(LuaError::Kind::Cancelled, LuaTexts::Cancelled));
+        const int left = msLeft(head);
+        if (left <= 0)
+            return endTurnKilled(failed(LuaError::Kind::TimeLimit, LuaTexts::TimeLimit.arg(head.limits.seconds)));
         char buffer[64 * 1024];
-        while (expected < 0 || reply.size() < CheckerProtocol::HeaderBytes + expected) {
-            if (abandoned(job)) {
-                m_process.kill();
-                return failed(LuaError::Kind::Cancelled, LuaTexts::Cancelled);
-            }
-            const int left = msLeft();
-            if (left <= 0) {
-                m_process.kill();
-                return failed(LuaError::Kind::TimeLimit, LuaTexts::TimeLimit.arg(job.limits.seconds));
-            }
-            size_t got = 0;
-            const CheckerProcess::Read read = m_process.read(buffer, sizeof buffer, std::min(left, kSliceMs), got);
-            if (read == CheckerProcess::Read::Timeout)
-                continue;
-            if (read == CheckerProcess::Read::End)
-                return failed(LuaError::Kind::Aborted, LuaTexts::CheckAborted.arg(endingText(m_process.finish())));
-            reply.append(buffer, qsizetype(got));
-            if (expected < 0 && reply.size() >= CheckerProtocol::HeaderBytes) {
-                expected = CheckerProtocol::payloadSize(reply.constData(), CheckerProtocol::MaxReplyBytes);
-                if (expected < 0)
-                    break;
-            }
+        size_t got = 0;
+        const CheckerProcess::Read read = m_process.read(buffer, sizeof buffer, std::min(left, kSliceMs), got);
+        if (read == CheckerProcess::Read::Timeout)
+            return;
+        if (read == CheckerProcess::Read::End)
+            return endTurn(failed(LuaError::Kind::Aborted, LuaTexts::CheckAborted.arg(endingText(m_process.finish()))));
+        m_received.append(buffer, qsizetype(got));
+        qsizetype taken = 0;
+        while (!m_sent.empty() && m_received.size() - taken >= CheckerProtocol::HeaderBytes) {
+            const qint64 expected =
+                CheckerProtocol::payloadSize(m_received.constData() + taken, CheckerProtocol::MaxReplyBytes);
+            MissionRun run;
+            if (expected < 0)
+                return endTurnKilled(failed(LuaError::Kind::Aborted, LuaTexts::CheckAborted.arg(LuaTexts::BadReply)));
+            if (m_received.size() - taken < CheckerProtocol::HeaderBytes + expected)
+                break;
+            const QByteArray payload =
+                QByteArray::fromRawData(m_received.constData() + taken + CheckerProtocol::HeaderBytes, expected);
+            taken += CheckerProtocol::HeaderBytes + expected;
+            if (!CheckerProtocol::decodeRun(payload, run))
+                return endTurnKilled(failed(LuaError::Kind::Aborted, LuaTexts::CheckAborted.arg(LuaTexts::BadReply)));
+            m_sent.front()->result.set_value(std::move(run));
+            m_sent.pop_front();
+            if (!m_sent.empty())
+                startTurn(*m_sent.front());
         }
-        if (expected < 0 || reply.size() != CheckerProtocol::HeaderBytes + expected
-            || !CheckerProtocol::decodeRun(reply.mid(CheckerProtocol::HeaderBytes), run)) {
-            m_process.kill();
-            return failed(LuaError::Kind::Aborted, LuaTexts::CheckAborted.arg(LuaTexts::BadReply));
+        m_received.remove(0, taken);
+    }
+
+    // The job the checker ran gets this; those written behind it go back to the queue's head
+    // and run again in the next checker.
+    void endTurn(MissionRun run)
+    {
+        m_received.clear();
+        m_stalled = false;
+        JobPointer head = std::move(m_sent.front());
+        m_sent.pop_front();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_jobs.insert(m_jobs.begin(), std::make_move_iterator(m_sent.begin()),
+                          std::make_move_iterator(m_sent.end()));
         }
-        return run;
+        m_sent.clear();
+        head->result.set_value(std::move(run));
+    }
+
+    void endTurnKilled(MissionRun run)
+    {
+        m_process.kill();
+        endTurn(std::move(run));
     }
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<std::shared_ptr<Job>> m_jobs;
+    std::deque<JobPointer> m_jobs;
     std::thread m_thread;
     std::atomic_bool m_stopping = false;
-    CheckerProcess m_process; // used by m_thread only
+    // Used by m_thread only: the process, the jobs written to it in order, and its answers' bytes
+    // not yet handed out.
+    CheckerProcess m_process;
+    std::deque<JobPointer> m_sent;
+    QByteArray m_received;
+    bool m_stalled = false; // a request behind others could not be written: none follows it
 };
 
 Checker &checker(CheckerRole role)

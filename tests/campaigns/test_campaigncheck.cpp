@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // A wizard-written mission of this type that leads to next and next2 (0: none).
@@ -220,6 +222,62 @@ private slots:
         QCOMPARE(int(finding.kind), kind);
         QCOMPARE(finding.line, line);
         QCOMPARE(finding.text, text);
+    }
+
+    // A Mission.lua that is no file: a folder is no script, a pipe one that cannot be read.
+    void scriptThatIsNoFile_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a folder") << false << int(CampaignFinding::Kind::NoScript)
+                                  << QStringLiteral("Brak pliku Mission.lua");
+        QTest::newRow("a pipe") << true << int(CampaignFinding::Kind::Unreadable)
+                                << QStringLiteral("Nie można odczytać pliku Mission.lua: to nie jest zwykły plik");
+    }
+
+    void scriptThatIsNoFile()
+    {
+        QFETCH(bool, pipe);
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        const QString folder =
+            briefingRoom({{"M00", wizardMission(1, 1)}, {"M01", QByteArray()}, {"M02", wizardMission(2, 0)}});
+        const QString path = folder + "/M01/Mission.lua";
+        if (pipe)
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkpath(path));
+        const CampaignReport report = checkCampaign(folder);
+        QCOMPARE(report.findings.size(), 2);
+        QCOMPARE(report.findings[0].mission, QStringLiteral("M01"));
+        QCOMPARE(int(report.findings[0].kind), kind);
+        QCOMPARE(report.findings[0].text, text);
+        QCOMPARE(report.missions[1].hasScript, pipe);
+        QCOMPARE(report.findings[1].kind, CampaignFinding::Kind::Unreachable);
+        QCOMPARE(report.missions[2].fields.value("Typ").toInt(), 2);
+    }
+
+    // More missions than wait in the checker at once: each gets the result of its own script.
+    void manyMissionsKeepTheirResults()
+    {
+        // Types whose wizard-written missions the check finds nothing in; M16 leads past M17 too.
+        const int types[] = {1, 2, 3, 4, 5, 6, 10};
+        auto typeOf = [&](int n) { return types[n % 7]; };
+        QList<QPair<QString, QByteArray>> missions;
+        for (int n = 0; n < 40; ++n)
+            missions.append({QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0')),
+                             wizardMission(typeOf(n), n + 1 < 40 ? n + 1 : 0, n == 16 ? 18 : 0)});
+        missions[17].second = "function LoadMission(id)\r\n  while true do end\r\nend\r\n";
+        const CampaignReport report = checkCampaign(briefingRoom(missions));
+        QCOMPARE(report.missions.size(), 40);
+        for (int n = 0; n < 40; ++n) {
+            if (n != 17)
+                QCOMPARE(report.missions[n].fields.value("Typ").toInt(), typeOf(n));
+        }
+        QCOMPARE(report.links.size(), 39);
+        QCOMPARE(findingTexts(report),
+                 QStringList{QStringLiteral("M17:2: Skrypt przerwany: skrypt przekroczył limit 10000000 instrukcji (pętla bez końca?)")});
     }
 
     // The mission in the editor is checked as the editor holds it; no file is written.

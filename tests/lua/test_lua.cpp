@@ -1,3 +1,4 @@
+#include "lua/checkerprotocol.h"
 #include "lua/luaengine.h"
 #include "lua/luamessages.h"
 #include "lua/scriptchecker.h"
@@ -10,8 +11,10 @@
 #include <QtTest>
 
 #include <csignal>
-#include <unistd.h>
+#include <future>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -46,6 +49,32 @@ bool noCheckerBusy()
 {
     const auto processes = checkerProcesses();
     return std::none_of(processes.cbegin(), processes.cend(), [](const ProcessState &process) { return process.state == 'R'; });
+}
+
+// A script that neither the instruction count nor its error handler ends: only the deadline does.
+const QByteArray kEndless = mission("xpcall(function() while true do end end, function() while true do end end)");
+
+// Whether a run gave the mission a plain script gives: AIM_AddMission({ID = MissionID}).
+bool gaveMission(const MissionRun &run, int missionNumber)
+{
+    return !run.error && run.missions.size() == 1 && run.missions.first().value("ID").toInt() == missionNumber;
+}
+
+// A run with every part of a reply filled, nested tables and bytes that are no UTF-8 among them.
+MissionRun fullRun()
+{
+    MissionRun run;
+    run.hasLoadMission = true;
+    LuaTable inner{{"1", 2.5}, {"x", QByteArray("\xff\x00z", 3)}, {"deep", LuaTable{{"b", false}}}};
+    run.missions = {LuaTable{{"ID", 3.0}, {"Nazwa", QByteArray("Zażółć")}, {"Koniec", true}, {"Tabela", inner},
+                             {QStringLiteral("Pole\u0144"), -0.125}},
+                    LuaTable{}};
+    run.missionLines = {12, 40};
+    run.newMissionLine = 7;
+    run.fieldLines = {{"Typ", 8}, {"NextMission", 9}};
+    run.output = QByteArray("wynik\n\x01\x02", 8);
+    run.globals = {{"NewMission", 7, true}, {"Nieznana", 11, false}};
+    return run;
 }
 
 } // namespace
@@ -398,6 +427,135 @@ private slots:
         QVERIFY(run.error);
         QCOMPARE(run.error->kind, LuaError::Kind::Cancelled);
         QVERIFY(timer.elapsed() < 4000);
+    }
+
+    // Scripts queued behind one that ends the checker still run, each with its own result.
+    void queueOutlivesABrokenChecker_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("past its deadline") << false << int(LuaError::Kind::TimeLimit);
+        QTest::newRow("checker killed") << true << int(LuaError::Kind::Aborted);
+    }
+
+    void queueOutlivesABrokenChecker()
+    {
+        QFETCH(bool, killed);
+        QFETCH(int, kind);
+        const QByteArray plain = mission("AIM_AddMission({ID = MissionID})");
+        LuaLimits endless;
+        endless.seconds = killed ? 20 : 0.5;
+        std::vector<std::future<MissionRun>> runs;
+        for (int n = 0; n < 2; ++n)
+            runs.push_back(startMissionScript(plain, n, CheckerRole::Batch));
+        runs.push_back(startMissionScript(kEndless, 2, CheckerRole::Batch, endless));
+        for (int n = 3; n < 12; ++n)
+            runs.push_back(startMissionScript(plain, n, CheckerRole::Batch));
+        if (killed) {
+            runs[1].wait();
+            QTRY_VERIFY_WITH_TIMEOUT(!checkerProcesses().isEmpty() && !noCheckerBusy(), 5000);
+            for (const ProcessState &process : checkerProcesses())
+                ::kill(process.pid, SIGABRT);
+        }
+        for (int n = 0; n < int(runs.size()); ++n) {
+            const MissionRun run = runs[size_t(n)].get();
+            if (n == 2) {
+                QVERIFY(run.error);
+                QCOMPARE(int(run.error->kind), kind);
+            } else {
+                QVERIFY2(gaveMission(run, n), qPrintable(QString::number(n)));
+            }
+        }
+    }
+
+    // A script's time counts from when the checker starts on it, not from when it was queued.
+    void queuedScriptGetsItsWholeTime()
+    {
+        LuaLimits slow;
+        slow.instructions = 2'000'000'000;
+        slow.seconds = 30;
+        LuaLimits quick;
+        quick.seconds = 0.2;
+        std::future<MissionRun> first =
+            startMissionScript(mission("local x = 0\nfor i = 1, 1.5e8 do x = x + i end\nAIM_AddMission({ID = MissionID})"),
+                               1, CheckerRole::Batch, slow);
+        std::future<MissionRun> second =
+            startMissionScript(mission("AIM_AddMission({ID = MissionID})"), 2, CheckerRole::Batch, quick);
+        QVERIFY(gaveMission(first.get(), 1));
+        const MissionRun run = second.get();
+        QVERIFY2(gaveMission(run, 2), run.error ? qPrintable(run.error->message) : "");
+    }
+
+    // What the checker answers arrives as it was; a damaged answer is refused, never half read.
+    void repliesRoundTrip_data()
+    {
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("a run with results") << false;
+        QTest::newRow("a run that failed") << true;
+    }
+
+    void repliesRoundTrip()
+    {
+        QFETCH(bool, failed);
+        MissionRun sent = fullRun();
+        if (failed)
+            sent.error = LuaError{LuaError::Kind::Runtime, 5, QStringLiteral("próba wywołania wartości nil")};
+        const QByteArray message = CheckerProtocol::encodeRun(sent);
+        QCOMPARE(CheckerProtocol::payloadSize(message.constData(), CheckerProtocol::MaxReplyBytes),
+                 message.size() - CheckerProtocol::HeaderBytes);
+        const QByteArray payload = message.mid(CheckerProtocol::HeaderBytes);
+        MissionRun got;
+        QVERIFY(CheckerProtocol::decodeRun(payload, got));
+        QCOMPARE(got.error.has_value(), failed);
+        if (failed) {
+            QCOMPARE(got.error->kind, LuaError::Kind::Runtime);
+            QCOMPARE(got.error->line, 5);
+            QCOMPARE(got.error->message, sent.error->message);
+        }
+        QCOMPARE(got.hasLoadMission, true);
+        QCOMPARE(got.missions, sent.missions);
+        const LuaTable inner = got.missions.first().value("Tabela").toMap();
+        QCOMPARE(inner.value("x").typeId(), QMetaType::QByteArray);
+        QCOMPARE(inner.value("1").typeId(), QMetaType::Double);
+        QCOMPARE(inner.value("deep").toMap().value("b").typeId(), QMetaType::Bool);
+        QCOMPARE(got.missionLines, sent.missionLines);
+        QCOMPARE(got.newMissionLine, 7);
+        QCOMPARE(got.fieldLines, sent.fieldLines);
+        QCOMPARE(got.output, sent.output);
+        QCOMPARE(got.globals.size(), 2);
+        QCOMPARE(got.globals[1].name, QByteArray("Nieznana"));
+        QCOMPARE(got.globals[1].line, 11);
+        QCOMPARE(got.globals[0].set, true);
+        QCOMPARE(got.globals[1].set, false);
+
+        for (qsizetype size = 0; size < payload.size(); ++size) {
+            MissionRun cut;
+            QVERIFY2(!CheckerProtocol::decodeRun(payload.left(size), cut), qPrintable(QString::number(size)));
+        }
+        MissionRun longer;
+        QVERIFY(!CheckerProtocol::decodeRun(payload + '\0', longer));
+    }
+
+    void requestsRoundTrip()
+    {
+        LuaLimits limits;
+        limits.maxScriptBytes = 1234;
+        limits.memoryBytes = 5 * 1024 * 1024;
+        limits.instructions = 777;
+        limits.seconds = 0.25;
+        const QByteArray script("function LoadMission(id)\r\n\0\xff end", 33);
+        const QByteArray message = CheckerProtocol::encodeRequest({script, 42, limits});
+        QCOMPARE(CheckerProtocol::payloadSize(message.constData(), CheckerProtocol::MaxRequestBytes),
+                 message.size() - CheckerProtocol::HeaderBytes);
+        CheckerProtocol::Request got;
+        QVERIFY(CheckerProtocol::decodeRequest(message.mid(CheckerProtocol::HeaderBytes), got));
+        QCOMPARE(got.script, script);
+        QCOMPARE(got.missionNumber, 42);
+        QCOMPARE(got.limits.maxScriptBytes, 1234);
+        QCOMPARE(got.limits.memoryBytes, size_t(5 * 1024 * 1024));
+        QCOMPARE(got.limits.instructions, 777L);
+        QCOMPARE(got.limits.seconds, 0.25);
+        QVERIFY(!CheckerProtocol::decodeRequest(message.mid(CheckerProtocol::HeaderBytes).chopped(1), got));
     }
 
     void missingChecker()
