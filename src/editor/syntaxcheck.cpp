@@ -1,5 +1,6 @@
 #include "editor/syntaxcheck.h"
 
+#include "common/backgroundwork.h"
 #include "editor/codeeditor.h"
 #include "editor/editortexts.h"
 
@@ -7,7 +8,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStatusBar>
-#include <QtConcurrent>
 #include <Qsci/qscistyle.h>
 
 #ifdef __GLIBC__
@@ -93,7 +93,7 @@ void LiveSyntaxCheck::start()
     m_pending = false;
     m_runningGeneration = m_generation;
     m_runningReportsSave = m_reportSave;
-    m_watcher.setFuture(QtConcurrent::run([bytes = m_editor->textBytes(), encoding = m_editor->encoding()] {
+    m_watcher.setFuture(runInBackground([bytes = m_editor->textBytes(), encoding = m_editor->encoding()] {
         // The check reads the text as the file will hold it.
         Compile compile;
         compile.script = fileBytesOfEditor(bytes, encoding);

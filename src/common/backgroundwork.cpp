@@ -1,0 +1,7 @@
+#include "common/backgroundwork.h"
+
+QThreadPool &backgroundPool()
+{
+    static QThreadPool pool;
+    return pool;
+}
