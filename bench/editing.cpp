@@ -391,10 +391,13 @@ void editingRows(BenchContext &context)
     }
     {
         // The main window's editor holds a 5 MB mission and checks it as it is typed in;
-        // the baseline is the same editor with its check taken away.
+        // the baseline is the same editor with its check taken away. The keys go into a name
+        // on the middle line, so the text still parses: each pause compiles all of it and the
+        // field check runs it (typed at the start, the compile stops at the first line).
         form.SelectMission(0);
         form.ListBox1Click();
         form.SynEdit1->setFocus();
+        form.SynEdit1->setCursorPosition(form.SynEdit1->lines() / 2, 10);
         const double ours = slowestKeystrokeMs(*form.SynEdit1);
         delete form.SynEdit1->findChild<LiveSyntaxCheck *>();
         const double base = slowestKeystrokeMs(*form.SynEdit1);

@@ -11,6 +11,7 @@ struct ProcessState
     int pid = 0;
     int parent = 0;
     char state = '?'; // R running on a core, S sleeping, ...
+    int niceness = 0;
 };
 
 // The processes whose executable is the given file.
@@ -30,8 +31,8 @@ inline QList<ProcessState> processesOf(const QString &executable)
         // "pid (name) state parent ...": the name may hold spaces and parentheses.
         const qsizetype at = line.lastIndexOf(')');
         const QList<QByteArray> fields = line.mid(at + 2).split(' ');
-        if (at > 0 && fields.size() > 1 && !fields[0].isEmpty())
-            found.append({pid, fields[1].toInt(), fields[0].at(0)});
+        if (at > 0 && fields.size() > 16 && !fields[0].isEmpty())
+            found.append({pid, fields[1].toInt(), fields[0].at(0), fields[16].toInt()});
     }
     return found;
 }

@@ -243,6 +243,21 @@ QByteArray CodeEditor::textBytes() const
     return QByteArray(text, SendScintilla(SCI_GETLENGTH));
 }
 
+void CodeEditor::textBytesInto(QByteArray &buffer) const
+{
+    const auto *text = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    const qsizetype length = SendScintilla(SCI_GETLENGTH);
+    // A buffer held elsewhere (Qt would copy it before it is written) is replaced, and so is
+    // one far larger than the text: a text cut down gives its memory back.
+    if (!buffer.isDetached() || buffer.capacity() < length || buffer.capacity() > 2 * length + 65536) {
+        // Room for the typing until the next copy.
+        buffer = QByteArray();
+        buffer.reserve(length + length / 16 + 4096);
+    }
+    buffer.resize(length);
+    std::copy(text, text + length, buffer.data());
+}
+
 QByteArray CodeEditor::fileBytes(QString *missing) const
 {
     // Read the document in place; only the result is copied out of it.

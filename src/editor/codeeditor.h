@@ -35,6 +35,10 @@ public:
     void clearText();
     // The text's bytes as the editor holds them, line ends included.
     QByteArray textBytes() const;
+    // The same bytes written into buffer: into its own memory when nothing else holds it and
+    // it fits, since fresh pages for a copy of megabytes cost the window tens of milliseconds
+    // where page faults are dear.
+    void textBytesInto(QByteArray &buffer) const;
     // The bytes to write to a file: in the file's encoding, every line followed by CR LF.
     // Characters the encoding cannot hold become "?" and are listed in *missing.
     QByteArray fileBytes(QString *missing = nullptr) const;

@@ -1,12 +1,12 @@
 #include "editor/fieldwarnings.h"
 
+#include "common/backgroundwork.h"
 #include "common/missionfiles.h"
 #include "editor/codeeditor.h"
 #include "editor/syntaxcheck.h"
 
 #include <QImage>
 #include <QPainter>
-#include <QtConcurrent>
 #include <Qsci/qscistyle.h>
 
 #ifdef __GLIBC__
@@ -73,7 +73,7 @@ void LiveFieldCheck::start(const Job &job)
     m_pending = false;
     m_pendingJob = Job();
     m_runningGeneration = job.generation;
-    m_watcher.setFuture(QtConcurrent::run([job, number = qMax(0, MissionNumberOfFolder(m_missionFolder()))] {
+    m_watcher.setFuture(runInBackground([job, number = qMax(0, MissionNumberOfFolder(m_missionFolder()))] {
         Result result;
         // A script that does not parse gives the game nothing: no field of it is checked.
         if (job.parses)

@@ -1,5 +1,6 @@
 #include "editor/syntaxcheck.h"
 
+#include "common/backgroundwork.h"
 #include "editor/codeeditor.h"
 #include "editor/editortexts.h"
 
@@ -7,7 +8,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStatusBar>
-#include <QtConcurrent>
 #include <Qsci/qscistyle.h>
 
 #ifdef __GLIBC__
@@ -93,7 +93,8 @@ void LiveSyntaxCheck::start()
     m_pending = false;
     m_runningGeneration = m_generation;
     m_runningReportsSave = m_reportSave;
-    m_watcher.setFuture(QtConcurrent::run([bytes = m_editor->textBytes(), encoding = m_editor->encoding()] {
+    m_editor->textBytesInto(m_copy);
+    m_watcher.setFuture(runInBackground([bytes = m_copy, encoding = m_editor->encoding()] {
         // The check reads the text as the file will hold it.
         Compile compile;
         compile.script = fileBytesOfEditor(bytes, encoding);
@@ -109,8 +110,9 @@ void LiveSyntaxCheck::start()
 void LiveSyntaxCheck::finished()
 {
     m_running = false;
+    // Taken out of the future, which would otherwise hold the text's copy until the next check.
+    const Compile compile = m_watcher.future().takeResult();
     if (m_runningGeneration == m_generation) {
-        const Compile compile = m_watcher.result();
         show(compile.error, m_runningReportsSave);
         emit compiled(compile.script, !compile.error);
     }

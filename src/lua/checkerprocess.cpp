@@ -1,5 +1,7 @@
 #include "lua/checkerprocess.h"
 
+#include "common/backgroundpriority.h"
+
 #include <chrono>
 
 #ifdef _WIN32
@@ -69,8 +71,10 @@ bool CheckerProcess::start(const std::string &program, const CheckerCeilings &ce
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION info{};
     std::string commandLine = "\"" + program + "\"";
+    // Below the editor's priority: a check or a layout never takes the processor from typing.
     const BOOL created = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                        CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info);
+                                        CREATE_SUSPENDED | CREATE_NO_WINDOW | BELOW_NORMAL_PRIORITY_CLASS, nullptr,
+                                        nullptr, &startup, &info);
     CloseHandle(childInput);
     CloseHandle(childOutput);
     if (!created || !job || !AssignProcessToJobObject(job, info.hProcess)) {
@@ -238,13 +242,16 @@ pid_t waitFor(pid_t pid, int &status, int options)
 
 // Between fork and exec in a process with other threads: only calls that are
 // safe there, and the child never returns.
-[[noreturn]] void becomeChecker(const char *path, int channel, int report, pid_t parent, const CheckerCeilings &ceilings)
+[[noreturn]] void becomeChecker(const char *path, int channel, int report, pid_t parent, const CheckerCeilings &ceilings,
+                                int niceness)
 {
 #ifdef __linux__
     prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
     if (getppid() != parent)
         _exit(127);
+    // Below the editor's priority: a check or a layout never takes the processor from typing.
+    setpriority(PRIO_PROCESS, 0, niceness);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -299,9 +306,10 @@ bool CheckerProcess::start(const std::string &program, const CheckerCeilings &ce
         return false;
     }
     const pid_t parent = getpid();
+    const int niceness = backgroundNiceness();
     const pid_t pid = fork();
     if (pid == 0)
-        becomeChecker(program.c_str(), channel[1], report[1], parent, ceilings);
+        becomeChecker(program.c_str(), channel[1], report[1], parent, ceilings, niceness);
     const int forkError = errno;
     close(channel[1]);
     close(report[1]);

@@ -1,3 +1,4 @@
+#include "common/backgroundwork.h"
 #include "common/fileerror.h"
 #include "common/folders.h"
 #include "common/missionfiles.h"
@@ -10,6 +11,7 @@
 #include <QtTest>
 
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +20,43 @@ class TestFiles : public QObject
     Q_OBJECT
 
 private slots:
+    // Background work runs below the caller's priority, lowered once per thread however many
+    // tasks it runs; the global pool's threads keep the caller's priority.
+    void backgroundWorkRunsBelowTheCaller()
+    {
+        const auto niceness = [] { return getpriority(PRIO_PROCESS, id_t(gettid())); };
+        const int caller = niceness();
+        const int background = std::min(caller + kBackgroundNicenessStep, 19);
+        QVERIFY(background > caller);
+        for (int task = 0; task < 2 * backgroundPool().maxThreadCount() + 2; ++task) {
+            const QFuture<int> future = runInBackground(niceness);
+            // Waits without taking the task over.
+            backgroundPool().waitForDone();
+            QCOMPARE(future.result(), background);
+        }
+        QCOMPARE(QtConcurrent::run(niceness).result(), caller);
+        QCOMPARE(niceness(), caller);
+    }
+
+    // A caller that waits for a task no pool thread has started runs it itself, at its own priority.
+    void waitingForBackgroundWorkKeepsTheCallersPriority()
+    {
+        const auto niceness = [] { return getpriority(PRIO_PROCESS, id_t(gettid())); };
+        const int caller = niceness();
+        QSemaphore busy;
+        const int threads = backgroundPool().maxThreadCount();
+        // The pool's threads are let go however the test ends.
+        const auto release = qScopeGuard([&] {
+            busy.release(threads);
+            backgroundPool().waitForDone();
+        });
+        for (int thread = 0; thread < threads; ++thread)
+            runInBackground([&busy] { busy.acquire(); });
+        const QFuture<int> queued = runInBackground(niceness);
+        QCOMPARE(queued.result(), caller);
+        QCOMPARE(niceness(), caller);
+    }
+
     void lineEnds_data()
     {
         QTest::addColumn<QByteArray>("text");

@@ -119,6 +119,45 @@ private slots:
         QVERIFY(!hasMarker(form.SynEdit1, 0));
     }
 
+    // Each check reads the text as it stands when it starts, growing or shrinking, whether the
+    // scripts it handed out are still held (their bytes stay) or let go (their memory is reused).
+    void eachCheckReadsTheTextAsItStands_data()
+    {
+        QTest::addColumn<bool>("scriptsHeld");
+        QTest::newRow("scripts held") << true;
+        QTest::newRow("scripts let go") << false;
+    }
+
+    void eachCheckReadsTheTextAsItStands()
+    {
+        QFETCH(bool, scriptsHeld);
+        CodeEditor editor;
+        QStatusBar statusBar;
+        auto *check = new LiveSyntaxCheck(&editor, &statusBar);
+        QList<QByteArray> held;
+        QList<bool> asItStood;
+        QByteArray expected;
+        connect(check, &LiveSyntaxCheck::compiled, this, [&](const QByteArray &script, bool) {
+            asItStood.append(script == expected);
+            if (scriptsHeld)
+                held.append(script);
+        });
+        const QList<QByteArray> texts = {"a = 1\r\n", QByteArray("b = 2\r\n").repeated(2000), "c = 3\r\n",
+                                         QByteArray("d = 4\r\n").repeated(1900), QByteArray("e = 5\r\n").repeated(1000),
+                                         "f = = 6\r\n"};
+        QList<QByteArray> expectedScripts;
+        for (const QByteArray &text : texts) {
+            editor.loadBytes(text);
+            expected = editor.textBytes();
+            expectedScripts.append(expected);
+            editor.markSaved(); // starts a check at once
+            QTRY_COMPARE(asItStood.size(), expectedScripts.size());
+        }
+        QCOMPARE(asItStood, QList<bool>(texts.size(), true));
+        if (scriptsHeld)
+            QCOMPARE(held, expectedScripts);
+    }
+
     void missionsLuaEditorChecked()
     {
         ScriptedPrompts prompts;

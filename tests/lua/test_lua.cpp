@@ -1,3 +1,4 @@
+#include "common/backgroundpriority.h"
 #include "lua/checkerprotocol.h"
 #include "lua/luaengine.h"
 #include "lua/luamessages.h"
@@ -12,6 +13,7 @@
 
 #include <csignal>
 #include <future>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -409,6 +411,39 @@ private slots:
         QVERIFY2(run.error->message.startsWith(QStringLiteral("sprawdzanie przerwane: ")), qPrintable(run.error->message));
         QVERIFY2(run.error->message.contains(QStringLiteral("sygnałem %1 (przerwanie programu)").arg(SIGABRT)), qPrintable(run.error->message));
         QVERIFY(!runChecked(mission("AIM_AddMission({})"), 1).error);
+    }
+
+    // A checker runs below the editor's priority so typing wins the processor, and at the same
+    // level whether the thread that starts it is the editor's or one already lowered.
+    void checkersRunBelowTheEditor_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<bool>("fromLoweredThread");
+        QTest::newRow("interactive, from the editor's thread") << int(CheckerRole::Interactive) << false;
+        QTest::newRow("interactive, from a lowered thread") << int(CheckerRole::Interactive) << true;
+        QTest::newRow("batch, from the editor's thread") << int(CheckerRole::Batch) << false;
+        QTest::newRow("batch, from a lowered thread") << int(CheckerRole::Batch) << true;
+    }
+
+    void checkersRunBelowTheEditor()
+    {
+        QFETCH(int, role);
+        QFETCH(bool, fromLoweredThread);
+        stopCheckers();
+        QVERIFY(checkerProcesses().isEmpty());
+        MissionRun run;
+        std::thread starter([&] {
+            if (fromLoweredThread)
+                lowerThreadToBackground();
+            run = runMissionScript(mission("AIM_AddMission({})"), 1, CheckerRole(role));
+        });
+        starter.join();
+        QVERIFY(!run.error);
+        const int editor = getpriority(PRIO_PROCESS, 0);
+        const auto processes = checkerProcesses();
+        QCOMPARE(processes.size(), 1);
+        QCOMPARE(processes.first().niceness, std::min(editor + kBackgroundNicenessStep, 19));
+        QVERIFY(processes.first().niceness > editor);
     }
 
     void cancelledRunEndsAtOnce()
