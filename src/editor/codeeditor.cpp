@@ -218,6 +218,9 @@ void CodeEditor::replaceText(const QByteArray &bytes, TextEncoding encoding, boo
     m_loading = true;
     SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
     SendScintilla(SCI_CLEARALL);
+    // Room for typing behind the text: otherwise the component's buffers are grown, copied
+    // whole, after the first few keys (20 ms and more in a 5 MB script).
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(bytes.size() + bytes.size() / 16 + 4096));
     SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
