@@ -239,16 +239,26 @@ void CodeEditor::clearText()
     loadBytes(QByteArray());
 }
 
+void CodeEditor::copyText(char *out, qsizetype length) const
+{
+    // Copied around the component's gap, which stays where the typing is: a pointer to the
+    // whole text would move it to the end, and the next key would move it back through half
+    // of a 5 MB text. The copy ends with a NUL after length bytes, where a QByteArray has one.
+    if (length > 0)
+        SendScintilla(SCI_GETTEXTRANGE, 0L, long(length), out);
+}
+
 QByteArray CodeEditor::textBytes() const
 {
     // One copy straight out of the document: the journal takes it from a 5 MB text.
-    const auto *text = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-    return QByteArray(text, SendScintilla(SCI_GETLENGTH));
+    const qsizetype length = SendScintilla(SCI_GETLENGTH);
+    QByteArray bytes(length, Qt::Uninitialized);
+    copyText(bytes.data(), length);
+    return bytes;
 }
 
 void CodeEditor::textBytesInto(QByteArray &buffer) const
 {
-    const auto *text = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
     const qsizetype length = SendScintilla(SCI_GETLENGTH);
     // A buffer held elsewhere (Qt would copy it before it is written) is replaced, and so is
     // one far larger than the text: a text cut down gives its memory back.
@@ -258,7 +268,7 @@ void CodeEditor::textBytesInto(QByteArray &buffer) const
         buffer.reserve(length + length / 16 + 4096);
     }
     buffer.resize(length);
-    std::copy(text, text + length, buffer.data());
+    copyText(buffer.data(), length);
 }
 
 QByteArray CodeEditor::fileBytes(QString *missing) const

@@ -130,6 +130,9 @@ protected:
 
 private:
     void replaceText(const QByteArray &bytes, TextEncoding encoding, bool mayMix);
+    // The text's first length bytes into out (which holds one more, for a closing NUL),
+    // without moving the component's gap.
+    void copyText(char *out, qsizetype length) const;
     void setUpGutter();
     void applyMarginStyle();
     void setUpKeys();
