@@ -125,6 +125,7 @@ void fileRows(BenchContext &context)
     {
         // The journal's timer fired: the text is copied out and written on the writer's thread.
         auto *journalTimer = form.findChild<QTimer *>("JournalTimer");
+        const int journalDelay = journalTimer->interval();
         journalTimer->setInterval(0);
         auto journalNow = [&] {
             journalTimer->start();
@@ -171,6 +172,8 @@ void fileRows(BenchContext &context)
         journalTimer->blockSignals(false);
         recoveryStore().writer().flush();
         row("keystroke, journal on", times);
+        // Later rows type with the journal's usual pause, as a user does.
+        journalTimer->setInterval(journalDelay);
         form.SynEdit1->setModifiedFlag(false);
     }
 }
