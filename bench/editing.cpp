@@ -1,5 +1,6 @@
 // The script editor: typing, the find bar and the live syntax check in a 5 MB script.
 #include "benchcommon.h"
+#include "windowtimer.h"
 
 #include "app/mainwindow.h"
 #include "editor/codeeditor.h"
@@ -79,13 +80,7 @@ public:
     WindowUnderTest()
     {
         m_x = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(m_x))
-            return;
-        const xcb_query_extension_reply_t *damage = xcb_get_extension_data(m_x, &xcb_damage_id);
-        if (!damage || !damage->present)
-            return;
-        std::free(xcb_damage_query_version_reply(m_x, xcb_damage_query_version(m_x, 1, 1), nullptr));
-        m_damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
+        m_damageEvent = setUpDamage(m_x);
     }
     ~WindowUnderTest()
     {

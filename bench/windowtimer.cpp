@@ -11,16 +11,24 @@
 
 #include <cstdlib>
 
+std::uint8_t setUpDamage(xcb_connection_t *x)
+{
+    if (xcb_connection_has_error(x))
+        return 0;
+    const xcb_query_extension_reply_t *damage = xcb_get_extension_data(x, &xcb_damage_id);
+    if (!damage || !damage->present)
+        return 0;
+    std::free(xcb_damage_query_version_reply(x, xcb_damage_query_version(x, 1, 1), nullptr));
+    return damage->first_event + XCB_DAMAGE_NOTIFY;
+}
+
 WindowTimer::WindowTimer()
 {
     int screenNumber = 0;
     m_x = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(m_x))
+    const std::uint8_t damageEvent = setUpDamage(m_x);
+    if (damageEvent == 0)
         return;
-    const xcb_query_extension_reply_t *damage = xcb_get_extension_data(m_x, &xcb_damage_id);
-    if (!damage || !damage->present)
-        return;
-    std::free(xcb_damage_query_version_reply(m_x, xcb_damage_query_version(m_x, 1, 1), nullptr));
 
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_x));
     for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
@@ -29,7 +37,7 @@ WindowTimer::WindowTimer()
     const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(m_x, screens.data->root, XCB_CW_EVENT_MASK, &events);
     drain();
-    m_damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
+    m_damageEvent = damageEvent;
 }
 
 WindowTimer::~WindowTimer()

@@ -6,6 +6,10 @@
 
 struct xcb_connection_t;
 
+// The code of the Damage extension's notify event on the connection, once the
+// extension is set up there; 0 when the server has no Damage.
+std::uint8_t setUpDamage(xcb_connection_t *x);
+
 // Times programs from their start until their first window has been drawn, on
 // the X server of DISPLAY. It stays connected meanwhile, so the server does not
 // reset between two programs.
