@@ -115,10 +115,7 @@ public:
 
     std::future<MissionRun> submit(const QByteArray &script, int missionNumber, const LuaLimits &limits)
     {
-        auto job = std::make_shared<Job>();
-        job->script = script;
-        job->missionNumber = missionNumber;
-        job->limits = limits;
+        auto job = makeJob(script, missionNumber, limits);
         std::future<MissionRun> result = job->result.get_future();
         enqueue(std::move(job));
         return result;
@@ -126,10 +123,7 @@ public:
 
     MissionRun run(const QByteArray &script, int missionNumber, const LuaLimits &limits, const std::atomic_bool *cancel)
     {
-        auto job = std::make_shared<Job>();
-        job->script = script;
-        job->missionNumber = missionNumber;
-        job->limits = limits;
+        auto job = makeJob(script, missionNumber, limits);
         job->cancel = cancel;
         std::future<MissionRun> result = job->result.get_future();
         enqueue(job);
@@ -164,6 +158,15 @@ public:
 
 private:
     using JobPointer = std::shared_ptr<Job>;
+
+    static JobPointer makeJob(const QByteArray &script, int missionNumber, const LuaLimits &limits)
+    {
+        auto job = std::make_shared<Job>();
+        job->script = script;
+        job->missionNumber = missionNumber;
+        job->limits = limits;
+        return job;
+    }
 
     void enqueue(JobPointer job)
     {
