@@ -7,12 +7,15 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -116,6 +119,8 @@ QString systemReason(int code)
 }
 
 
+#ifdef Q_OS_WIN
+
 QByteArray readFileBytes(const QString &path)
 {
     refuseIfNotRegular(path);
@@ -132,6 +137,78 @@ QByteArray readFileBytes(const QString &path)
         throw FileError(path, reasonOf(file));
     return bytes;
 }
+
+#else
+
+namespace {
+
+// As reasonOf gives it for a file device that failed with this code.
+QString reasonOfCode(int code)
+{
+    for (const SystemReason &reason : kSystemReasons) {
+        if (reason.code == code)
+            return QString::fromUtf8(reason.text);
+    }
+    return systemText(code);
+}
+
+struct Descriptor
+{
+    int fd;
+    ~Descriptor() { ::close(fd); }
+};
+
+} // namespace
+
+// A campaign check reads every script: a handful of system calls each, and what is read is
+// checked on the opened file itself, so nothing can be swapped in between.
+QByteArray readFileBytes(const QString &path)
+{
+    const QByteArray local = QFile::encodeName(path);
+    int fd = -1;
+    // Without waiting: opening a pipe would wait for a writer.
+    do
+        fd = ::open(local.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int code = errno;
+        // A socket cannot be opened at all.
+        refuseIfNotRegular(path);
+        throw FileError(path, reasonOfCode(code));
+    }
+    const Descriptor descriptor{fd};
+    struct stat info{};
+    if (::fstat(fd, &info) != 0)
+        throw FileError(path, reasonOfCode(errno));
+    if (!S_ISREG(info.st_mode))
+        throw FileError(path, kNotRegularReason);
+    if (info.st_size > kMaxFileSize)
+        throw FileError(path, kTooLargeReason);
+    // One byte more than the file holds, so the read that finds its end needs no new room.
+    QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            // It grew while it was read.
+            if (bytes.size() > kMaxFileSize)
+                throw FileError(path, kTooLargeReason);
+            bytes.resize(std::min(bytes.size() * 2, qsizetype(kMaxFileSize) + 1));
+        }
+        const ssize_t count = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (count == 0)
+            break;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError(path, reasonOfCode(errno));
+        }
+        got += count;
+    }
+    bytes.truncate(got);
+    return bytes;
+}
+
+#endif
 
 void writeFileBytes(const QString &path, const QByteArray &bytes)
 {
