@@ -93,6 +93,9 @@ constexpr size_t kRequestsAhead = 1;
 constexpr size_t kRequestsAhead = 8;
 #endif
 constexpr qsizetype kBytesAhead = 64 * 1024;
+// Written in groups: the queue is topped up once the checker is down to this many, so each
+// write and each of the checker's reads carries several requests.
+constexpr size_t kTopUpAt = kRequestsAhead / 2;
 
 struct Job
 {
@@ -197,6 +200,8 @@ private:
             return true;
         if (m_stalled || next.cancel || m_sent.front()->cancel || m_sent.size() >= kRequestsAhead)
             return false;
+        if (m_outgoing.isEmpty() && m_sent.size() > kTopUpAt)
+            return false;
         qsizetype ahead = next.script.size();
         for (size_t i = 1; i < m_sent.size(); ++i)
             ahead += m_sent[i]->script.size();
@@ -218,6 +223,10 @@ private:
                     m_jobs.pop_front();
                 }
             }
+            if (!job && !m_outgoing.isEmpty()) {
+                writeOutgoing();
+                continue;
+            }
             if (!job) {
                 receive();
                 continue;
@@ -234,6 +243,7 @@ private:
         for (const JobPointer &job : m_sent)
             job->result.set_value(failed(LuaError::Kind::Cancelled, LuaTexts::Cancelled));
         m_sent.clear();
+        m_outgoing.clear();
         const std::lock_guard lock(m_mutex);
         for (const JobPointer &job : m_jobs) {
             if (!job->prestart)
@@ -297,18 +307,27 @@ private:
             }
             startTurn(*job);
         }
-        const QByteArray request = CheckerProtocol::encodeRequest({job->script, job->missionNumber, job->limits});
+        if (m_outgoing.isEmpty())
+            m_written = m_sent.size();
+        m_outgoing += CheckerProtocol::encodeRequest({job->script, job->missionNumber, job->limits});
         m_sent.push_back(std::move(job));
-        if (!m_process.write(request.constData(), size_t(request.size()), std::max(0, msLeft(*m_sent.front())))) {
-            // Behind others the answers before it come first, then how the checker ended.
-            if (m_sent.size() > 1)
-                m_stalled = true;
-            else if (m_process.hasEnded())
-                endTurn(failed(LuaError::Kind::Aborted, LuaTexts::CheckAborted.arg(endingText(m_process.finish()))));
-            else
-                endTurnKilled(
-                    failed(LuaError::Kind::TimeLimit, LuaTexts::TimeLimit.arg(m_sent.front()->limits.seconds)));
-        }
+    }
+
+    // Writes the requests gathered since the last write, in one piece.
+    void writeOutgoing()
+    {
+        const bool written =
+            m_process.write(m_outgoing.constData(), size_t(m_outgoing.size()), std::max(0, msLeft(*m_sent.front())));
+        m_outgoing.clear();
+        if (written)
+            return;
+        // Behind others the answers before them come first, then how the checker ended.
+        if (m_written > 0)
+            m_stalled = true;
+        else if (m_process.hasEnded())
+            endTurn(failed(LuaError::Kind::Aborted, LuaTexts::CheckAborted.arg(endingText(m_process.finish()))));
+        else
+            endTurnKilled(failed(LuaError::Kind::TimeLimit, LuaTexts::TimeLimit.arg(m_sent.front()->limits.seconds)));
     }
 
     // Waits a slice for the checker's answers and hands them out in order.
@@ -355,6 +374,7 @@ private:
     void endTurn(MissionRun run)
     {
         m_received.clear();
+        m_outgoing.clear();
         m_stalled = false;
         JobPointer head = std::move(m_sent.front());
         m_sent.pop_front();
@@ -382,6 +402,8 @@ private:
     // not yet handed out.
     CheckerProcess m_process;
     std::deque<JobPointer> m_sent;
+    QByteArray m_outgoing;   // requests of the jobs in m_sent from m_written on, not yet written
+    size_t m_written = 0;
     QByteArray m_received;
     bool m_stalled = false; // a request behind others could not be written: none follows it
 };

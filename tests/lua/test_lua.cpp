@@ -521,6 +521,18 @@ private slots:
         QVERIFY2(gaveMission(run, 2), run.error ? qPrintable(run.error->message) : "");
     }
 
+    // A script near the size limit reaches the checker whole, with small ones queued on both sides.
+    void largeScriptAmongSmallOnes()
+    {
+        const QByteArray plain = mission("AIM_AddMission({ID = MissionID})");
+        const QByteArray large = plain + "--" + QByteArray(15 * 1024 * 1024, '-') + "\nx = 1\n";
+        std::vector<std::future<MissionRun>> runs;
+        for (int n = 0; n < 7; ++n)
+            runs.push_back(startMissionScript(n == 3 ? large : plain, n, CheckerRole::Batch));
+        for (int n = 0; n < 7; ++n)
+            QVERIFY2(gaveMission(runs[size_t(n)].get(), n), qPrintable(QString::number(n)));
+    }
+
     // What the checker answers arrives as it was; a damaged answer is refused, never half read.
     void repliesRoundTrip_data()
     {
