@@ -340,6 +340,14 @@ QByteArray boundedBytes(const char *bytes, size_t size)
     return QByteArray(bytes, MissionRun::maxStringBytes) + "\xe2\x80\xa6";
 }
 
+// A key as the run gives it back: the bounded bytes read as UTF-8.
+QString boundedKey(const char *bytes, size_t size)
+{
+    if (qsizetype(size) <= MissionRun::maxStringBytes)
+        return QString::fromUtf8(bytes, qsizetype(size));
+    return QString::fromUtf8(boundedBytes(bytes, size));
+}
+
 // Takes size bytes of the run's result budget; false when it is spent.
 bool spend(lua_State *L, qsizetype size)
 {
@@ -394,7 +402,7 @@ bool captureTable(lua_State *L, int index, int depth, int &budget, LuaTable &out
         if (lua_type(L, -2) == LUA_TSTRING) {
             size_t size = 0;
             const char *bytes = lua_tolstring(L, -2, &size);
-            key = QString::fromUtf8(boundedBytes(bytes, size));
+            key = boundedKey(bytes, size);
         } else if (lua_type(L, -2) == LUA_TNUMBER) {
             key = QString::number(double(lua_tonumber(L, -2)), 'g', 17);
         }
@@ -478,7 +486,7 @@ int recordField(lua_State *L)
     bool kept = false;
     {
         // Gone before luaL_error jumps out of this function.
-        const QString key = bytes ? QString::fromUtf8(boundedBytes(bytes, size)) : QString::number(number, 'g', 17);
+        const QString key = bytes ? boundedKey(bytes, size) : QString::number(number, 'g', 17);
         kept = run.fieldLines.contains(key) || spend(L, key.size() * 2);
         if (kept)
             run.fieldLines.insert(key, line);
