@@ -136,6 +136,7 @@ void writeHeld(int)
     errno = savedErrno;
 }
 
+// Ends the process by the same signal once the handler returns (the handler is reset).
 void endWithHeld(int signal)
 {
     writeHeld(signal);
@@ -144,21 +145,27 @@ void endWithHeld(int signal)
 
 void watchHeldAnswers()
 {
-    struct sigaction tick{};
-    tick.sa_handler = writeHeld;
-    tick.sa_flags = SA_RESTART;
-    sigemptyset(&tick.sa_mask);
-    sigaction(SIGALRM, &tick, nullptr);
-    struct sigaction ending{};
-    ending.sa_handler = endWithHeld;
-    ending.sa_flags = SA_RESETHAND | SA_NODEFER;
-    sigemptyset(&ending.sa_mask);
 #ifdef GRIMWAKE_SANITIZE
     // The sanitizers report faults themselves.
     const int endings[] = {SIGABRT, SIGXCPU};
 #else
     const int endings[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGXCPU};
 #endif
+    // Neither handler runs inside the other, so held answers are written once at most.
+    sigset_t both;
+    sigemptyset(&both);
+    sigaddset(&both, SIGALRM);
+    for (const int signal : endings)
+        sigaddset(&both, signal);
+    struct sigaction tick{};
+    tick.sa_handler = writeHeld;
+    tick.sa_flags = SA_RESTART;
+    tick.sa_mask = both;
+    sigaction(SIGALRM, &tick, nullptr);
+    struct sigaction ending{};
+    ending.sa_handler = endWithHeld;
+    ending.sa_flags = SA_RESETHAND;
+    ending.sa_mask = both;
     for (const int signal : endings)
         sigaction(signal, &ending, nullptr);
 }
