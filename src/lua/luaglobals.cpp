@@ -6,9 +6,11 @@
 #include <QSet>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 extern "C" {
@@ -26,17 +28,68 @@ constexpr unsigned kOpGetGlobal = 5;
 constexpr unsigned kOpSetGlobal = 7;
 constexpr char kChunkName[] = "=Mission.lua";
 constexpr int kMaxDepth = 200;
-// Lua hands the dump over a few bytes at a time: a mission script's dump fits in
-// this without growing, a bigger one grows as it comes.
-constexpr size_t kDumpReserve = 8 * 1024;
 
-int collectDump(lua_State *, const void *bytes, size_t size, void *out)
+// A compiled chunk's dump as lua_dump hands it over: a few bytes at a time, so
+// the usual sizes are copied without a call. A mission script's dump fits in the
+// first reserve.
+class DumpBuffer
 {
-    const auto *from = static_cast<const char *>(bytes);
-    auto &dump = *static_cast<std::vector<char> *>(out);
-    dump.insert(dump.end(), from, from + size);
-    return 0;
-}
+public:
+    static int collect(lua_State *, const void *bytes, size_t size, void *buffer)
+    {
+        return static_cast<DumpBuffer *>(buffer)->append(static_cast<const char *>(bytes), size) ? 0 : 1;
+    }
+
+    const char *data() const { return m_bytes.get(); }
+    size_t size() const { return m_size; }
+    void clear() { m_size = 0; }
+
+private:
+    static constexpr size_t kFirstReserve = 8 * 1024;
+
+    bool append(const char *from, size_t size)
+    {
+        if (size == 0)
+            return true;
+        if (size > m_capacity - m_size && !grow(size))
+            return false;
+        char *to = m_bytes.get() + m_size;
+        switch (size) {
+        case 1:
+            *to = *from;
+            break;
+        case 4:
+            std::memcpy(to, from, 4);
+            break;
+        case 8:
+            std::memcpy(to, from, 8);
+            break;
+        default:
+            std::memcpy(to, from, size);
+            break;
+        }
+        m_size += size;
+        return true;
+    }
+
+    // Out of memory ends the dump with an error instead of an exception through Lua's C.
+    bool grow(size_t size)
+    {
+        const size_t capacity = std::max({kFirstReserve, 2 * m_capacity, m_size + size});
+        std::unique_ptr<char[]> bytes(new (std::nothrow) char[capacity]);
+        if (!bytes)
+            return false;
+        if (m_size > 0)
+            std::memcpy(bytes.get(), m_bytes.get(), m_size);
+        m_bytes = std::move(bytes);
+        m_capacity = capacity;
+        return true;
+    }
+
+    std::unique_ptr<char[]> m_bytes;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
 
 // Reads a dump in two steps: first its layout, where only offsets are kept, then
 // the global uses in order, so that a name becomes bytes of its own only when
@@ -44,7 +97,7 @@ int collectDump(lua_State *, const void *bytes, size_t size, void *out)
 class DumpReader
 {
 public:
-    explicit DumpReader(const std::vector<char> &dump)
+    explicit DumpReader(const DumpBuffer &dump)
         : m_data(reinterpret_cast<const uchar *>(dump.data())), m_size(dump.size())
     {
     }
@@ -237,13 +290,10 @@ private:
 };
 
 // The dump of the chunk on top of L; empty when there is none.
-std::vector<char> dumpOnTop(lua_State *L)
+DumpBuffer dumpOnTop(lua_State *L)
 {
-    std::vector<char> dump;
-    if (!lua_isfunction(L, -1) || lua_iscfunction(L, -1))
-        return dump;
-    dump.reserve(kDumpReserve);
-    if (lua_dump(L, collectDump, &dump) != 0)
+    DumpBuffer dump;
+    if (lua_isfunction(L, -1) && !lua_iscfunction(L, -1) && lua_dump(L, DumpBuffer::collect, &dump) != 0)
         dump.clear();
     return dump;
 }
@@ -302,7 +352,7 @@ QList<GlobalUse> scriptGlobals(const QByteArray &script)
 
 bool loadedChunkGlobals(lua_State *L, QList<GlobalUse> &uses)
 {
-    const std::vector<char> dump = dumpOnTop(L);
+    const DumpBuffer dump = dumpOnTop(L);
     DumpReader reader(dump);
     if (!reader.read())
         return false;
@@ -317,7 +367,7 @@ bool loadedChunkGlobals(lua_State *L, QList<GlobalUse> &uses)
 
 bool loadedChunkFirstGlobals(lua_State *L, qsizetype maxBytes, QList<GlobalUse> &uses)
 {
-    const std::vector<char> dump = dumpOnTop(L);
+    const DumpBuffer dump = dumpOnTop(L);
     DumpReader reader(dump);
     if (!reader.read())
         return false;
