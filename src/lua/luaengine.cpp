@@ -548,9 +548,7 @@ struct Mission
 // The names come from the compile that runs the script, so the editor never compiles it again for them.
 void noteGlobals(lua_State *L, MissionRun &run)
 {
-    QList<GlobalUse> uses;
-    if (loadedChunkGlobals(L, uses))
-        run.globals = firstGlobalUses(uses, MissionRun::maxGlobalBytes);
+    loadedChunkFirstGlobals(L, MissionRun::maxGlobalBytes, run.globals);
 }
 
 void noteFailure(lua_State *L, int status, Mission &mission)

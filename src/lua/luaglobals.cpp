@@ -2,12 +2,15 @@
 
 #include "lua/luaengine.h"
 
+#include <QByteArrayView>
 #include <QSet>
+#include <QtEndian>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <string>
+#include <new>
 #include <vector>
 
 extern "C" {
@@ -24,160 +27,303 @@ namespace {
 constexpr unsigned kOpGetGlobal = 5;
 constexpr unsigned kOpSetGlobal = 7;
 constexpr char kChunkName[] = "=Mission.lua";
+constexpr int kMaxDepth = 200;
 
-int collectDump(lua_State *, const void *bytes, size_t size, void *out)
+// A compiled chunk's dump as lua_dump hands it over: a few bytes at a time, so
+// the usual sizes are copied without a call. A mission script's dump fits in the
+// first reserve.
+class DumpBuffer
 {
-    static_cast<std::string *>(out)->append(static_cast<const char *>(bytes), size);
-    return 0;
-}
+public:
+    static int collect(lua_State *, const void *bytes, size_t size, void *buffer)
+    {
+        return static_cast<DumpBuffer *>(buffer)->append(static_cast<const char *>(bytes), size) ? 0 : 1;
+    }
 
+    const char *data() const { return m_bytes.get(); }
+    size_t size() const { return m_size; }
+    void clear() { m_size = 0; }
+
+private:
+    static constexpr size_t kFirstReserve = 8 * 1024;
+
+    bool append(const char *from, size_t size)
+    {
+        if (size == 0)
+            return true;
+        if (size > m_capacity - m_size && !grow(size))
+            return false;
+        char *to = m_bytes.get() + m_size;
+        switch (size) {
+        case 1:
+            *to = *from;
+            break;
+        case 4:
+            std::memcpy(to, from, 4);
+            break;
+        case 8:
+            std::memcpy(to, from, 8);
+            break;
+        default:
+            std::memcpy(to, from, size);
+            break;
+        }
+        m_size += size;
+        return true;
+    }
+
+    // Out of memory ends the dump with an error instead of an exception through Lua's C.
+    bool grow(size_t size)
+    {
+        const size_t capacity = std::max({kFirstReserve, 2 * m_capacity, m_size + size});
+        std::unique_ptr<char[]> bytes(new (std::nothrow) char[capacity]);
+        if (!bytes)
+            return false;
+        if (m_size > 0)
+            std::memcpy(bytes.get(), m_bytes.get(), m_size);
+        m_bytes = std::move(bytes);
+        m_capacity = capacity;
+        return true;
+    }
+
+    std::unique_ptr<char[]> m_bytes;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
+// Reads a dump in two steps: first its layout, where only offsets are kept, then
+// the global uses in order, so that a name becomes bytes of its own only when
+// its caller keeps it.
 class DumpReader
 {
 public:
-    explicit DumpReader(const std::string &dump) : m_data(dump) {}
-
-    bool read(QList<GlobalUse> &uses)
+    explicit DumpReader(const DumpBuffer &dump)
+        : m_data(reinterpret_cast<const uchar *>(dump.data())), m_size(dump.size())
     {
-        if (m_data.size() < 12 || m_data.compare(0, 4, LUA_SIGNATURE) != 0 || m_data[4] != 0x51)
+    }
+
+    bool read()
+    {
+        if (m_size < 12 || std::memcmp(m_data, LUA_SIGNATURE, 4) != 0 || m_data[4] != 0x51)
             return false;
         m_littleEndian = m_data[6] == 1;
-        m_intSize = size_t(m_data[7]);
-        m_sizeSize = size_t(m_data[8]);
-        m_instructionSize = size_t(m_data[9]);
-        m_numberSize = size_t(m_data[10]);
-        if (m_intSize > 8 || m_sizeSize > 8 || m_instructionSize != 4 || m_numberSize > 16)
+        m_intSize = m_data[7];
+        m_sizeSize = m_data[8];
+        m_numberSize = m_data[10];
+        if (m_intSize > 8 || m_sizeSize > 8 || m_data[9] != 4 || m_numberSize > 16)
             return false;
         m_at = 12;
-        return function(uses, 0);
+        return function(0);
+    }
+
+    size_t constantCount() const { return m_constants.size(); }
+
+    // Calls use(constant, name, line, set) for each use: each function's own uses in
+    // code order, then those of the functions inside it; stops when use returns false.
+    // The constant numbers the name's constant among all of the dump's, so a repeat in
+    // the same function has the same number.
+    template<typename Use>
+    void forEachUse(Use &&use) const
+    {
+        for (const Function &f : m_functions) {
+            for (size_t pc = 0; pc < f.codeCount; ++pc) {
+                const auto instruction = std::uint32_t(unsignedAt(f.code + 4 * pc, 4));
+                const unsigned op = instruction & 0x3F;
+                const size_t constant = instruction >> 14;
+                if ((op != kOpGetGlobal && op != kOpSetGlobal) || constant >= f.constantCount)
+                    continue;
+                const Constant &name = m_constants[f.firstConstant + constant];
+                if (name.at == kNotAString)
+                    continue;
+                const int line = pc < f.lineCount ? int(unsignedAt(f.lines + m_intSize * pc, m_intSize)) : 0;
+                if (!use(f.firstConstant + constant,
+                         QByteArrayView(reinterpret_cast<const char *>(m_data) + name.at, qsizetype(name.size)), line,
+                         op == kOpSetGlobal))
+                    return;
+            }
+        }
     }
 
 private:
-    bool take(size_t size, std::uint64_t *value = nullptr)
+    static constexpr size_t kNotAString = ~size_t(0);
+
+    struct Function
     {
-        if (size > m_data.size() - m_at)
+        size_t code = 0; // offsets in the dump
+        size_t codeCount = 0;
+        size_t lines = 0;
+        size_t lineCount = 0;
+        size_t firstConstant = 0; // in m_constants
+        size_t constantCount = 0;
+    };
+
+    struct Constant
+    {
+        size_t at = kNotAString; // a string's bytes in the dump, without the closing NUL
+        size_t size = 0;
+    };
+
+    std::uint64_t unsignedAt(size_t at, size_t size) const
+    {
+        const uchar *bytes = m_data + at;
+        switch (size) {
+        case 4:
+            return m_littleEndian ? qFromLittleEndian<quint32>(bytes) : qFromBigEndian<quint32>(bytes);
+        case 8:
+            return m_littleEndian ? qFromLittleEndian<quint64>(bytes) : qFromBigEndian<quint64>(bytes);
+        default:
+            break;
+        }
+        std::uint64_t value = 0;
+        for (size_t i = 0; i < size; ++i)
+            value |= std::uint64_t(bytes[m_littleEndian ? i : size - 1 - i]) << (8 * i);
+        return value;
+    }
+
+    bool skip(size_t size)
+    {
+        if (size > m_size - m_at)
             return false;
-        if (value) {
-            *value = 0;
-            for (size_t i = 0; i < size; ++i) {
-                const auto byte = std::uint64_t(static_cast<unsigned char>(m_data[m_at + (m_littleEndian ? i : size - 1 - i)]));
-                *value |= byte << (8 * i);
-            }
+        m_at += size;
+        return true;
+    }
+
+    bool take(size_t size, std::uint64_t &value)
+    {
+        if (size > m_size - m_at)
+            return false;
+        value = unsignedAt(m_at, size);
+        m_at += size;
+        return true;
+    }
+
+    // A count bounded by what is left, so a damaged dump cannot make a loop run long.
+    bool count(std::uint64_t &n) { return take(m_intSize, n) && n <= m_size; }
+
+    bool string(Constant *out = nullptr)
+    {
+        std::uint64_t size = 0;
+        if (!take(m_sizeSize, size) || size > m_size - m_at)
+            return false;
+        if (out) {
+            out->at = m_at;
+            out->size = size > 0 ? size - 1 : 0; // the dump counts the closing NUL
         }
         m_at += size;
         return true;
     }
 
-    bool count(std::uint64_t &n)
+    bool function(int depth)
     {
-        // A count bounded by what is left, so a damaged dump cannot make a loop run long.
-        return take(m_intSize, &n) && n <= m_data.size();
-    }
-
-    bool string(std::string *out = nullptr)
-    {
-        std::uint64_t size = 0;
-        if (!take(m_sizeSize, &size) || size > m_data.size() - m_at)
+        if (depth > kMaxDepth || !string() || !skip(2 * m_intSize + 4))
             return false;
-        if (out && size > 0)
-            out->assign(m_data, m_at, size - 1); // the dump counts the closing NUL
-        m_at += size;
-        return true;
-    }
-
-    bool function(QList<GlobalUse> &uses, int depth)
-    {
-        if (depth > 200 || !string() || !take(m_intSize) || !take(m_intSize) || !take(4))
-            return false;
+        // Its own uses come before those of the functions inside it, which the dump holds first.
+        const size_t self = m_functions.size();
+        m_functions.emplace_back();
         std::uint64_t n = 0;
         if (!count(n))
             return false;
-        std::vector<std::uint32_t> code(n);
-        for (auto &instruction : code) {
-            std::uint64_t value = 0;
-            if (!take(4, &value))
-                return false;
-            instruction = std::uint32_t(value);
-        }
-        if (!count(n))
+        m_functions[self].code = m_at;
+        m_functions[self].codeCount = n;
+        if (!skip(4 * n) || !count(n))
             return false;
-        std::vector<std::string> constants(n);
-        std::vector<bool> isString(n, false);
-        for (size_t i = 0; i < n; ++i) {
-            std::uint64_t type = 0;
-            if (!take(1, &type))
+        m_functions[self].firstConstant = m_constants.size();
+        m_functions[self].constantCount = n;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            if (m_at == m_size)
                 return false;
+            Constant constant;
             bool ok = true;
-            switch (type) {
+            switch (m_data[m_at++]) {
             case LUA_TNIL:
                 break;
             case LUA_TBOOLEAN:
-                ok = take(1);
+                ok = skip(1);
                 break;
             case LUA_TNUMBER:
-                ok = take(m_numberSize);
+                ok = skip(m_numberSize);
                 break;
             case LUA_TSTRING:
-                ok = string(&constants[i]);
-                isString[i] = true;
+                ok = string(&constant);
                 break;
             default:
                 return false;
             }
             if (!ok)
                 return false;
+            m_constants.push_back(constant);
         }
-        std::uint64_t functions = 0;
-        if (!count(functions))
+        if (!count(n))
             return false;
-        QList<GlobalUse> nested;
-        for (std::uint64_t i = 0; i < functions; ++i) {
-            if (!function(nested, depth + 1))
+        for (std::uint64_t i = 0; i < n; ++i) {
+            if (!function(depth + 1))
                 return false;
         }
-        std::uint64_t lines = 0;
-        if (!count(lines))
+        if (!count(n))
             return false;
-        std::vector<int> lineOf(lines);
-        for (auto &line : lineOf) {
-            std::uint64_t value = 0;
-            if (!take(m_intSize, &value))
-                return false;
-            line = int(value);
-        }
-        std::uint64_t locals = 0;
-        if (!count(locals))
+        m_functions[self].lines = m_at;
+        m_functions[self].lineCount = n;
+        if (!skip(m_intSize * n) || !count(n))
             return false;
-        for (std::uint64_t i = 0; i < locals; ++i) {
-            if (!string() || !take(m_intSize) || !take(m_intSize))
+        for (std::uint64_t i = 0; i < n; ++i) {
+            if (!string() || !skip(2 * m_intSize))
                 return false;
         }
-        std::uint64_t upvalues = 0;
-        if (!count(upvalues))
+        if (!count(n))
             return false;
-        for (std::uint64_t i = 0; i < upvalues; ++i) {
+        for (std::uint64_t i = 0; i < n; ++i) {
             if (!string())
                 return false;
         }
-        for (size_t pc = 0; pc < code.size(); ++pc) {
-            const unsigned op = code[pc] & 0x3F;
-            const size_t constant = code[pc] >> 14;
-            if ((op == kOpGetGlobal || op == kOpSetGlobal) && constant < constants.size() && isString[constant]) {
-                const std::string &name = constants[constant];
-                uses.append(GlobalUse{QByteArray(name.data(), qsizetype(name.size())),
-                                      pc < lineOf.size() ? lineOf[pc] : 0, op == kOpSetGlobal});
-            }
-        }
-        uses.append(nested);
         return true;
     }
 
-    const std::string &m_data;
+    const uchar *m_data;
+    size_t m_size;
     size_t m_at = 0;
     bool m_littleEndian = true;
     size_t m_intSize = 4;
     size_t m_sizeSize = 8;
-    size_t m_instructionSize = 4;
     size_t m_numberSize = 8;
+    std::vector<Function> m_functions; // in the order their uses are listed
+    std::vector<Constant> m_constants;
+};
+
+// The dump of the chunk on top of L; empty when there is none.
+DumpBuffer dumpOnTop(lua_State *L)
+{
+    DumpBuffer dump;
+    if (lua_isfunction(L, -1) && !lua_iscfunction(L, -1) && lua_dump(L, DumpBuffer::collect, &dump) != 0)
+        dump.clear();
+    return dump;
+}
+
+// Tells whether a use is the first of its name and kind, within a budget of bytes.
+class FirstUses
+{
+public:
+    enum class Verdict { Seen, First, Full };
+
+    explicit FirstUses(qsizetype maxBytes) : m_maxBytes(maxBytes) {}
+
+    // The name's bytes must outlive this.
+    Verdict take(QByteArrayView name, bool set)
+    {
+        QSet<QByteArrayView> &seen = set ? m_set : m_read;
+        if (seen.contains(name))
+            return Verdict::Seen;
+        m_bytes += name.size() + GlobalUseBytes;
+        if (m_bytes > m_maxBytes)
+            return Verdict::Full;
+        seen.insert(name);
+        return Verdict::First;
+    }
+
+private:
+    qsizetype m_maxBytes;
+    qsizetype m_bytes = 0;
+    QSet<QByteArrayView> m_read;
+    QSet<QByteArrayView> m_set;
 };
 
 struct StateCloser
@@ -206,33 +352,55 @@ QList<GlobalUse> scriptGlobals(const QByteArray &script)
 
 bool loadedChunkGlobals(lua_State *L, QList<GlobalUse> &uses)
 {
-    if (!lua_isfunction(L, -1) || lua_iscfunction(L, -1))
-        return false;
-    std::string dump;
-    if (lua_dump(L, collectDump, &dump) != 0)
+    const DumpBuffer dump = dumpOnTop(L);
+    DumpReader reader(dump);
+    if (!reader.read())
         return false;
     QList<GlobalUse> read;
-    if (!DumpReader(dump).read(read))
-        return false;
+    reader.forEachUse([&read](size_t, QByteArrayView name, int line, bool set) {
+        read.append(GlobalUse{name.toByteArray(), line, set});
+        return true;
+    });
     uses = std::move(read);
+    return true;
+}
+
+bool loadedChunkFirstGlobals(lua_State *L, qsizetype maxBytes, QList<GlobalUse> &uses)
+{
+    const DumpBuffer dump = dumpOnTop(L);
+    DumpReader reader(dump);
+    if (!reader.read())
+        return false;
+    // Most uses repeat a name of their own function: marked by its constant, they skip the hashing.
+    constexpr unsigned char kRead = 1;
+    constexpr unsigned char kSet = 2;
+    std::vector<unsigned char> marked(reader.constantCount(), 0);
+    FirstUses first(maxBytes);
+    QList<GlobalUse> kept;
+    reader.forEachUse([&](size_t constant, QByteArrayView name, int line, bool set) {
+        const unsigned char mark = set ? kSet : kRead;
+        if (marked[constant] & mark)
+            return true;
+        marked[constant] |= mark;
+        const FirstUses::Verdict verdict = first.take(name, set);
+        if (verdict == FirstUses::Verdict::First)
+            kept.append(GlobalUse{name.toByteArray(), line, set});
+        return verdict != FirstUses::Verdict::Full;
+    });
+    uses = std::move(kept);
     return true;
 }
 
 QList<GlobalUse> firstGlobalUses(const QList<GlobalUse> &uses, qsizetype maxBytes)
 {
-    QList<GlobalUse> first;
-    QSet<QByteArray> read;
-    QSet<QByteArray> set;
-    qsizetype bytes = 0;
+    QList<GlobalUse> kept;
+    FirstUses first(maxBytes);
     for (const GlobalUse &use : uses) {
-        QSet<QByteArray> &seen = use.set ? set : read;
-        if (seen.contains(use.name))
-            continue;
-        bytes += use.name.size() + GlobalUseBytes;
-        if (bytes > maxBytes)
+        const FirstUses::Verdict verdict = first.take(use.name, use.set);
+        if (verdict == FirstUses::Verdict::Full)
             break;
-        seen.insert(use.name);
-        first.append(use);
+        if (verdict == FirstUses::Verdict::First)
+            kept.append(use);
     }
-    return first;
+    return kept;
 }

@@ -9,6 +9,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
 namespace {
 
 // A mission script whose LoadMission sets these lines (from line 3 on) and hands NewMission to the game.
@@ -16,6 +23,14 @@ QByteArray mission(const QByteArray &body)
 {
     return "function LoadMission(MissionID)\r\n\tNewMission = {}\r\n" + body
            + "\r\n\tAIM_AddMission (NewMission)\r\nend\r\n";
+}
+
+QStringList listed(const QList<GlobalUse> &uses)
+{
+    QStringList list;
+    for (const GlobalUse &use : uses)
+        list << QString::number(use.line) + (use.set ? " set " : " get ") + QString::fromUtf8(use.name);
+    return list;
 }
 
 QStringList texts(const QList<FieldFinding> &findings)
@@ -207,10 +222,8 @@ private slots:
     void globalsAsCompiled()
     {
         const QByteArray script = "local a = 1\nfunction f()\n  return x + AIM_AddMision\nend\ny = function() z = q end\n";
-        QStringList uses;
-        for (const GlobalUse &use : scriptGlobals(script))
-            uses << QString::number(use.line) + (use.set ? " set " : " get ") + QString::fromUtf8(use.name);
-        QCOMPARE(uses, (QStringList{"2 set f", "5 set y", "3 get x", "3 get AIM_AddMision", "5 get q", "5 set z"}));
+        QCOMPARE(listed(scriptGlobals(script)),
+                 (QStringList{"2 set f", "5 set y", "3 get x", "3 get AIM_AddMision", "5 get q", "5 set z"}));
         QVERIFY(scriptGlobals("x = = 1").isEmpty());
         QVERIFY(scriptGlobals(QByteArray("\x1bLuaQ\0", 6)).isEmpty());
     }
@@ -232,10 +245,42 @@ private slots:
     {
         QFETCH(QByteArray, script);
         QFETCH(QStringList, uses);
-        QStringList sent;
-        for (const GlobalUse &use : runMissionScript(script, 1, CheckerRole::Interactive).globals)
-            sent << QString::number(use.line) + (use.set ? " set " : " get ") + QString::fromUtf8(use.name);
-        QCOMPARE(sent, uses);
+        QCOMPARE(listed(runMissionScript(script, 1, CheckerRole::Interactive).globals), uses);
+    }
+
+    // The run reads the first uses in one go; it keeps what the two steps keep, at every budget.
+    void firstUsesInOneReading_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::newRow("nested functions")
+            << QByteArray("a = b\nfunction f()\n  local function g() b = a; c = f end\n"
+                          "  return b, a, g, function() a = c; return d end\nend\nb = a\n");
+        QTest::newRow("read before set") << QByteArray("x = y\nx = y + x\ny = x\nz = function() x = y; y = z end\n");
+        QByteArray many = "local t = {";
+        for (int i = 0; i < 300; ++i)
+            many += "'s" + QByteArray::number(i) + "', ";
+        many += "}\n";
+        for (int i = 0; i < 40; ++i)
+            many += "g" + QByteArray::number(i % 13) + " = g" + QByteArray::number(i % 7) + "\n";
+        QTest::newRow("many constants") << many + "function h() return g1, g12, t end\n";
+    }
+
+    void firstUsesInOneReading()
+    {
+        QFETCH(QByteArray, script);
+        const std::unique_ptr<lua_State, void (*)(lua_State *)> state(luaL_newstate(), lua_close);
+        lua_State *L = state.get();
+        QCOMPARE(luaL_loadbuffer(L, script.constData(), size_t(script.size()), "=Mission.lua"), 0);
+        QList<GlobalUse> uses;
+        QVERIFY(loadedChunkGlobals(L, uses));
+        qsizetype whole = 0;
+        for (const GlobalUse &use : uses)
+            whole += use.name.size() + GlobalUseBytes;
+        for (qsizetype budget = 0; budget <= whole; ++budget) {
+            QList<GlobalUse> first{GlobalUse{"left over", 1, false}};
+            QVERIFY(loadedChunkFirstGlobals(L, budget, first));
+            QCOMPARE(listed(first), listed(firstGlobalUses(uses, budget)));
+        }
     }
 
     // A script of countless names still gets its run back whole, with as many names as fit.
