@@ -7,13 +7,42 @@
 
 #include <algorithm>
 
+#ifndef Q_OS_WIN
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
 QStringList listSubfolders(const QString &folder)
 {
-    // QDir::Hidden is not asked for, so dot-folders (and, on Windows, folders
-    // with the hidden attribute) stay out; System is not asked for either.
+#ifdef Q_OS_WIN
+    // QDir::Hidden is not asked for, so dot-folders and folders with the hidden
+    // attribute stay out; System is not asked for either.
     QDir dir(folder);
     QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
     names.removeIf([](const QString &name) { return name.startsWith(QLatin1Char('.')); });
+#else
+    // The folder's own entry types: a campaign of hundreds of missions costs one read of
+    // its folder, not a status call per mission. Links (to folders count) and entries of
+    // no given type are looked up; dot-folders stay out.
+    QStringList names;
+    const QByteArray local = folder.isEmpty() ? QByteArray(".") : QFile::encodeName(folder);
+    DIR *dir = ::opendir(local.constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info{};
+            isFolder = ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+        }
+        if (isFolder)
+            names.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
+#endif
     std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;

@@ -181,8 +181,12 @@ private slots:
             QVERIFY(root.mkdir(QLatin1String(name)));
         writeRaw(root.filePath(QStringLiteral("Missions.lua")), "x");
         writeRaw(root.filePath(QStringLiteral("brakdanych.png")), "x");
+        // A link to a folder is a folder; links to a file or to nothing are not.
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("M00")), root.filePath(QStringLiteral("M20"))));
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("Missions.lua")), root.filePath(QStringLiteral("M21"))));
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("gone")), root.filePath(QStringLiteral("M22"))));
         QCOMPARE(listSubfolders(dir.path() + QLatin1Char('/')),
-                 QStringList({"Extra", "M00", "m01", "M02", "M10"}));
+                 QStringList({"Extra", "M00", "m01", "M02", "M10", "M20"}));
         QCOMPARE(listSubfolders(dir.filePath(QStringLiteral("missing/"))), QStringList());
     }
 
