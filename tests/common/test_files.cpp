@@ -226,6 +226,29 @@ private slots:
         QCOMPARE(MissionFolderName(number), name);
     }
 
+    void missionNumbersOfFolders_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("number");
+        QTest::newRow("M00") << "M00" << 0;
+        QTest::newRow("lower case") << "m7" << 7;
+        QTest::newRow("nine digits") << "M123456789" << 123456789;
+        QTest::newRow("ten digits") << "M1234567890" << -1;
+        QTest::newRow("no digits") << "M" << -1;
+        QTest::newRow("other letter") << "X01" << -1;
+        QTest::newRow("letter after") << "M0a" << -1;
+        QTest::newRow("space") << "M01 " << -1;
+        QTest::newRow("arabic-indic digit") << QString::fromUtf8("MÙ£") << -1;
+        QTest::newRow("full-width digit") << QString::fromUtf8("Mï¼") << -1;
+    }
+
+    void missionNumbersOfFolders()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, number);
+        QCOMPARE(MissionNumberOfFolder(name), number);
+    }
+
     void emptyMissionPlaceholder()
     {
         QTemporaryDir dir;
