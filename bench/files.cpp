@@ -3,6 +3,7 @@
 
 #include "app/mainwindow.h"
 #include "campaigns/chooser.h"
+#include "common/filehistory.h"
 #include "common/recoverystore.h"
 #include "common/textencoding.h"
 #include "common/textfile.h"
@@ -121,6 +122,28 @@ void fileRows(BenchContext &context)
         auto save = [&path](CodeEditor &editor) { return [&editor, &path] { writeFileBytes(path, editor.fileBytes()); }; };
         row("save 5 MB cp1250/utf-8", inTurns(7, [] {}, save(cp1250Editor), save(utf8Editor)));
         row("type 5 MB cp1250/utf-8", keystrokesInTurns(cp1250Editor, utf8Editor));
+    }
+    {
+        // The version a save replaces, kept in the local history on its own thread (compared with
+        // the newest version first, then written and synced), against QSaveFile of the same bytes.
+        FileHistory history(context.dir + "/history/");
+        const QString mission = context.campaign + "M00/Mission.lua";
+        QByteArray old = context.script;
+        int version = 0;
+        const QString floorPath = context.dir + "/version-baseline.lua";
+        const auto times = inTurns(
+            7, [&] { old.back() = char('a' + version++ % 26); },
+            [&] {
+                history.keep(context.game, mission, old, context.script, VersionCause::Save);
+                history.flush();
+            },
+            [&] {
+                QSaveFile file(floorPath);
+                file.open(QIODevice::WriteOnly);
+                file.write(old);
+                file.commit();
+            });
+        row("keep a 5 MB version", times);
     }
     {
         // The journal's timer fired: the text is copied out and written on the writer's thread.
