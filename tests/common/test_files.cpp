@@ -238,8 +238,8 @@ private slots:
         QTest::newRow("other letter") << "X01" << -1;
         QTest::newRow("letter after") << "M0a" << -1;
         QTest::newRow("space") << "M01 " << -1;
-        QTest::newRow("arabic-indic digit") << QString::fromUtf8("MÙ£") << -1;
-        QTest::newRow("full-width digit") << QString::fromUtf8("Mï¼") << -1;
+        QTest::newRow("arabic-indic digit") << QStringLiteral("M\u0663") << -1;
+        QTest::newRow("full-width digit") << QStringLiteral("M\uFF11") << -1;
     }
 
     void missionNumbersOfFolders()
