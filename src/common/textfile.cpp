@@ -68,6 +68,16 @@ QString systemText(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
+// Our Polish text for an error number; null where we have none.
+const char *polishReason(int code)
+{
+    for (const SystemReason &reason : kSystemReasons) {
+        if (reason.code == code)
+            return reason.text;
+    }
+    return nullptr;
+}
+
 
 // The reason a file device gives, in Polish where it is the C library's text.
 QString reasonOf(const QFileDevice &file)
@@ -111,10 +121,8 @@ void refuseIfNotRegular(const QString &path)
 
 QString systemReason(int code)
 {
-    for (const SystemReason &reason : kSystemReasons) {
-        if (reason.code == code)
-            return QString::fromUtf8(reason.text);
-    }
+    if (const char *text = polishReason(code))
+        return QString::fromUtf8(text);
     return QStringLiteral("nieznany błąd systemu (%1)").arg(code);
 }
 
@@ -145,10 +153,8 @@ namespace {
 // As reasonOf gives it for a file device that failed with this code.
 QString reasonOfCode(int code)
 {
-    for (const SystemReason &reason : kSystemReasons) {
-        if (reason.code == code)
-            return QString::fromUtf8(reason.text);
-    }
+    if (const char *text = polishReason(code))
+        return QString::fromUtf8(text);
     return systemText(code);
 }
 
