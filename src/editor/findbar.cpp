@@ -258,6 +258,7 @@ void FindBar::closeBar()
     m_editor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, MarkIndicator);
     m_editor->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0UL,
                             m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    m_text = QByteArray();
     hide();
     m_editor->setFocus();
 }
@@ -281,14 +282,14 @@ void FindBar::refresh()
     // An older count is given up: its matches belong to another search or text.
     m_count.cancel();
     m_counting = false;
-    const QByteArray bytes = m_editor->textBytes();
-    if (bytes.size() < WorkerBytes) {
-        takeMatches(m_search.findAll(bytes));
+    m_editor->textBytesInto(m_text);
+    if (m_text.size() < WorkerBytes) {
+        takeMatches(m_search.findAll(m_text));
         return;
     }
     MatchCount->clear();
     m_counting = true;
-    m_count.setFuture(QtConcurrent::run(countMatches, bytes, m_search));
+    m_count.setFuture(QtConcurrent::run(countMatches, m_text, m_search));
 }
 
 void FindBar::countFinished()

@@ -45,8 +45,9 @@ public:
     static constexpr int MarkIndicator = 28;
     // Texts from this size on are searched on a worker.
     static constexpr qsizetype WorkerBytes = 256 * 1024;
-    // The longest a slice of marking holds the window: well within a frame, as the machine may take more.
-    static constexpr int SliceMs = 5;
+    // The longest a slice of marking holds the window: well within a frame, as one mark may take
+    // more when the component grows its store of marks (a 5 MB text's took about 10 ms here).
+    static constexpr int SliceMs = 2;
 
     // True while matches are counted or marked.
     bool isBusy() const;
@@ -104,6 +105,9 @@ private:
     CodeEditor *m_editor;
     TextSearch m_search;
     QList<ByteRange> m_matches;
+    // The copy of the text searched, kept between keys: a fresh 5 MB copy would fault in every
+    // page of its memory on the window's thread.
+    QByteArray m_text;
     QTimer m_pending;
     qsizetype m_anchor = 0;
     QFutureWatcher<QList<ByteRange>> m_count;

@@ -367,6 +367,38 @@ private slots:
         QCOMPARE(e.selection().length, qsizetype(word.size()));
     }
 
+    // The copy of the text searched is kept from search to search: each one still sees the
+    // text as it stands after edits that grow it, cut it down to a small one and grow it again.
+    void findBarSearchesTheEditedText()
+    {
+        EditorWithBar e(largeText(30000));
+        activate(e.window, e.editor);
+        e.bar->openFind();
+        e.bar->FindText->setText("alfa");
+        QTRY_VERIFY(!e.bar->isBusy());
+        QCOMPARE(e.bar->matches().size(), 30000);
+
+        e.editor->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "alfa ");
+        QTRY_VERIFY(!e.bar->isBusy());
+        QCOMPARE(e.bar->matches().size(), 30001);
+        QCOMPARE(markedRuns(e.editor), 30001);
+        QVERIFY(e.marked(0));
+
+        e.editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, "alfa = 1\r\n");
+        QCOMPARE(e.bar->matches(), (Ranges{{0, 4}}));
+        QCOMPARE(markedRuns(e.editor), 1);
+
+        const QByteArray beta = largeText(30000).replace("alfa", "beta");
+        e.editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, beta.constData());
+        QTRY_VERIFY(!e.bar->isBusy());
+        QCOMPARE(e.bar->matches().size(), 0);
+        QCOMPARE(markedRuns(e.editor), 0);
+        e.bar->FindText->setText("beta");
+        QTRY_VERIFY(!e.bar->isBusy());
+        QCOMPARE(e.bar->matches().size(), 40000);
+        QCOMPARE(markedRuns(e.editor), 40000);
+    }
+
     void findBarShowsABadExpression()
     {
         EditorWithBar e("(a)\r\n");
