@@ -237,10 +237,13 @@ void campaignRows(BenchContext &context)
     CampaignReport report;
     {
         // The floor: the same runs of the same scripts, each read from its file into a fresh bare state.
-        // The previous report is let go before each run: freeing it is no part of a check.
+        // The previous report is let go before each run: freeing it is no part of a check. A check
+        // takes some 30 ms and needs both processors, so where the system puts its two processes
+        // moves single runs: more turns than elsewhere keep the median steady.
+        constexpr int kCheckTurns = 15;
         qsizetype walked = 0;
         row("check 255 missions", inTurns(
-            7, [&] { report = {}; }, [&] { report = checkCampaign(checked); },
+            kCheckTurns, [&] { report = {}; }, [&] { report = checkCampaign(checked); },
             [&] {
                 for (const QString &path : std::as_const(checkedPaths))
                     walked += bareLoadMission(readFileBytes(path), int(walked % kMissions));
@@ -253,7 +256,7 @@ void campaignRows(BenchContext &context)
         } else {
             const QString output = context.dir + "/luac.txt";
             const auto times = measuredInTurns(
-                7,
+                kCheckTurns,
                 [&] {
                     report = {};
                     QElapsedTimer timer;
