@@ -294,11 +294,12 @@ void FindBar::refresh()
 
 void FindBar::countFinished()
 {
-    const QFuture<QList<ByteRange>> future = m_count.future();
+    QFuture<QList<ByteRange>> future = m_count.future();
     if (!m_counting || future.isCanceled() || future.resultCount() == 0)
         return;
     m_counting = false;
-    takeMatches(future.result());
+    // Taken out of the future, not shared with it: marking would copy a shared list whole.
+    takeMatches(future.takeResult());
 }
 
 void FindBar::waitForCount()
@@ -352,11 +353,11 @@ void FindBar::takeMatches(const QList<ByteRange> &matches)
 qsizetype FindBar::markSpan(qsizetype from, qsizetype to, qsizetype &next)
 {
     qsizetype last = next;
-    while (last < m_matches.size() && m_matches[last].start < to)
+    while (last < m_matches.size() && m_matches.at(last).start < to)
         ++last;
     // A match that runs past the span is marked whole; the span grows to its end.
     if (last > next)
-        to = std::max(to, m_matches[last - 1].end());
+        to = std::max(to, m_matches.at(last - 1).end());
     // Each mark would be told to every listener of the editor's changes: nobody listens for marks.
     const long events = m_editor->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK);
     m_editor->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK,
@@ -364,8 +365,8 @@ qsizetype FindBar::markSpan(qsizetype from, qsizetype to, qsizetype &next)
     m_editor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, MarkIndicator);
     m_editor->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(from), long(to - from));
     for (qsizetype i = next; i < last; ++i)
-        m_editor->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(m_matches[i].start),
-                                long(m_matches[i].length));
+        m_editor->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(m_matches.at(i).start),
+                                long(m_matches.at(i).length));
     m_editor->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, static_cast<unsigned long>(events));
     next = last;
     return to;
@@ -514,7 +515,7 @@ void FindBar::replaceAll()
     m_editor->beginUndoAction();
     // From the end, so the positions of the matches still to do stay as found.
     for (qsizetype i = replaced - 1; i >= 0; --i) {
-        const ByteRange &match = m_matches[i];
+        const ByteRange &match = m_matches.at(i);
         m_editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(match.start),
                                 long(match.end()));
         m_editor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(replacements[i].size()),
