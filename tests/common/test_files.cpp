@@ -72,6 +72,16 @@ private slots:
         QTest::newRow("one empty line") << QByteArray("\n") << QByteArray("\r\n");
         QTest::newRow("lf cr is two breaks") << QByteArray("a\n\rb") << QByteArray("a\r\n\r\nb\r\n");
         QTest::newRow("non-utf8 and nul") << QByteArray("\xe8\xb9\x00z\n", 5) << QByteArray("\xe8\xb9\x00z\r\n", 6);
+        // Long texts are looked at in blocks: a stray break on either side of a block's edge.
+        const QByteArray lines = QByteArray("ab\r\n").repeated(40);
+        QTest::newRow("long crlf kept") << lines << lines;
+        for (const int at : {63, 64, 65, 130}) {
+            const QByteArray before(at, 'x');
+            QTest::addRow("long, lone lf at %d", at) << before + "\n" + lines << before + "\r\n" + lines;
+            QTest::addRow("long, lone cr at %d", at) << before + "\r" + lines << before + "\r\n" + lines;
+        }
+        QTest::newRow("long, lf first") << "\n" + lines << "\r\n" + lines;
+        QTest::newRow("long, lone cr before the end") << lines + "x\r\r\n" << lines + "x\r\n\r\n";
     }
 
     void lineEnds()
