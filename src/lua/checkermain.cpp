@@ -15,6 +15,7 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 #endif
@@ -34,6 +35,23 @@ long readSome(char *buffer, size_t size)
         got = ::read(kInput, buffer, size);
     while (got < 0 && errno == EINTR);
     return long(got);
+#endif
+}
+
+// What is already waiting in the channel, without waiting for more: 0 when nothing is, or when
+// the input is no socket (run by hand from a pipe or a file).
+long readWaiting(char *buffer, size_t size)
+{
+#ifdef _WIN32
+    Q_UNUSED(buffer);
+    Q_UNUSED(size);
+    return 0;
+#else
+    ssize_t got;
+    do
+        got = ::recv(kInput, buffer, size, MSG_DONTWAIT);
+    while (got < 0 && errno == EINTR);
+    return long(std::max<ssize_t>(got, 0));
 #endif
 }
 
@@ -62,12 +80,23 @@ public:
     // Whether the next whole request is here, so taking it waits for nothing.
     bool hasRequest() const { return requestBytes() > 0; }
 
+    // Whether the next whole request is here or already in the channel, read now if so: the
+    // editor writes several at once, and they are seen without ending a group of answers.
+    bool hasWaitingRequest()
+    {
+        while (requestBytes() == 0) {
+            if (!fill(readWaiting))
+                return false;
+        }
+        return requestBytes() > 0;
+    }
+
     // The next request; false at the end of the input or when a request is damaged.
     bool next(CheckerProtocol::Request &request)
     {
         qsizetype size;
         while ((size = requestBytes()) <= 0) {
-            if (size < 0 || !fill())
+            if (size < 0 || !fill(readSome))
                 return false;
         }
         const QByteArray payload = QByteArray::fromRawData(m_buffer.constData() + m_at + CheckerProtocol::HeaderBytes,
@@ -91,7 +120,7 @@ private:
         return available >= CheckerProtocol::HeaderBytes + payload ? CheckerProtocol::HeaderBytes + payload : 0;
     }
 
-    bool fill()
+    bool fill(long (*read)(char *, size_t))
     {
         m_buffer.remove(0, m_at);
         m_at = 0;
@@ -106,7 +135,7 @@ private:
             wanted = std::max(wanted, qsizetype(CheckerProtocol::HeaderBytes + payload - kept));
         }
         m_buffer.resize(kept + wanted);
-        const long got = readSome(m_buffer.data() + kept, size_t(wanted));
+        const long got = read(m_buffer.data() + kept, size_t(wanted));
         m_buffer.resize(kept + std::max(0L, got));
         return got > 0;
     }
@@ -190,14 +219,14 @@ void tickWhileHolding(bool) {}
 
 #endif
 
-bool mayHold(int count, const Input &input)
+bool mayHold(int count, Input &input)
 {
 #ifdef _WIN32
     Q_UNUSED(count);
     Q_UNUSED(input);
     return false;
 #else
-    return count < kHeldAnswers && input.hasRequest();
+    return count < kHeldAnswers && input.hasWaitingRequest();
 #endif
 }
 
@@ -232,7 +261,7 @@ int main()
             return 1;
         held.resize(0);
         heldCount = 0;
-        if (!input.hasRequest())
+        if (!input.hasWaitingRequest())
             tickWhileHolding(false);
     }
     // A damaged request ends the process: the answers before it still go out.

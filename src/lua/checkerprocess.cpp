@@ -437,12 +437,22 @@ CheckerEnding CheckerProcess::finish()
 
 void raiseCpuCeiling(unsigned budgetSeconds)
 {
-    // The ceiling moves in whole seconds: most scripts find it where the last one left it.
+    // The ceiling moves in whole seconds, a second beyond what the budget needs, and is looked
+    // at again only once half a second has passed: the process's one thread cannot have used
+    // more meanwhile, so each script still finds its whole budget, without a system call each.
+    constexpr auto kLookAgain = std::chrono::milliseconds(500);
     static rlim_t lastCeiling = 0;
+    static unsigned lastBudget = 0;
+    static std::chrono::steady_clock::time_point lookedAt;
+    const auto now = std::chrono::steady_clock::now();
+    if (lastCeiling != 0 && budgetSeconds == lastBudget && now - lookedAt < kLookAgain)
+        return;
+    lookedAt = now;
+    lastBudget = budgetSeconds;
     rusage used{};
     if (getrusage(RUSAGE_SELF, &used) != 0)
         return;
-    const rlim_t ceiling = rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1) + budgetSeconds;
+    const rlim_t ceiling = rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 2) + budgetSeconds;
     rlimit cpu{};
     if (ceiling == lastCeiling || getrlimit(RLIMIT_CPU, &cpu) != 0)
         return;
