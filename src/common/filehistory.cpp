@@ -207,8 +207,10 @@ void FileHistory::store(const Request &request)
         qint64 newest;
         VersionCause newestCause;
         parseVersionName(names.last(), newest, newestCause);
+        const QString newestPath = fileFolder + names.last();
         try {
-            if (readFileBytes(fileFolder + names.last()) == request.bytes)
+            // Only a version of the same size can hold the same bytes: most edits change the size.
+            if (QFileInfo(newestPath).size() == request.bytes.size() && readFileBytes(newestPath) == request.bytes)
                 return;
         } catch (const FileError &) {
             // An unreadable version is no reason to keep none.
