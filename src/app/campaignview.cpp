@@ -79,11 +79,12 @@ void CampaignView::check()
     m_watcher.setFuture(QtConcurrent::run([folder = m_briefingRoom, edited, text, stop = m_stop,
                                            deadline = m_layoutDeadlineMs] {
         Checked checked;
-        checked.report = checkCampaign(folder, edited, text);
-        for (const CampaignMission &mission : std::as_const(checked.report.missions)) {
-            QFile file(folder + QLatin1Char('/') + mission.name + QLatin1Char('/') + GamePaths::MissionFile);
+        checked.report = checkCampaign(folder, edited, text, &checked.scripts);
+        // The mission open in the editor was checked from its text: its file is read here.
+        if (!edited.isEmpty()) {
+            QFile file(folder + QLatin1Char('/') + edited + QLatin1Char('/') + GamePaths::MissionFile);
             if (file.open(QIODevice::ReadOnly))
-                checked.scripts.insert(mission.name, file.readAll());
+                checked.scripts.insert(edited, file.readAll());
         }
         checked.graph = missionGraph(checked.report);
         MissionGraphView::sizeNodes(checked.graph);

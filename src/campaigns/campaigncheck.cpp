@@ -255,7 +255,8 @@ QString nextMissionField(int which)
     return which == 1 ? QStringLiteral("NextMission") : QStringLiteral("NextMission%1").arg(which);
 }
 
-CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedMission, const QByteArray &editedText)
+CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedMission, const QByteArray &editedText,
+                             QHash<QString, QByteArray> *scriptsRead)
 {
     CampaignReport report;
     QHash<QString, QList<CampaignFinding>> findings;
@@ -296,6 +297,8 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
             try {
                 script = readFileBytes(path);
                 mission.hasScript = true;
+                if (scriptsRead)
+                    scriptsRead->insert(mission.name, script);
             } catch (const FileError &error) {
                 unreadable = error.reason();
             }

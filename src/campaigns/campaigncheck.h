@@ -3,6 +3,7 @@
 #include "lua/luaengine.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -57,6 +58,8 @@ QString nextMissionField(int which);
 
 // Runs every mission of a campaign's BriefingRoom folder in the batch checker
 // process and checks the links between them. The mission named editedMission is run from
-// editedText (the editor's text) instead of its file. Reads, never writes.
+// editedText (the editor's text) instead of its file. Reads, never writes; given scriptsRead,
+// puts each script it read from its file there under its mission's name.
 CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedMission = QString(),
-                             const QByteArray &editedText = QByteArray());
+                             const QByteArray &editedText = QByteArray(),
+                             QHash<QString, QByteArray> *scriptsRead = nullptr);
