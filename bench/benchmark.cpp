@@ -8,14 +8,52 @@
 #include "app/mainwindow.h"
 #include "campaigns/missiongraph.h"
 #include "lua/scriptchecker.h"
+#include "wizard/missionscript.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <map>
+
+namespace {
+
+// The same Lua runs on each processor in turn. On a virtual machine one processor may run half
+// again as slow as the other for minutes, which moves every row that needs both (the editor
+// and one of its processes), so the run says how its processors stood before and after.
+std::map<int, double> processorSpeeds()
+{
+    std::map<int, double> speeds;
+    cpu_set_t all;
+    if (sched_getaffinity(0, sizeof all, &all) != 0)
+        return speeds;
+    const QByteArray script = MissionScriptBytes(fullValues());
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        if (!CPU_ISSET(cpu, &all) || sched_setaffinity(0, sizeof one, &one) != 0)
+            continue;
+        qsizetype walked = 0;
+        speeds[cpu] = medianOf(5, [&] {
+            QElapsedTimer timer;
+            timer.start();
+            for (int run = 0; run < 100; ++run)
+                walked += bareLoadMission(script, run);
+            return double(timer.nsecsElapsed()) / 1e6;
+        });
+        require(walked > 0, "the processors' runs");
+    }
+    sched_setaffinity(0, sizeof all, &all);
+    return speeds;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -26,6 +64,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList areas = app.arguments().mid(1);
     const auto wanted = [&areas](const char *area) { return areas.isEmpty() || areas.contains(QLatin1String(area)); };
+    const std::map<int, double> speedsBefore = processorSpeeds();
     setCheckerProgram(QStringLiteral(GRIMWAKE_CHECKER));
     setLayoutProgram(QStringLiteral(GRIMWAKE_LAYOUT));
     QTemporaryDir dir;
@@ -64,6 +103,11 @@ int main(int argc, char **argv)
         editingRows(context);
     if (wanted("campaign"))
         campaignRows(context);
+
+    const std::map<int, double> speedsAfter = processorSpeeds();
+    std::printf("\n| processor | 100 Lua runs before, ms | after, ms |\n|----------:|------------------------:|----------:|\n");
+    for (const auto &[cpu, before] : speedsBefore)
+        std::printf("| %9d | %23.2f | %9.2f |\n", cpu, before, speedsAfter.count(cpu) ? speedsAfter.at(cpu) : 0.0);
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
