@@ -54,13 +54,14 @@ void *SandboxHeap::reallocate(void *block, std::size_t oldSize, std::size_t newS
         return newSize <= SmallMax ? take(newSize) : std::malloc(newSize);
 
     if (isOwn(block, oldSize)) {
-        // Within its class, shrinking too, it stays: a shrink never fails.
-        if (newSize <= (classOf(oldSize) + 1) * kGrain)
+        if (newSize <= SmallMax && classOf(newSize) == classOf(oldSize))
             return block;
+        // Shrunk into a smaller class it moves, or its tail would be lost until the heap goes
+        // (it is freed to the smaller class): a table's array cut by a rehash, for one.
         void *moved = newSize <= SmallMax ? take(newSize) : std::malloc(newSize);
         if (!moved)
-            return nullptr;
-        std::memcpy(moved, block, oldSize);
+            return newSize < oldSize ? block : nullptr; // a shrink never fails: the full heap loses the tail
+        std::memcpy(moved, block, std::min(oldSize, newSize));
         giveBack(block, oldSize);
         return moved;
     }

@@ -301,6 +301,12 @@ private slots:
         QTest::newRow("endless allocation")
             << mission("local t = {}\nlocal i = 0\nwhile true do i = i + 1; t[i] = {i, i, i} end") << memory << 0
             << QStringLiteral("limit pamięci (64 MB)");
+        // Each round's strings are garbage by the next and one class of the heap longer: their
+        // blocks wait for a size no longer asked for, until the heap is full.
+        QTest::newRow("small objects of ever new sizes")
+            << mission("for round = 1, 19 do\n local t = {}\n local s = string.rep('x', 180 + 16 * round)\n"
+                       " for i = 1, 40000 do t[i] = s .. i end\nend")
+            << memory << 0 << QStringLiteral("limit pamięci (64 MB)");
         QTest::newRow("endless string growth") << mission("local s = 'x'\nwhile true do s = s .. s end") << memory << 0
                                                << QString();
         QTest::newRow("endless recursion") << mission("local function f(n) return 1 + f(n + 1) end\nf(1)") << runtime
@@ -414,6 +420,14 @@ private slots:
             << mission("local s = string.rep('x', 16 * 2^20)\nlocal t = {}\nfor i = 1, 120 do t[i] = s end\n"
                        "AIM_AddMission({V = s, T = t})")
             << QStringLiteral("V") << QByteArray(256, 'x') + "\xe2\x80\xa6";
+        // Each table's array of 32 is cut to 1 by the rehash of its new key: the bytes cut off
+        // go back to the state's heap, or 400000 of them fill it far past the memory limit.
+        QTest::newRow("tables cut down by a rehash")
+            << mission("local n = 0\nfor i = 1, 400000 do\n"
+                       " local t = {1, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil,"
+                       " nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil}\n"
+                       " t.x = i\n n = n + t[1]\nend\nAIM_AddMission({V = tostring(n)})")
+            << QStringLiteral("V") << QByteArray("400000");
         QTest::newRow("a finalizer that loops")
             << mission("setmetatable({}, {__gc = function() while true do end end})\nAIM_AddMission({V = 'ok'})")
             << QStringLiteral("V") << QByteArray("ok");
