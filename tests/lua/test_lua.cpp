@@ -301,11 +301,11 @@ private slots:
         QTest::newRow("endless allocation")
             << mission("local t = {}\nlocal i = 0\nwhile true do i = i + 1; t[i] = {i, i, i} end") << memory << 0
             << QStringLiteral("limit pamięci (64 MB)");
-        // Each round's strings are garbage by the next and one class of the heap longer: their
-        // blocks wait for a size no longer asked for, until the heap is full.
+        // Each round's tables are garbage by the next and their arrays one class of the heap longer:
+        // the freed arrays wait for a size no longer asked for, until the heap is full.
         QTest::newRow("small objects of ever new sizes")
-            << mission("for round = 1, 19 do\n local t = {}\n local s = string.rep('x', 180 + 16 * round)\n"
-                       " for i = 1, 40000 do t[i] = s .. i end\nend")
+            << mission("for k = 8, 32 do\n local make = loadstring('return {' .. string.rep('nil, ', k) .. '}')\n"
+                       " local t = {}\n for i = 1, 36000 do t[i] = make() end\nend")
             << memory << 0 << QStringLiteral("limit pamięci (64 MB)");
         QTest::newRow("endless string growth") << mission("local s = 'x'\nwhile true do s = s .. s end") << memory << 0
                                                << QString();
