@@ -129,6 +129,8 @@ bool SandboxHeap::newBlock()
             return false;
     }
     try {
+        // The destructor keeps blocks without growing the list: it may not throw.
+        kept.blocks.reserve(kKeptBlocks);
         m_blocks.push_back(block);
     } catch (const std::bad_alloc &) {
         // Called from Lua's C code: no exception may leave.
