@@ -77,9 +77,6 @@ bool writeAll(const char *data, size_t size)
 class Input
 {
 public:
-    // Whether the next whole request is here, so taking it waits for nothing.
-    bool hasRequest() const { return requestBytes() > 0; }
-
     // Whether the next whole request is here or already in the channel, read now if so: the
     // editor writes several at once, and they are seen without ending a group of answers.
     bool hasWaitingRequest()
