@@ -107,6 +107,17 @@ const QList<Expected> warningFindings = {
     {"M00", 4, K::UnknownField, false, "unknown-field"},
 };
 
+// A finding of the whole campaign: it names no mission.
+const QList<Expected> noMissionsFindings = {
+    {"", 0, K::NoMissions, false, "no-missions"},
+};
+
+// Where a finding's line and JSON point: the mission's script, or the campaign's BriefingRoom.
+QString findingFile(const QString &campaignFolder, const Expected &expected)
+{
+    return campaignFolder + "BriefingRoom" + (expected.mission.isEmpty() ? "" : "/" + expected.mission + "/Mission.lua");
+}
+
 // The text the campaign view shows for the finding, from the same check run in this process.
 QString viewText(const CampaignReport &report, const Expected &expected)
 {
@@ -160,7 +171,7 @@ private:
         const CampaignReport report = checkCampaign(campaigns() + campaign + "/BriefingRoom");
         QStringList lines;
         for (const Expected &expected : findings) {
-            lines << shown + "BriefingRoom/" + expected.mission + "/Mission.lua:"
+            lines << findingFile(shown, expected) + ":"
                     + (expected.line > 0 ? QString::number(expected.line) + ":" : QString()) + " "
                     + kindWord(expected.error) + ": " + viewText(report, expected);
         }
@@ -218,7 +229,7 @@ private slots:
         QTest::newRow("no findings") << "Czysta" << QList<Expected>() << 0;
         QTest::newRow("every kind of finding") << "Wszystko" << everyKindFindings << 2;
         QTest::newRow("warnings only") << "Ostrzezenia" << warningFindings << 1;
-        QTest::newRow("no missions") << "Pusta" << QList<Expected>() << 0;
+        QTest::newRow("no missions") << "Pusta" << noMissionsFindings << 1;
     }
 
     void findingLinesAndStatus()
@@ -276,6 +287,7 @@ private slots:
         QTest::newRow("every kind of finding") << "Wszystko" << everyKindFindings << 2;
         QTest::newRow("warnings only") << "Ostrzezenia" << warningFindings << 1;
         QTest::newRow("no findings") << "Czysta" << QList<Expected>() << 0;
+        QTest::newRow("no missions") << "Pusta" << noMissionsFindings << 1;
     }
 
     void json()
@@ -298,9 +310,9 @@ private slots:
         for (int i = 0; i < findings.size(); ++i) {
             const Expected &expected = findings[i];
             const QJsonObject finding = list[i].toObject();
-            QCOMPARE(finding.value("file").toString(),
-                     "Data/Campaigns/" + campaign + "/BriefingRoom/" + expected.mission + "/Mission.lua");
-            QCOMPARE(finding.value("mission").toString(), expected.mission);
+            QCOMPARE(finding.value("file").toString(), findingFile("Data/Campaigns/" + campaign + "/", expected));
+            QCOMPARE(finding.value("mission"),
+                     expected.mission.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(expected.mission));
             QCOMPARE(finding.value("line"), expected.line > 0 ? QJsonValue(expected.line) : QJsonValue(QJsonValue::Null));
             QCOMPARE(finding.value("kind").toString(), expected.error ? "error" : "warning");
             QCOMPARE(finding.value("code").toString(), expected.code);
