@@ -147,15 +147,21 @@ private:
 
     QString campaigns() const { return m_game + "Data/Campaigns/"; }
 
-    Run run(const QStringList &arguments, const QString &folder = QString(), const QString &game = QString())
+    // environment: "NAME=value" settings added to one without a display; input: the program's standard input.
+    Run run(const QStringList &arguments, const QString &folder = QString(), const QString &game = QString(),
+            const QStringList &environment = {}, const QByteArray &input = {})
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(name);
+        for (const QString &setting : environment)
+            env.insert(setting.section('=', 0, 0), setting.section('=', 1));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(folder.isEmpty() ? m_game : folder);
         process.start((game.isEmpty() ? m_game : game) + "grimwake-editor", arguments);
+        process.write(input);
+        process.closeWriteChannel();
         Run result;
         if (!process.waitForFinished(60000))
             return result;
@@ -392,6 +398,58 @@ private slots:
         } else {
             QVERIFY2(result.err.contains(message), qPrintable(result.err));
         }
+    }
+
+    // Without --check the window takes only the toolkit's options and --drive; anything else is
+    // refused before the window (or the display it needs) is asked for.
+    void windowRefusesWrongArguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        const QString unknown = CheckCommandTexts::UnknownOption;
+        const QString unexpected = CheckCommandTexts::UnexpectedArgument;
+        for (const bool display : {false, true}) {
+            const char *where = display ? "display" : "no display";
+            QTest::addRow("%s: misspelt check", where) << QStringList{"--chek", "Galezie"} << unknown.arg("--chek");
+            QTest::addRow("%s: unknown option", where) << QStringList{"--frobnicate"} << unknown.arg("--frobnicate");
+            QTest::addRow("%s: stray argument", where) << QStringList{"Galezie"} << unexpected.arg("Galezie");
+            QTest::addRow("%s: after the driver", where) << QStringList{"--drive", "-x"} << unknown.arg("-x");
+            QTest::addRow("%s: after a toolkit option", where)
+                << QStringList{"-platform", "offscreen", "Galezie"} << unexpected.arg("Galezie");
+            QTest::addRow("%s: toolkit option with a value it lacks", where)
+                << QStringList{"-reverse=1"} << unknown.arg("-reverse=1");
+        }
+    }
+
+    void windowRefusesWrongArguments()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const bool display = QString(QTest::currentDataTag()).startsWith("display");
+        const Run result = run(arguments, QString(), QString(), display ? QStringList{"QT_QPA_PLATFORM=offscreen"} : QStringList());
+        QCOMPARE(result.err, message + "\n" + CheckCommandTexts::Usage);
+        QCOMPARE(result.out, QString());
+        QCOMPARE(result.status, 3);
+    }
+
+    // The toolkit's own options reach it (here the platform, without which no window could open),
+    // in each of their forms, and the driver still takes commands.
+    void windowTakesToolkitOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("-platform") << QStringList{"-platform", "offscreen", "--drive"};
+        QTest::newRow("--platform") << QStringList{"--drive", "--platform", "offscreen"};
+        QTest::newRow("with a value after =") << QStringList{"-platform", "offscreen", "-style=fusion", "-reverse", "--drive"};
+        QTest::newRow("with a value after a space") << QStringList{"-style", "fusion", "-platform", "offscreen", "--drive"};
+    }
+
+    void windowTakesToolkitOptions()
+    {
+        QFETCH(QStringList, arguments);
+        const Run result = run(arguments, QString(), QString(), {}, "campaign Galezie\ntext\nquit\n");
+        QCOMPARE(result.status, 0);
+        QVERIFY2(result.out.contains("text 6c6f63616c20"), qPrintable(result.out));
+        QVERIFY2(result.out.endsWith("done\n"), qPrintable(result.out));
     }
 
     void checkerMissing()
