@@ -349,6 +349,28 @@ private slots:
         QVERIFY(form.ToolButton6->isEnabled());
     }
 
+    // Nothing of the previous campaign's mission outlives it, not even until the next timer tick:
+    // a change to its script on disk no longer comes into the editor of the new campaign.
+    void campaignWithoutMissionsDropsThePreviousMission()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+        QCOMPARE(form.MissionDir, campaign("Alpha") + "/BriefingRoom/M00/");
+        openCampaign(form, prompts, "Empty");
+        QCOMPARE(form.CampaignDir, campaign("Empty"));
+        QVERIFY(form.MissionDir.isEmpty());
+        writeRaw(mission("Alpha", "M00"), "-- changed by another program\r\n");
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&form, &activate);
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray());
+        QVERIFY(form.statusBar()->currentMessage().isEmpty());
+        // "Historia pliku" has no file to show.
+        form.MenuItem4Click();
+        QVERIFY(prompts.dialogs.isEmpty());
+        QVERIFY(prompts.shown.isEmpty());
+    }
+
     void chooserListsCampaignsAndFollowsSelection()
     {
         ScriptedPrompts prompts;
