@@ -33,6 +33,13 @@ inline const QString DeleteQuestion = QStringLiteral("Usunąć misję \"%1\"? Ka
 inline const QString TrashFailed = QStringLiteral("Nie można przenieść katalogu \"%1\" do kosza.");
 inline const QString ExploreFailed = QStringLiteral("Nie można otworzyć katalogu \"%1\".");
 inline const QString RenameCaption = QStringLiteral("Zmień nazwę katalogu");
+// %1: the folder, %2: the reason the system gives.
+inline const QString RenameFailed = QStringLiteral("Nie można zmienić nazwy katalogu \"%1\": %2");
+// %1: the missions whose links named the renamed one, %2: its old name, %3: its new name.
+inline const QString RelinkQuestion = QStringLiteral("Misje %1 prowadzą do misji %2. Zmienić ich powiązania na %3?");
+// %1: the new folder's name, %2: the reason.
+inline const QString HistoryNotMoved = QStringLiteral(
+    "Nie przeniesiono historii plików misji do katalogu \"%1\": %2. Jej wersje są w Historii kampanii.");
 inline const QString MissionExists = QStringLiteral("Taka misja już istnieje.");
 inline const QString FolderExists = QStringLiteral("Taki katalog już istnieje.");
 // %1: the file's name.
@@ -167,6 +174,8 @@ inline const QString VersionCauses[] = {
     QStringLiteral("Widok kampanii"),
     QStringLiteral("Zastąpiono plik zmieniony przez inny program"),
     QStringLiteral("Inny program"),
+    QStringLiteral("Usunięcie misji"),
+    QStringLiteral("Zmiana nazwy misji"),
 };
 // %1: the file's name, %2: the reason.
 inline const QString VersionNotKept = QStringLiteral("Nie zachowano poprzedniej wersji pliku %1 w historii: %2");

@@ -99,6 +99,9 @@ void CampaignView::showReport(const MissionGraph &graph, LayoutOutcome layout)
     GraphView->drawGraph(graph, m_form.SelectedMission());
     FindingsList->clear();
     qsizetype next = 0;
+    // The campaign's own findings come first and lead to no mission.
+    for (; next < m_report.findings.size() && m_report.findings[next].mission.isEmpty(); ++next)
+        new QListWidgetItem(m_report.findings[next].text, FindingsList);
     for (const CampaignMission &mission : std::as_const(m_report.missions)) {
         for (; next < m_report.findings.size() && m_report.findings[next].mission == mission.name; ++next) {
             const CampaignFinding &finding = m_report.findings[next];

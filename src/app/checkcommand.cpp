@@ -48,6 +48,7 @@ constexpr KindRow kKinds[] = {
     {CampaignFinding::Kind::BadValue, false, "bad-value"},
     {CampaignFinding::Kind::UndefinedName, false, "undefined-name"},
     {CampaignFinding::Kind::UnusedName, false, "unused-name"},
+    {CampaignFinding::Kind::NoMissions, false, "no-missions"},
 };
 
 const KindRow &kindRow(CampaignFinding::Kind kind)
@@ -163,12 +164,14 @@ QList<ShownFinding> shownFindings(const CampaignReport &report, const QString &b
         order.insert(report.missions[i].name, i);
     QList<ShownFinding> shown;
     for (const CampaignFinding &finding : report.findings) {
-        shown.append({&finding, shownPath(briefingRoom + QLatin1Char('/') + finding.mission + QLatin1Char('/')
-                                          + GamePaths::MissionFile)});
+        // A finding of the whole campaign names its BriefingRoom folder.
+        shown.append({&finding, shownPath(finding.mission.isEmpty() ? briefingRoom
+                                                                    : briefingRoom + QLatin1Char('/') + finding.mission
+                                                                          + QLatin1Char('/') + GamePaths::MissionFile)});
     }
     std::stable_sort(shown.begin(), shown.end(), [&order](const ShownFinding &a, const ShownFinding &b) {
-        return std::pair(order.value(a.finding->mission), a.finding->line)
-            < std::pair(order.value(b.finding->mission), b.finding->line);
+        return std::pair(order.value(a.finding->mission, -1), a.finding->line)
+            < std::pair(order.value(b.finding->mission, -1), b.finding->line);
     });
     return shown;
 }
@@ -197,7 +200,7 @@ QString jsonReport(const CampaignReport &report, const QList<ShownFinding> &find
         const KindRow &row = kindRow(finding.kind);
         list.append(QJsonObject{
             {QStringLiteral("file"), shown.file},
-            {QStringLiteral("mission"), finding.mission},
+            {QStringLiteral("mission"), finding.mission.isEmpty() ? QJsonValue() : QJsonValue(finding.mission)},
             {QStringLiteral("line"), finding.line > 0 ? QJsonValue(finding.line) : QJsonValue()},
             {QStringLiteral("kind"), row.error ? QStringLiteral("error") : QStringLiteral("warning")},
             {QStringLiteral("code"), QString::fromLatin1(row.code)},

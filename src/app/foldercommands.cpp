@@ -4,16 +4,22 @@
 #include "app/mainwindow.h"
 #include "app/missiondialogs.h"
 #include "app/missionseditor.h"
+#include "app/versionkeeping.h"
+#include "campaigns/linkrename.h"
+#include "common/fileerror.h"
+#include "common/filehistory.h"
 #include "common/folders.h"
 #include "common/gamepaths.h"
 #include "common/missionfiles.h"
 #include "common/prompts.h"
 #include "common/recoveryjournal.h"
+#include "common/textfile.h"
 #include "editor/codeeditor.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QListWidget>
+#include <QStatusBar>
 #include <QUrl>
 
 namespace {
@@ -33,6 +39,65 @@ QString withoutExtension(const QString &name)
 {
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     return dot > 0 ? name.left(dot) : name;
+}
+
+// The versions of the files of a renamed mission folder go with it. oldRelative: the folder's path
+// in the game folder, taken while it still existed.
+void moveVersionsWithFolder(const QString &gameFolder, const QString &oldRelative, const QString &newFolder,
+                            QStatusBar *statusBar)
+{
+    const QString newRelative = FileHistory::relativePath(gameFolder, newFolder);
+    // A folder reached through a link keeps its history where the link leads.
+    if (oldRelative.isEmpty() || newRelative.isEmpty() || newRelative == oldRelative)
+        return;
+    FileHistory &history = fileHistory();
+    history.flush();
+    try {
+        for (const HistoryFile &file : history.files(gameFolder, oldRelative + QLatin1Char('/')))
+            history.moveVersions(gameFolder, file.relativePath, newRelative + file.relativePath.mid(oldRelative.size()));
+    } catch (const FileError &error) {
+        statusBar->showMessage(AppTexts::HistoryNotMoved.arg(QDir(newFolder).dirName(), error.reason()));
+    }
+}
+
+// The script's last bytes go into the history before its folder goes, so "Historia kampanii"
+// can bring the mission back whatever becomes of the trash.
+void keepScriptOfDeletedMission(const QString &gameFolder, const QString &folder, QStatusBar *statusBar)
+{
+    const QString path = folder + QLatin1Char('/') + GamePaths::MissionFile;
+    if (!fileExists(path))
+        return;
+    try {
+        keepReplacedVersion(statusBar, gameFolder, path, readFileBytes(path), QByteArray(), VersionCause::MissionDeleted);
+    } catch (const FileError &) {
+        // Unreadable: it goes to the trash all the same, the one place that keeps it then.
+    }
+}
+
+// Links of other missions that named the renamed one are changed to its new name when the user
+// wants it, each script keeping a version; a script another program changed meanwhile stays as it is.
+void offerLinkRewrites(const QString &briefingRoom, const QString &oldName, const QString &newName,
+                       const QString &gameFolder, QStatusBar *statusBar)
+{
+    const QList<LinkRewrite> rewrites = linkRewritesForRename(briefingRoom, oldName, newName);
+    if (rewrites.isEmpty())
+        return;
+    QStringList missions;
+    for (const LinkRewrite &rewrite : rewrites)
+        missions << rewrite.mission;
+    if (!prompts().ask(AppTexts::RelinkQuestion.arg(missions.join(QStringLiteral(", ")), oldName, newName)))
+        return;
+    try {
+        for (const LinkRewrite &rewrite : rewrites) {
+            if (readFileBytes(rewrite.path) != rewrite.before)
+                continue;
+            keepReplacedVersion(statusBar, gameFolder, rewrite.path, rewrite.before, rewrite.after,
+                                VersionCause::MissionRenamed);
+            writeFileBytes(rewrite.path, rewrite.after);
+        }
+    } catch (const FileError &error) {
+        prompts().showError(error.message());
+    }
 }
 
 } // namespace
@@ -100,7 +165,19 @@ void TForm1::MenuItem2Click()
             prompts().inform(AppTexts::FolderExists);
             return;
         }
-        QDir().rename(oldFolder, briefingRoom + newName);
+        // Named as the history names it while the folder is still there.
+        const QString oldRelative = FileHistory::relativePath(m_gameFolder, oldFolder);
+        bool renamed = true;
+        try {
+            renameFolder(oldFolder, briefingRoom + newName);
+        } catch (const FileError &error) {
+            renamed = false;
+            prompts().showError(AppTexts::RenameFailed.arg(QDir::toNativeSeparators(oldFolder), error.reason()));
+        }
+        if (renamed) {
+            moveVersionsWithFolder(m_gameFolder, oldRelative, briefingRoom + newName, statusBar());
+            offerLinkRewrites(briefingRoom, entry, newName, m_gameFolder, statusBar());
+        }
     }
     ToolButton17Click();
 }
@@ -139,6 +216,7 @@ void TForm1::ToolButton8Click()
     if (!prompts().ask(AppTexts::DeleteQuestion.arg(entry)))
         return;
     const QString folder = SelectedMissionFolder();
+    keepScriptOfDeletedMission(m_gameFolder, folder, statusBar());
     if (!moveToTrash(folder)) {
         prompts().showError(AppTexts::TrashFailed.arg(QDir::toNativeSeparators(folder)));
         return;

@@ -1,13 +1,23 @@
 #include "app/checkcommand.h"
+#include "app/checkcommandtexts.h"
 #include "app/driver.h"
 #include "app/mainwindow.h"
 #include "app/toolkittexts.h"
+#include "app/windowarguments.h"
 #include "campaigns/missiongraph.h"
 #include "lua/scriptchecker.h"
 
 #include <QApplication>
 
+#include <cstdio>
 #include <memory>
+
+namespace {
+
+// What wrong arguments end with, as for the campaign check.
+constexpr int kWrongArguments = 3;
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -20,6 +30,10 @@ int main(int argc, char *argv[])
     if (checkCommand) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         quietToolkitNotices();
+    } else if (const QString refusal = refusedWindowArgument(arguments); !refusal.isEmpty()) {
+        const QByteArray text = (refusal + QLatin1Char('\n') + CheckCommandTexts::Usage).toUtf8();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+        return kWrongArguments;
     }
 
     QApplication app(argc, argv);

@@ -574,6 +574,11 @@ void TForm1::OpenCampaign(const QString &name)
     SynEdit1->setModifiedFlag(false);
     // The first mission's live check and the wizard's read-back then find it running.
     prestartChecker(CheckerRole::Interactive);
+    // The previous campaign's mission goes at once, also when no mission of this one replaces it:
+    // a journal, a reload or a save would otherwise name it under the new campaign.
+    MissionDir.clear();
+    m_loadedFile.forget();
+    m_toldChangedOnDisk = false;
     CampaignDir = m_gameFolder + CampaignsRoot + name;
     createFolderPath(CampaignDir + GamePaths::BriefingRoom);
     FillFolderList(CampaignDir + GamePaths::BriefingRoom, ListBox1);

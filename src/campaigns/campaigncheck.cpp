@@ -330,6 +330,9 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
     resolveLinks(report, findings);
     report.first = firstMission(report);
     findUnreachable(report, findings);
+    // The game has nothing to start such a campaign with.
+    if (report.missions.isEmpty())
+        report.findings.append({CampaignFinding::Kind::NoMissions, QString(), 0, CheckTexts::NoMissions});
     for (const CampaignMission &mission : std::as_const(report.missions))
         report.findings.append(findings.value(mission.name));
     return report;

@@ -12,11 +12,11 @@ struct CampaignFinding
 {
     enum class Kind {
         SyntaxError, RuntimeError, NoLoadMission, NotAdded, MissingNext, NoScript, Unreadable, Unreachable,
-        UnknownField, BadValue, UndefinedName, UnusedName,
+        UnknownField, BadValue, UndefinedName, UnusedName, NoMissions,
     };
 
     Kind kind;
-    QString mission; // the mission folder's name
+    QString mission; // the mission folder's name; empty for a finding of the whole campaign
     int line = 0;    // the script's line (from 1), 0 when it concerns no line
     QString text;
 };
@@ -46,7 +46,7 @@ struct CampaignReport
 {
     QList<CampaignMission> missions; // in the mission list's order
     QList<CampaignLink> links;
-    QList<CampaignFinding> findings; // by mission, in the mission list's order
+    QList<CampaignFinding> findings; // by mission, in the mission list's order (the campaign's own first)
     int first = -1;                  // M00, or the mission with the lowest number
     QString checkerError;            // why no script could be run; empty when they were
 

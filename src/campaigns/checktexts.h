@@ -23,6 +23,7 @@ inline const QString NoScript = QStringLiteral("Brak pliku Mission.lua");
 inline const QString Unreadable = QStringLiteral("Nie można odczytać pliku Mission.lua: %1");
 // %1: the first mission.
 inline const QString Unreachable = QStringLiteral("Żadna ścieżka od misji %1 nie prowadzi do tej misji");
+inline const QString NoMissions = QStringLiteral("Kampania nie ma żadnej misji");
 
 // The fields and global names of a mission script. %1: a field or a name.
 inline const QString UnknownField = QStringLiteral("Nieznane pole NewMission.%1");

@@ -70,8 +70,10 @@ void TForm2::BitBtn1Click()
 {
     if (ListBox1->selectedItems().isEmpty() || !m_host.SaveEditsBeforeLeaving())
         return;
-    m_host.OpenCampaign(SelectedCampaign);
+    // Closed first: what opening the campaign asks (a journal of the first mission to bring
+    // back) or tells comes over the main window, not over the chooser.
     accept();
+    m_host.OpenCampaign(SelectedCampaign);
 }
 
 void TForm2::SpeedButton1Click()

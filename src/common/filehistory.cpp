@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -62,7 +63,7 @@ bool parseVersionName(const QString &name, qint64 &msecs, VersionCause &cause)
     bool causeOk = false;
     msecs = name.left(kTimeDigits).toLongLong(&timeOk);
     const int code = name.mid(kTimeDigits + 1, 1).toInt(&causeOk);
-    if (!timeOk || !causeOk || code < 0 || code > int(VersionCause::Reloaded))
+    if (!timeOk || !causeOk || code < 0 || code > int(VersionCause::MissionRenamed))
         return false;
     cause = VersionCause(code);
     return true;
@@ -276,6 +277,68 @@ QByteArray FileHistory::read(const FileVersion &version)
 {
     return readFileBytes(version.path);
 }
+
+// --- The history follows a file that moved ---
+
+namespace {
+
+// Held while versions move, as store() holds it while it adds them.
+void lockFileFolder(QLockFile &lock, const QString &fileFolder)
+{
+    errno = 0;
+    if (!lock.tryLock(kLockWaitMs)) {
+        const int code = lock.error() == QLockFile::LockFailedError ? EBUSY : errno ? errno : EACCES;
+        throw FileError(fileFolder + kLockFile, systemReason(code));
+    }
+}
+
+} // namespace
+
+void FileHistory::moveVersions(const QString &gameFolder, const QString &from, const QString &to)
+{
+    if (from == to)
+        return;
+    flush();
+    const QString source = fileFolderOf(gameFolder, from);
+    const QString target = fileFolderOf(gameFolder, to);
+    if (!QFileInfo(source).isDir())
+        return;
+    makeFolder(target);
+    writeIfMissing(target + kPathFile, to.toUtf8());
+    QLockFile sourceLock(source + kLockFile);
+    lockFileFolder(sourceLock, source);
+    QLockFile targetLock(target + kLockFile);
+    lockFileFolder(targetLock, target);
+
+    QSet<qint64> times;
+    for (const QString &name : versionNames(target)) {
+        qint64 msecs;
+        VersionCause cause;
+        parseVersionName(name, msecs, cause);
+        times.insert(msecs);
+    }
+    for (const QString &name : versionNames(source)) {
+        qint64 msecs;
+        VersionCause cause;
+        parseVersionName(name, msecs, cause);
+        // A version of the same moment in the target keeps its place; this one comes just after it.
+        while (times.contains(msecs))
+            ++msecs;
+        times.insert(msecs);
+        // Copied, then removed: a version is never lost halfway, on any file system.
+        writeFileBytes(target + versionName(msecs, cause), readFileBytes(source + name));
+        QFile::remove(source + name);
+    }
+    const QStringList names = versionNames(target);
+    for (qsizetype i = 0; i + MaxVersions < names.size(); ++i)
+        QFile::remove(target + names.at(i));
+    // Without its path the old folder names no file, whatever is left in it.
+    QFile::remove(source + kPathFile);
+    sourceLock.unlock();
+    QDir().rmdir(source);
+}
+
+// --- end of the history following a moved file ---
 
 FileHistory &fileHistory()
 {

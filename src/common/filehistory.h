@@ -12,7 +12,7 @@
 #include <thread>
 
 // What replaced a kept version of a file.
-enum class VersionCause { Save, Wizard, Replace, CampaignView, ReplacedOutside, Reloaded };
+enum class VersionCause { Save, Wizard, Replace, CampaignView, ReplacedOutside, Reloaded, MissionDeleted, MissionRenamed };
 
 struct FileVersion
 {
@@ -73,6 +73,12 @@ public:
 
     // The file's path in the game folder, or empty when it lies outside it.
     static QString relativePath(const QString &gameFolder, const QString &filePath);
+
+    // --- The history follows a file that moved (a renamed mission folder) ---
+    // Moves the versions of the file at the relative path from (as relativePath gives it) to the
+    // file at to, once every version asked for so far is written. Versions the target already has
+    // stay; the oldest past MaxVersions go. Throws FileError; what was moved before stays moved.
+    void moveVersions(const QString &gameFolder, const QString &from, const QString &to);
 
 private:
     struct Request

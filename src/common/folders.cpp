@@ -1,11 +1,16 @@
 #include "common/folders.h"
 
+#include "common/fileerror.h"
+#include "common/textfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 
 #ifndef Q_OS_WIN
 #include <dirent.h>
@@ -64,6 +69,19 @@ bool isPlainName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
         && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
+void renameFolder(const QString &from, const QString &to)
+{
+    // The toolkit's rename tells no reason; the system's call does.
+#ifdef Q_OS_WIN
+    const int result = _wrename(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
+                                reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()));
+#else
+    const int result = std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
+#endif
+    if (result != 0)
+        throw FileError(from, systemReason(errno));
 }
 
 bool moveToTrash(const QString &path)

@@ -17,5 +17,9 @@ bool folderExists(const QString &path);
 // and without a path separator.
 bool isPlainName(const QString &name);
 
+// Gives a folder another name (or place on the same file system); throws FileError with
+// the system's reason when it cannot.
+void renameFolder(const QString &from, const QString &to);
+
 // Moves a file or folder to the system's trash; false when it cannot.
 bool moveToTrash(const QString &path);

@@ -3,8 +3,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+
+// The icons live in a static library: registered before the first question, whatever window exists.
+static void registerIcons()
+{
+    Q_INIT_RESOURCE(icons);
+}
 
 namespace {
 
@@ -18,8 +26,17 @@ Prompts::Answer askWithEscape(const QString &text, const QString &title, const Q
     QMessageBox box(QMessageBox::Question, title.isEmpty() ? kMessageTitle : title, text,
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Yes);
-    QAbstractButton *escape = laterText.isEmpty() ? box.addButton(QMessageBox::Cancel)
-                                                  : box.addButton(laterText, QMessageBox::RejectRole);
+    QAbstractButton *escape = nullptr;
+    if (laterText.isEmpty()) {
+        escape = box.addButton(QMessageBox::Cancel);
+    } else {
+        escape = box.addButton(laterText, QMessageBox::RejectRole);
+        // Tak and Nie carry the style's icons where it gives buttons any; Później one of ours beside them.
+        if (box.style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons, nullptr, &box)) {
+            registerIcons();
+            escape->setIcon(QIcon(QStringLiteral(":/icons/later.png")));
+        }
+    }
     box.setEscapeButton(escape);
     box.exec();
     QAbstractButton *clicked = box.clickedButton();

@@ -149,6 +149,21 @@ private slots:
         QCOMPARE(readFileBytes(missionPath("Branch", "M01")), wizardMission(2, 3));
     }
 
+    // A campaign without missions is no clean pass; its finding leads to no mission.
+    void campaignWithoutMissions()
+    {
+        QDir().mkpath(m_game + "Data/Campaigns/Empty/BriefingRoom");
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Empty");
+        CampaignView &view = checkNow(form);
+        QCOMPARE(listTexts(view.FindingsList), QStringList{CheckTexts::NoMissions});
+        QCOMPARE(view.StatusBar1->currentMessage(), QStringLiteral("Misje: 0, powiązania: 0, uwagi: 1"));
+        emit view.FindingsList->itemDoubleClicked(view.FindingsList->item(0));
+        QVERIFY(form.MissionDir.isEmpty());
+        QVERIFY(prompts.shown.isEmpty());
+    }
+
     // What a script prints is listed with its mission's findings; a script that takes down the
     // checker is a finding of its own mission and the rest are still checked.
     void printedTextAndBrokenCheckerAreShown()

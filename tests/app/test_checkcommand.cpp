@@ -107,6 +107,17 @@ const QList<Expected> warningFindings = {
     {"M00", 4, K::UnknownField, false, "unknown-field"},
 };
 
+// A finding of the whole campaign: it names no mission.
+const QList<Expected> noMissionsFindings = {
+    {"", 0, K::NoMissions, false, "no-missions"},
+};
+
+// Where a finding's line and JSON point: the mission's script, or the campaign's BriefingRoom.
+QString findingFile(const QString &campaignFolder, const Expected &expected)
+{
+    return campaignFolder + "BriefingRoom" + (expected.mission.isEmpty() ? "" : "/" + expected.mission + "/Mission.lua");
+}
+
 // The text the campaign view shows for the finding, from the same check run in this process.
 QString viewText(const CampaignReport &report, const Expected &expected)
 {
@@ -136,15 +147,21 @@ private:
 
     QString campaigns() const { return m_game + "Data/Campaigns/"; }
 
-    Run run(const QStringList &arguments, const QString &folder = QString(), const QString &game = QString())
+    // environment: "NAME=value" settings added to one without a display; input: the program's standard input.
+    Run run(const QStringList &arguments, const QString &folder = QString(), const QString &game = QString(),
+            const QStringList &environment = {}, const QByteArray &input = {})
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(name);
+        for (const QString &setting : environment)
+            env.insert(setting.section('=', 0, 0), setting.section('=', 1));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(folder.isEmpty() ? m_game : folder);
         process.start((game.isEmpty() ? m_game : game) + "grimwake-editor", arguments);
+        process.write(input);
+        process.closeWriteChannel();
         Run result;
         if (!process.waitForFinished(60000))
             return result;
@@ -160,7 +177,7 @@ private:
         const CampaignReport report = checkCampaign(campaigns() + campaign + "/BriefingRoom");
         QStringList lines;
         for (const Expected &expected : findings) {
-            lines << shown + "BriefingRoom/" + expected.mission + "/Mission.lua:"
+            lines << findingFile(shown, expected) + ":"
                     + (expected.line > 0 ? QString::number(expected.line) + ":" : QString()) + " "
                     + kindWord(expected.error) + ": " + viewText(report, expected);
         }
@@ -218,7 +235,7 @@ private slots:
         QTest::newRow("no findings") << "Czysta" << QList<Expected>() << 0;
         QTest::newRow("every kind of finding") << "Wszystko" << everyKindFindings << 2;
         QTest::newRow("warnings only") << "Ostrzezenia" << warningFindings << 1;
-        QTest::newRow("no missions") << "Pusta" << QList<Expected>() << 0;
+        QTest::newRow("no missions") << "Pusta" << noMissionsFindings << 1;
     }
 
     void findingLinesAndStatus()
@@ -276,6 +293,7 @@ private slots:
         QTest::newRow("every kind of finding") << "Wszystko" << everyKindFindings << 2;
         QTest::newRow("warnings only") << "Ostrzezenia" << warningFindings << 1;
         QTest::newRow("no findings") << "Czysta" << QList<Expected>() << 0;
+        QTest::newRow("no missions") << "Pusta" << noMissionsFindings << 1;
     }
 
     void json()
@@ -298,9 +316,9 @@ private slots:
         for (int i = 0; i < findings.size(); ++i) {
             const Expected &expected = findings[i];
             const QJsonObject finding = list[i].toObject();
-            QCOMPARE(finding.value("file").toString(),
-                     "Data/Campaigns/" + campaign + "/BriefingRoom/" + expected.mission + "/Mission.lua");
-            QCOMPARE(finding.value("mission").toString(), expected.mission);
+            QCOMPARE(finding.value("file").toString(), findingFile("Data/Campaigns/" + campaign + "/", expected));
+            QCOMPARE(finding.value("mission"),
+                     expected.mission.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(expected.mission));
             QCOMPARE(finding.value("line"), expected.line > 0 ? QJsonValue(expected.line) : QJsonValue(QJsonValue::Null));
             QCOMPARE(finding.value("kind").toString(), expected.error ? "error" : "warning");
             QCOMPARE(finding.value("code").toString(), expected.code);
@@ -380,6 +398,58 @@ private slots:
         } else {
             QVERIFY2(result.err.contains(message), qPrintable(result.err));
         }
+    }
+
+    // Without --check the window takes only the toolkit's options and --drive; anything else is
+    // refused before the window (or the display it needs) is asked for.
+    void windowRefusesWrongArguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        const QString unknown = CheckCommandTexts::UnknownOption;
+        const QString unexpected = CheckCommandTexts::UnexpectedArgument;
+        for (const bool display : {false, true}) {
+            const char *where = display ? "display" : "no display";
+            QTest::addRow("%s: misspelt check", where) << QStringList{"--chek", "Galezie"} << unknown.arg("--chek");
+            QTest::addRow("%s: unknown option", where) << QStringList{"--frobnicate"} << unknown.arg("--frobnicate");
+            QTest::addRow("%s: stray argument", where) << QStringList{"Galezie"} << unexpected.arg("Galezie");
+            QTest::addRow("%s: after the driver", where) << QStringList{"--drive", "-x"} << unknown.arg("-x");
+            QTest::addRow("%s: after a toolkit option", where)
+                << QStringList{"-platform", "offscreen", "Galezie"} << unexpected.arg("Galezie");
+            QTest::addRow("%s: toolkit option with a value it lacks", where)
+                << QStringList{"-reverse=1"} << unknown.arg("-reverse=1");
+        }
+    }
+
+    void windowRefusesWrongArguments()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const bool display = QString(QTest::currentDataTag()).startsWith("display");
+        const Run result = run(arguments, QString(), QString(), display ? QStringList{"QT_QPA_PLATFORM=offscreen"} : QStringList());
+        QCOMPARE(result.err, message + "\n" + CheckCommandTexts::Usage);
+        QCOMPARE(result.out, QString());
+        QCOMPARE(result.status, 3);
+    }
+
+    // The toolkit's own options reach it (here the platform, without which no window could open),
+    // in each of their forms, and the driver still takes commands.
+    void windowTakesToolkitOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("-platform") << QStringList{"-platform", "offscreen", "--drive"};
+        QTest::newRow("--platform") << QStringList{"--drive", "--platform", "offscreen"};
+        QTest::newRow("with a value after =") << QStringList{"-platform", "offscreen", "-style=fusion", "-reverse", "--drive"};
+        QTest::newRow("with a value after a space") << QStringList{"-style", "fusion", "-platform", "offscreen", "--drive"};
+    }
+
+    void windowTakesToolkitOptions()
+    {
+        QFETCH(QStringList, arguments);
+        const Run result = run(arguments, QString(), QString(), {}, "campaign Galezie\ntext\nquit\n");
+        QCOMPARE(result.status, 0);
+        QVERIFY2(result.out.contains("text 6c6f63616c20"), qPrintable(result.out));
+        QVERIFY2(result.out.endsWith("done\n"), qPrintable(result.out));
     }
 
     void checkerMissing()

@@ -1,8 +1,10 @@
 #include "app/apptexts.h"
+#include "app/historywindow.h"
 #include "app/mainwindow.h"
 #include "app/missiondialogs.h"
 #include "app/missionseditor.h"
 #include "campaigns/chooser.h"
+#include "common/filehistory.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
 #include "wizard/wizarddialog.h"
@@ -11,9 +13,61 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QtTest>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The rows of a history window: file (in the campaign's window), date, time, size, cause.
+QStringList historyRows(QDialog &dialog)
+{
+    auto &window = dynamic_cast<HistoryWindow &>(dialog);
+    QStringList rows;
+    for (int i = 0; i < window.ListView1->topLevelItemCount(); ++i) {
+        QStringList texts;
+        for (int c = 0; c < window.ListView1->columnCount(); ++c)
+            texts << window.ListView1->topLevelItem(i)->text(c);
+        rows << texts.join('|');
+    }
+    return rows;
+}
+
+QList<QByteArray> versionBytes(const QString &game, const QString &path)
+{
+    fileHistory().flush();
+    QList<QByteArray> all;
+    for (const FileVersion &version : fileHistory().versions(game, path))
+        all << FileHistory::read(version);
+    return all;
+}
+
+QList<VersionCause> versionCauses(const QString &game, const QString &path)
+{
+    fileHistory().flush();
+    QList<VersionCause> causes;
+    for (const FileVersion &version : fileHistory().versions(game, path))
+        causes << version.cause;
+    return causes;
+}
+
+// A script whose LoadMission sets these lines (each ends with the given line end).
+QByteArray linkingScript(const QList<QByteArray> &lines, const QByteArray &end)
+{
+    QByteArray script = "-- skok do misji \"BriefingRoom\\M02\" w komentarzu" + end + "function LoadMission(id)" + end
+        + "\tNewMission = {}" + end;
+    for (const QByteArray &line : lines)
+        script += line + end;
+    return script + "\tAIM_AddMission(NewMission)" + end + "end" + end;
+}
+
+} // namespace
 
 // Receives the URLs the program asks the desktop to open.
 class UrlCatcher : public QObject
@@ -299,6 +353,175 @@ private slots:
         QCOMPARE(caption, QString("Zmień nazwę katalogu"));
     }
 
+    void renameFailureSaysWhy_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("newName");
+        QTest::newRow("a file of the new name") << "file" << "M07";
+        QTest::newRow("a name too long") << "long" << "M" + QString(300, 'x');
+        QTest::newRow("a read-only BriefingRoom") << "read-only" << "M07";
+    }
+
+    // The system's reason is shown; nothing moved, and the list is read again all the same.
+    void renameFailureSaysWhy()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, newName);
+        QString reason = "część ścieżki nie jest katalogiem";
+        const bool root = geteuid() == 0;
+        const QByteArray room = QFile::encodeName(briefingRoom());
+        bool mounted = false;
+        const auto restore = qScopeGuard([&] {
+            if (mounted)
+                umount2(room.constData(), MNT_DETACH);
+            chmod(room.constData(), 0755);
+        });
+        if (fault == "file") {
+            writeRaw(briefingRoom() + "M07", "a file");
+        } else if (fault == "long") {
+            reason = "zbyt długa nazwa pliku";
+        } else if (root) {
+            // Root writes into any folder: the campaign lies on a file system mounted read-only.
+            if (mount("tmpfs", room.constData(), "tmpfs", 0, "size=64k") != 0)
+                QSKIP("running as root without the right to mount a file system");
+            mounted = true;
+            writeRaw(briefingRoom() + "M00/Mission.lua", "-- zero\r\n");
+            QVERIFY(QDir().mkpath(briefingRoom() + "M02"));
+            QCOMPARE(mount(nullptr, room.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+            reason = "system plików tylko do odczytu";
+        } else {
+            QCOMPARE(chmod(room.constData(), 0555), 0);
+            reason = "brak uprawnień";
+        }
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "C");
+        form.SelectMission(1);
+        prompts.dialogs.enqueue(renameTo(newName));
+        form.MenuItem2Click();
+        QCOMPARE(prompts.errors,
+                 QStringList{"Nie można zmienić nazwy katalogu \"" + QDir::toNativeSeparators(briefingRoom() + "M02")
+                             + "\": " + reason});
+        QVERIFY(prompts.shown.isEmpty());
+        QVERIFY(QFileInfo(briefingRoom() + "M02").isDir());
+        QCOMPARE(form.SelectedMission(), QString("M00"));
+        QVERIFY(entries(form.ListBox1).contains("M02"));
+    }
+
+    // The versions go with the script: the renamed mission's file history lists them after the
+    // ones its new name already had, and the campaign's history no longer counts them as left behind.
+    void renameCarriesTheHistory()
+    {
+        // A version left by a mission of the new name that is gone.
+        fileHistory().keep(m_game, briefingRoom() + "M09/Mission.lua", "-- nine, gone\r\n", "", VersionCause::Save);
+        fileHistory().flush();
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "C");
+        form.SelectMission(1);
+        form.ListBox1Click();
+        for (const char *edit : {"-- a\r\n", "-- b\r\n"}) {
+            form.SynEdit1->insertAt(edit, 0, 0);
+            form.ToolButton12Click();
+        }
+        const QList<QByteArray> kept{"-- a\r\n-- two\r\n", "-- two\r\n"};
+        QCOMPARE(versionBytes(m_game, briefingRoom() + "M02/Mission.lua"), kept);
+
+        form.SelectMission(1);
+        prompts.dialogs.enqueue(renameTo("M09"));
+        form.MenuItem2Click();
+        QVERIFY(prompts.errors.isEmpty());
+        QCOMPARE(entries(form.ListBox1), QStringList({"M00", "M05.old", "M09"}));
+        QVERIFY(versionBytes(m_game, briefingRoom() + "M02/Mission.lua").isEmpty());
+        QCOMPARE(versionBytes(m_game, briefingRoom() + "M09/Mission.lua"), kept + QList<QByteArray>{"-- nine, gone\r\n"});
+
+        form.SelectMission(2);
+        form.ListBox1Click();
+        QStringList fileRows, campaignRows;
+        QString title, emptyText;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            fileRows = historyRows(d);
+            title = d.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        form.MenuItem4Click();
+        QCOMPARE(title, QString("Historia pliku M09/Mission.lua"));
+        QCOMPARE(fileRows.size(), 3);
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            campaignRows = historyRows(d);
+            emptyText = static_cast<HistoryWindow &>(d).Label1->text();
+            return int(QDialog::Rejected);
+        });
+        form.MenuItem5Click();
+        QCOMPARE(campaignRows, QStringList());
+        QCOMPARE(emptyText, AppTexts::NoMissingFiles);
+    }
+
+    void renameRelinksOtherMissions_data()
+    {
+        QTest::addColumn<QString>("oldName");
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("rewritten");
+        const QString question = "Misje M00, M01 prowadzą do misji M02. Zmienić ich powiązania na M09?";
+        QTest::newRow("Tak") << "M02" << "M09" << true << question << true;
+        QTest::newRow("Nie") << "M02" << "M09" << false << question << false;
+        QTest::newRow("a new name no link reaches") << "M02" << "M9" << true << "" << false;
+        QTest::newRow("a new name without a number") << "M02" << "Extra" << true << "" << false;
+        QTest::newRow("an old name no link reached") << "M05.old" << "M07" << true << "" << false;
+    }
+
+    // Links that led to the old name are changed, line by line as the graph changes a link: the
+    // rest of each file keeps its bytes, its encoding and its line ends, and a version is kept.
+    void renameRelinksOtherMissions()
+    {
+        QFETCH(QString, oldName);
+        QFETCH(QString, newName);
+        QFETCH(bool, answer);
+        QFETCH(QString, question);
+        QFETCH(bool, rewritten);
+        const QByteArray m00 = linkingScript({"\tNewMission.Opis = \"Mi\xc5\x82y\"", "\tNewMission.NextMission = 2"}, "\r\n");
+        const QByteArray m01 = linkingScript({"\tNewMission.Opis = \"Mi\xb3y\"", "\tNewMission.NextMission = 5",
+                                              "\tNewMission.NextMission2 = 02 -- tu"},
+                                             "\n");
+        // Set inside a condition: one line cannot change it, so it stays and shows as a finding.
+        const QByteArray m03 = linkingScript({"\tif id then", "\t\tNewMission.NextMission = 2", "\tend"}, "\r\n");
+        writeRaw(briefingRoom() + "M00/Mission.lua", m00);
+        writeRaw(briefingRoom() + "M01/Mission.lua", m01);
+        writeRaw(briefingRoom() + "M03/Mission.lua", m03);
+        ScriptedPrompts prompts;
+        prompts.answers.enqueue(answer ? Prompts::Answer::Yes : Prompts::Answer::No);
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "C");
+        form.SelectMission(entries(form.ListBox1).indexOf(oldName));
+        prompts.dialogs.enqueue(renameTo(newName));
+        form.MenuItem2Click();
+        QVERIFY(QFileInfo(briefingRoom() + newName).isDir());
+        QCOMPARE(prompts.shown, question.isEmpty() ? QStringList() : QStringList{question});
+        QVERIFY(prompts.errors.isEmpty());
+
+        QByteArray newM00 = m00, newM01 = m01;
+        if (rewritten) {
+            newM00.replace("\tNewMission.NextMission = 2\r\n",
+                           "\tNewMission.NextMission = 9 -- skok do misji \"BriefingRoom\\M09\"\r\n");
+            newM01.replace("\tNewMission.NextMission2 = 02 -- tu\n",
+                           "\tNewMission.NextMission2 = 9 -- skok do misji \"BriefingRoom\\M09\"\n");
+        }
+        QCOMPARE(readFileBytes(briefingRoom() + "M00/Mission.lua"), newM00);
+        QCOMPARE(readFileBytes(briefingRoom() + "M01/Mission.lua"), newM01);
+        QCOMPARE(readFileBytes(briefingRoom() + "M03/Mission.lua"), m03);
+        QCOMPARE(versionBytes(m_game, briefingRoom() + "M00/Mission.lua"), rewritten ? QList<QByteArray>{m00} : QList<QByteArray>());
+        QCOMPARE(versionBytes(m_game, briefingRoom() + "M01/Mission.lua"), rewritten ? QList<QByteArray>{m01} : QList<QByteArray>());
+        if (rewritten)
+            QCOMPARE(versionCauses(m_game, briefingRoom() + "M01/Mission.lua"), QList<VersionCause>{VersionCause::MissionRenamed});
+        QVERIFY(versionBytes(m_game, briefingRoom() + "M03/Mission.lua").isEmpty());
+        // The editor shows the first mission as it is on disk now.
+        QCOMPARE(form.ListBox1->currentRow(), 0);
+        if (form.SelectedMission() == "M00")
+            QCOMPARE(form.SynEdit1->textBytes(), newM00);
+    }
+
     void missionsLuaEditor()
     {
         ScriptedPrompts prompts;
@@ -448,6 +671,44 @@ private slots:
         form.ToolButton8Click();
         QCOMPARE(prompts.shown.last(), AppTexts::DeleteRefused);
         QVERIFY(QFileInfo::exists(briefingRoom() + "M00"));
+    }
+
+    // The script's last bytes, saved or never, are in the campaign's history once the mission is
+    // gone, and come back from there into a new mission.
+    void deleteKeepsTheScriptInTheHistory()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "C");
+        form.SelectMission(1);
+        prompts.answers.enqueue(Prompts::Answer::Yes);
+        form.ToolButton8Click();
+        QVERIFY(!QFileInfo::exists(briefingRoom() + "M02"));
+        QCOMPARE(versionBytes(m_game, briefingRoom() + "M02/Mission.lua"), QList<QByteArray>{"-- two\r\n"});
+        QCOMPARE(versionCauses(m_game, briefingRoom() + "M02/Mission.lua"), QList<VersionCause>{VersionCause::MissionDeleted});
+
+        QStringList rows;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            rows = historyRows(d);
+            auto &window = static_cast<HistoryWindow &>(d);
+            prompts.dialogs.enqueue(addNumber(4));
+            window.ListView1->setCurrentItem(window.ListView1->topLevelItem(0));
+            window.BitBtn1->click();
+            return window.result();
+        });
+        form.MenuItem5Click();
+        QCOMPARE(rows.size(), 1);
+        QVERIFY2(rows.first().startsWith("M02/Mission.lua|") && rows.first().endsWith("|Usunięcie misji"),
+                 qPrintable(rows.first()));
+        QCOMPARE(readFileBytes(briefingRoom() + "M04/Mission.lua"), QByteArray("-- two\r\n"));
+
+        // A folder without a script keeps nothing.
+        form.SelectMission(entries(form.ListBox1).indexOf("M05.old"));
+        prompts.answers.enqueue(Prompts::Answer::Yes);
+        form.ToolButton8Click();
+        QVERIFY(!QFileInfo::exists(briefingRoom() + "M05.old"));
+        fileHistory().flush();
+        QCOMPARE(fileHistory().files(m_game, FileHistory::relativePath(m_game, briefingRoom())).size(), 1);
     }
 
     void exploresTheMissionFolder()

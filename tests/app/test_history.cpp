@@ -267,6 +267,57 @@ private slots:
         QVERIFY(versionsOf(mission("M01")).isEmpty());
     }
 
+    // Moved versions join the ones the target has, each at a time of its own, newest first; past
+    // the bound the oldest go, and the old path has no history left.
+    void movedVersionsJoinTheTarget_data()
+    {
+        QTest::addColumn<int>("moved");
+        QTest::addColumn<int>("there");
+        QTest::newRow("into a file without versions") << 3 << 0;
+        QTest::newRow("among the target's") << 3 << 2;
+        QTest::newRow("past the bound") << 45 << 10;
+    }
+
+    void movedVersionsJoinTheTarget()
+    {
+        QFETCH(int, moved);
+        QFETCH(int, there);
+        QTemporaryDir folder;
+        FileHistory history(folder.path() + "/history/");
+        const QString from = mission("M02");
+        const QString to = mission("M09");
+        QSet<QByteArray> all;
+        for (int i = 0; i < std::max(moved, there); ++i) {
+            const QByteArray a = "from " + QByteArray::number(i);
+            const QByteArray b = "to " + QByteArray::number(i);
+            if (i < moved && history.keep(m_game, from, a, "new", VersionCause::Save) == FileHistory::Keeping::Queued)
+                all << a;
+            if (i < there && history.keep(m_game, to, b, "new", VersionCause::Wizard) == FileHistory::Keeping::Queued)
+                all << b;
+        }
+        const QString relativeFrom = FileHistory::relativePath(m_game, from);
+        const QString relativeTo = FileHistory::relativePath(m_game, to);
+        history.moveVersions(m_game, relativeFrom, relativeTo);
+
+        QVERIFY(history.versions(m_game, from).isEmpty());
+        const QList<FileVersion> versions = history.versions(m_game, to);
+        QCOMPARE(versions.size(), std::min(moved + there, int(FileHistory::MaxVersions)));
+        for (qsizetype i = 1; i < versions.size(); ++i)
+            QVERIFY(versions[i - 1].time > versions[i].time);
+        const QList<QByteArray> kept = bytesOf(versions);
+        QVERIFY(all.contains(QSet<QByteArray>(kept.cbegin(), kept.cend())));
+        QVERIFY(kept.contains("from " + QByteArray::number(moved - 1)));
+        if (there > 0)
+            QVERIFY(kept.contains("to " + QByteArray::number(there - 1)));
+        // Each version keeps what replaced it.
+        for (const FileVersion &version : versions)
+            QCOMPARE(version.cause, FileHistory::read(version).startsWith("to") ? VersionCause::Wizard : VersionCause::Save);
+        QStringList files;
+        for (const HistoryFile &file : history.files(m_game, QString()))
+            files << file.relativePath;
+        QCOMPARE(files, QStringList{relativeTo});
+    }
+
     // Two copies of the program adding to one file's history at once lose none of each other's versions.
     void twoCopiesShareTheHistory()
     {

@@ -436,7 +436,11 @@ private slots:
         ScriptedPrompts prompts;
         prompts.answers.enqueue(restore ? Prompts::Answer::Yes : Prompts::Answer::No);
         TForm1 form(m_game);
+        int askedBeforeChooserClosed = -1;
+        connect(form.Form2, &QDialog::finished, &form, [&] { askedBeforeChooserClosed = int(prompts.shown.size()); });
         openCampaign(form, prompts, "Alpha");
+        // The question comes over the main window, once the chooser has closed.
+        QCOMPARE(askedBeforeChooserClosed, 0);
         QString question = "Znaleziono niezapisane zmiany pliku Mission.lua misji M00 w kampanii Alpha z 7.03.2026 14:05:09. Przywrócić je?";
         if (changeDisk)
             question += "\n\nUwaga: plik Mission.lua na dysku został zmieniony od chwili rozpoczęcia tych zmian.";

@@ -15,7 +15,10 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMenu>
+#include <QProxyStyle>
+#include <QScopeGuard>
 #include <QStatusBar>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -213,6 +216,61 @@ private slots:
         QCOMPARE(buttons, QStringList({"&Nie", "&Tak", later ? "Później" : "Anuluj"}));
     }
 
+    // Później looks like Tak and Nie beside it: an icon of its own where the style gives the
+    // buttons icons (as desktops do), none where it gives them none.
+    void laterButtonHasAnIconLikeItsNeighbours_data()
+    {
+        QTest::addColumn<bool>("styleIcons");
+        QTest::newRow("style with button icons") << true;
+        QTest::newRow("style without") << false;
+    }
+
+    void laterButtonHasAnIconLikeItsNeighbours()
+    {
+        QFETCH(bool, styleIcons);
+        class ButtonIconsStyle : public QProxyStyle
+        {
+        public:
+            explicit ButtonIconsStyle(bool icons) : QProxyStyle(QStyleFactory::create("fusion")), m_icons(icons) {}
+            int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                          QStyleHintReturn *returned) const override
+            {
+                if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+                    return m_icons;
+                return QProxyStyle::styleHint(hint, option, widget, returned);
+            }
+
+        private:
+            bool m_icons;
+        };
+        const QString styleName = QApplication::style()->name();
+        QApplication::setStyle(new ButtonIconsStyle(styleIcons));
+        const auto restore = qScopeGuard([styleName] { QApplication::setStyle(styleName); });
+        QVERIFY(installPolishToolkitTexts(*qApp));
+        setPrompts(nullptr);
+        QMap<QString, QIcon> icons;
+        QTimer driver;
+        driver.setInterval(10);
+        connect(&driver, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            driver.stop();
+            for (QAbstractButton *button : box->buttons())
+                icons.insert(button->text(), button->icon());
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        driver.start();
+        QCOMPARE(prompts().askYesNoLater("Pytanie?", promptTitle("M03")), Prompts::Answer::Cancel);
+        QCOMPARE(icons.keys(), QStringList({"&Nie", "&Tak", "Później"}));
+        for (const QString &button : icons.keys())
+            QVERIFY2(icons.value(button).isNull() != styleIcons, qPrintable(button));
+        if (styleIcons) {
+            QCOMPARE(icons.value("Później").availableSizes(), QList<QSize>{QSize(16, 16)});
+            QVERIFY(icons.value("Później").cacheKey() != icons.value("&Nie").cacheKey());
+        }
+    }
+
     void statusBarShowsHints()
     {
         ScriptedPrompts prompts;
@@ -289,6 +347,28 @@ private slots:
             QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
         QVERIFY(!form.SynEdit1->modifiedFlag());
         QVERIFY(form.ToolButton6->isEnabled());
+    }
+
+    // Nothing of the previous campaign's mission outlives it, not even until the next timer tick:
+    // a change to its script on disk no longer comes into the editor of the new campaign.
+    void campaignWithoutMissionsDropsThePreviousMission()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+        QCOMPARE(form.MissionDir, campaign("Alpha") + "/BriefingRoom/M00/");
+        openCampaign(form, prompts, "Empty");
+        QCOMPARE(form.CampaignDir, campaign("Empty"));
+        QVERIFY(form.MissionDir.isEmpty());
+        writeRaw(mission("Alpha", "M00"), "-- changed by another program\r\n");
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&form, &activate);
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray());
+        QVERIFY(form.statusBar()->currentMessage().isEmpty());
+        // "Historia pliku" has no file to show.
+        form.MenuItem4Click();
+        QVERIFY(prompts.dialogs.isEmpty());
+        QVERIFY(prompts.shown.isEmpty());
     }
 
     void chooserListsCampaignsAndFollowsSelection()

@@ -293,6 +293,25 @@ private slots:
         QVERIFY(checkCampaign(folder).findings.isEmpty());
     }
 
+    // Files and hidden folders are no missions: such a campaign has one finding of its own.
+    void noMissionsIsAFinding()
+    {
+        const QString folder = briefingRoom({});
+        writeRaw(folder + "/Missions.lua", "-- missions\r\n");
+        QDir().mkpath(folder + "/.hidden");
+        const CampaignReport report = checkCampaign(folder);
+        QCOMPARE(report.missions.size(), 0);
+        QCOMPARE(report.findings.size(), 1);
+        QCOMPARE(report.findings.first().kind, CampaignFinding::Kind::NoMissions);
+        QCOMPARE(report.findings.first().mission, QString());
+        QCOMPARE(report.findings.first().line, 0);
+        QCOMPARE(report.findings.first().text, QStringLiteral("Kampania nie ma żadnej misji"));
+        QVERIFY(missionGraph(report).nodes.isEmpty());
+
+        QDir().mkpath(folder + "/M00");
+        QCOMPARE(findingTexts(checkCampaign(folder)), QStringList{QStringLiteral("M00:0: Brak pliku Mission.lua")});
+    }
+
     // Without M00 the lowest number starts the campaign; a link names its folder in any case.
     void firstMissionAndFolderCase()
     {
