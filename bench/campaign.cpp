@@ -2,6 +2,7 @@
 #include "benchcommon.h"
 
 #include "app/campaignsearchpanel.h"
+#include "app/missiongraphscene.h"
 #include "app/missiongraphview.h"
 #include "campaigns/campaigncheck.h"
 #include "campaigns/dotlayout.h"
@@ -114,7 +115,7 @@ void bareDraw(QGraphicsView &view, const MissionGraph &graph)
         scene->addRect(box);
         scene->addSimpleText(node.label.value(0))->setPos(box.topLeft());
         scene->addSimpleText(node.label.value(1))->setPos(box.center());
-        if (node.marked) {
+        if (node.mark != MissionGraph::Node::Mark::None) {
             scene->addEllipse(QRectF(box.right() - 9, box.top() - 9, 18, 18));
             scene->addSimpleText(QStringLiteral("!"))->setPos(box.topRight());
         }
@@ -290,7 +291,7 @@ void campaignRows(BenchContext &context)
             if (n % 7 == 3)
                 link(n, n, 3);
         }
-        MissionGraphView::sizeNodes(graph);
+        MissionGraphScene::sizeNodes(graph);
         bool laidOut = true;
         row("lay out 255 missions",
             inTurns(5, [] {}, [&] { laidOut = layOutMissionGraph(graph) == LayoutOutcome::Graphviz && laidOut; },

@@ -82,13 +82,13 @@ inline const QString RenameFolder = QStringLiteral("Zmień nazwę");
 inline const QString CampaignViewCaption = QStringLiteral("Sprawdzenie kampanii %1");
 inline const QString Checking = QStringLiteral("Sprawdzanie skryptów kampanii...");
 inline const QString CheckSummary = QStringLiteral("Misje: %1, powiązania: %2, uwagi: %3");
-// After the check's summary when Graphviz did not lay the graph out.
-inline const QString LayoutStopped = QStringLiteral("%1; układanie zatrzymane: misje w rzędach według odległości od %2");
-inline const QString LayoutTimedOut = QStringLiteral("%1; Graphviz nie ułożył grafu w %2 s: misje w rzędach według odległości od %3");
-inline const QString LayoutFailed = QStringLiteral("%1; Graphviz nie zadziałał: misje w rzędach według odległości od %2");
+// The check's summary, then why Graphviz did not lay the graph out (the layout's note).
+inline const QString SummaryWithNote = QStringLiteral("%1; %2");
 inline const QString NoFindings = QStringLiteral("Nie znaleziono błędów.");
-// %1: the mission, %2: the finding.
-inline const QString FindingEntry = QStringLiteral("%1: %2");
+// %1: the mission, %2: the kind (błąd, ostrzeżenie), %3: the finding.
+inline const QString FindingEntry = QStringLiteral("%1: %2: %3");
+// A finding of the whole campaign. %1: the kind, %2: the finding.
+inline const QString CampaignFindingEntry = QStringLiteral("%1: %2");
 // %1: the mission, %2: what its script printed (the tooltip holds all of it).
 inline const QString OutputEntry = QStringLiteral("%1: print: %2");
 // Editing links in the graph: the menu of a drop, the menu of an arrow, and why an edit is refused.
@@ -98,6 +98,17 @@ inline const QString LinkButtonA = QStringLiteral("Przycisk A");
 inline const QString LinkButtonB = QStringLiteral("Przycisk B");
 inline const QString LinkSpecial = QStringLiteral("Misja specjalna");
 inline const QString RemoveLink = QStringLiteral("Usuń powiązanie");
+// The menu of a mission's node. %1: the field, %2: the mission it leads to.
+inline const QString OpenMission = QStringLiteral("Otwórz misję");
+inline const QString LinkTo = QStringLiteral("Powiąż z…");
+inline const QString RemoveLinkTo = QStringLiteral("Usuń powiązanie %1 → %2");
+// The line over the graph, and what it says while a link is being made from %1.
+inline const QString GraphHint = QStringLiteral(
+    "Przeciągnij od jednej misji do drugiej, aby je powiązać. Prawy przycisk na misji lub strzałce: więcej poleceń.");
+inline const QString LinkingHint = QStringLiteral("Kliknij misję, do której ma prowadzić %1 (Esc: anuluj).");
+// Taking back a link edit. %1: the mission, %2: the reason.
+inline const QString UndoRefused = QStringLiteral("Nie można cofnąć zmiany powiązania misji %1: %2.");
+inline const QString UndoChangedSince = QStringLiteral("plik Mission.lua zmienił się od tej zmiany");
 // %1: the mission, %2: the reason.
 inline const QString LinkRefused = QStringLiteral(
     "Nie można zmienić powiązań misji %1 w grafie: %2.\n\nOtworzyć misję %1 w Kreatorze?");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "campaigns/checktexts.h"
+
 #include <QString>
 
 // The fixed texts of the campaign check run from the command line.
@@ -20,9 +22,9 @@ inline const QString Usage = QStringLiteral(
     "Kod wyjścia: 0 - brak uwag, 1 - tylko ostrzeżenia, 2 - co najmniej jeden błąd,\n"
     "3 - nie można odczytać kampanii, błędne argumenty albo nie można uruchomić sprawdzania skryptów.\n");
 
-// The kinds of a finding in a text line.
-inline const QString Error = QStringLiteral("błąd");
-inline const QString Warning = QStringLiteral("ostrzeżenie");
+// The kinds of a finding in a text line, the words the campaign view's list shows too.
+inline const QString &Error = CheckTexts::ErrorKind;
+inline const QString &Warning = CheckTexts::WarningKind;
 
 // Wrong arguments; each is followed by SeeHelp. %1: the argument.
 inline const QString UnknownOption = QStringLiteral("Nieznana opcja: %1");

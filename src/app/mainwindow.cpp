@@ -580,6 +580,7 @@ void TForm1::OpenCampaign(const QString &name)
     m_loadedFile.forget();
     m_toldChangedOnDisk = false;
     CampaignDir = m_gameFolder + CampaignsRoot + name;
+    emit campaignOpened();
     createFolderPath(CampaignDir + GamePaths::BriefingRoom);
     FillFolderList(CampaignDir + GamePaths::BriefingRoom, ListBox1);
     SetCampaignControlsEnabled(true);

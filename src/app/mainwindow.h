@@ -122,6 +122,10 @@ public:
     void ToolButton17Click();
     void Timer1Timer();
 
+signals:
+    // A campaign was opened (CampaignDir is set), before its first mission is loaded.
+    void campaignOpened();
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -21,7 +21,8 @@ struct MissionGraph
         QString name;
         int type = 0;          // NewMission.Typ, 0 when not known
         bool exists = true;    // false: a folder that a link names and that is missing
-        bool marked = false;   // the mission has findings
+        enum class Mark { None, Warning, Error };
+        Mark mark = Mark::None; // the gravest of the mission's findings
         bool reachable = true; // some path from the first mission leads here
         bool first = false;
         QStringList label;     // the lines written in the node
@@ -57,18 +58,35 @@ enum class LayoutOutcome {
     Stopped,  // *stop became true: our own layout instead
     TimedOut, // past the deadline: our own layout instead
     Failed,   // the layout process could not run or broke: our own layout instead
+    TooLarge, // more than MaxGraphvizItems: our own layout at once
 };
 
 constexpr int DefaultLayoutDeadlineMs = 10000;
 
+// The most nodes and arrows given to Graphviz. Its time and memory grow with the cube of the
+// graph's size even with its iterations limited: 255 missions of three links each take about a
+// second and 100 MB, 500 take ten seconds and 400 MB.
+constexpr int MaxGraphvizItems = 1100;
+
 // Places nodes and arrows with Graphviz's dot layout, top to bottom, in the
 // layout process, which is killed after deadlineMs or when *stop becomes true;
-// then the graph gets our own layout (rankMissionGraph). The node sizes must be
-// set. Blocks: call it from a worker, never the user-interface thread.
+// then the graph gets our own layout (rankMissionGraph), as does a graph of more
+// than MaxGraphvizItems at once. The node sizes must be set. Blocks: call it from
+// a worker, never the user-interface thread.
 LayoutOutcome layOutMissionGraph(MissionGraph &graph, int deadlineMs = DefaultLayoutDeadlineMs,
                                  const std::atomic_bool *stop = nullptr);
 
+// Why the graph got our own layout, as the window's status line and the command line say it;
+// empty when Graphviz laid it out.
+QString layoutNote(LayoutOutcome outcome, const MissionGraph &graph, int deadlineMs = DefaultLayoutDeadlineMs);
+
 // Our own layout, quick whatever the links: the missions in rows by their
 // distance through links from the first mission, those no link reaches in rows
-// after them, the arrows straight.
+// after them, the arrows straight. A long row wraps, so a large graph stays
+// about as high as it is wide.
 void rankMissionGraph(MissionGraph &graph);
+
+// Gives a graph the layout of an earlier one of the same campaign: each node stands where the node
+// of its name stood, each arrow that links the same missions the same way keeps its path, and the
+// others go straight. Nodes the earlier graph lacks get a row under it.
+void keepLayout(MissionGraph &graph, const MissionGraph &earlier);

@@ -1,6 +1,7 @@
 #include "app/apptexts.h"
 #include "app/campaignview.h"
 #include "app/mainwindow.h"
+#include "app/missiongraphscene.h"
 #include "campaigns/checktexts.h"
 #include "campaigns/missiongraph.h"
 #include "common/fileerror.h"
@@ -14,6 +15,7 @@
 #include "testhelpers.h"
 
 #include <QFileDialog>
+#include <QGraphicsItem>
 #include <QImage>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -21,7 +23,6 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
-#include <QGraphicsSimpleTextItem>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -139,9 +140,9 @@ private slots:
         QVERIFY(view.isWindow());
         QCOMPARE(view.windowTitle(), QStringLiteral("Sprawdzenie kampanii Branch"));
         QCOMPARE(listTexts(view.FindingsList),
-                 (QStringList{QStringLiteral("M01: Błąd składni w wierszu 1: nieoczekiwany symbol w pobliżu '='"),
-                              QStringLiteral("M02: NextMission2 = 7: nie ma katalogu misji M07"),
-                              QStringLiteral("M05: Żadna ścieżka od misji M00 nie prowadzi do tej misji")}));
+                 (QStringList{QStringLiteral("M01: błąd: Błąd składni w wierszu 1: nieoczekiwany symbol w pobliżu '='"),
+                              QStringLiteral("M02: błąd: NextMission2 = 7: nie ma katalogu misji M07"),
+                              QStringLiteral("M05: ostrzeżenie: Żadna ścieżka od misji M00 nie prowadzi do tej misji")}));
         QCOMPARE(view.GraphView->graph().nodes.size(), 6);
         QCOMPARE(view.StatusBar1->currentMessage(), QStringLiteral("Misje: 5, powiązania: 5, uwagi: 3"));
         QVERIFY(prompts.shown.isEmpty());
@@ -157,7 +158,7 @@ private slots:
         TForm1 form(m_game);
         openCampaign(form, prompts, "Empty");
         CampaignView &view = checkNow(form);
-        QCOMPARE(listTexts(view.FindingsList), QStringList{CheckTexts::NoMissions});
+        QCOMPARE(listTexts(view.FindingsList), QStringList{"ostrzeżenie: " + CheckTexts::NoMissions});
         QCOMPARE(view.StatusBar1->currentMessage(), QStringLiteral("Misje: 0, powiązania: 0, uwagi: 1"));
         emit view.FindingsList->itemDoubleClicked(view.FindingsList->item(0));
         QVERIFY(form.MissionDir.isEmpty());
@@ -178,7 +179,7 @@ private slots:
         QCOMPARE(texts.size(), 4);
         QCOMPARE(texts[0], QStringLiteral("M01: print: Witaj\t1"));
         QCOMPARE(view.FindingsList->item(0)->toolTip(), QStringLiteral("Witaj\t1\ndrugi wiersz"));
-        QVERIFY2(texts[2].startsWith(QStringLiteral("M03: Błąd wykonania w wierszu 1: zły argument nr 1")), qPrintable(texts[2]));
+        QVERIFY2(texts[2].startsWith(QStringLiteral("M03: błąd: Błąd wykonania w wierszu 1: zły argument nr 1")), qPrintable(texts[2]));
         QVERIFY(prompts.errors.isEmpty());
     }
 
@@ -207,7 +208,7 @@ private slots:
         TForm1 form(m_game);
         openCampaign(form, prompts, "Branch");
         CampaignView &view = checkNow(form);
-        const int row = listTexts(view.FindingsList).indexOf(QRegularExpression("^M02: NextMission2.*"));
+        const int row = listTexts(view.FindingsList).indexOf(QRegularExpression("^M02: błąd: NextMission2.*"));
         QVERIFY(row >= 0);
         form.SynEdit1->insert("-- edit\r\n");
         prompts.answers.enqueue(Prompts::Answer::No);
@@ -255,11 +256,11 @@ private slots:
         QTest::addColumn<int>("deadline");
         QTest::addColumn<bool>("stop");
         QTest::addColumn<QString>("status");
-        const QString summary = QStringLiteral("Misje: 5, powiązania: 6, uwagi: 2");
-        QTest::newRow("stopped") << "silent" << 600000 << true << AppTexts::LayoutStopped.arg(summary, "M00");
-        QTest::newRow("deadline") << "silent" << 300 << false << AppTexts::LayoutTimedOut.arg(summary).arg(0.3).arg("M00");
-        QTest::newRow("missing") << "missing" << 600000 << false << AppTexts::LayoutFailed.arg(summary, "M00");
-        QTest::newRow("broken") << "broken" << 600000 << false << AppTexts::LayoutFailed.arg(summary, "M00");
+        const QString summary = QStringLiteral("Misje: 5, powiązania: 6, uwagi: 2; ");
+        QTest::newRow("stopped") << "silent" << 600000 << true << summary + CheckTexts::LayoutStopped.arg("M00");
+        QTest::newRow("deadline") << "silent" << 300 << false << summary + CheckTexts::LayoutTimedOut.arg(0.3).arg("M00");
+        QTest::newRow("missing") << "missing" << 600000 << false << summary + CheckTexts::LayoutFailed.arg("M00");
+        QTest::newRow("broken") << "broken" << 600000 << false << summary + CheckTexts::LayoutFailed.arg("M00");
     }
 
     void layoutFallback()
@@ -498,8 +499,9 @@ private slots:
         for (const QString &name : names)
             QVERIFY2(texts.contains(name), qPrintable(name + " in " + texts.join(" | ")));
         QVERIFY(texts.contains("M00"));
-        // Each unreachable mission has a finding, so each carries the mark.
-        QCOMPARE(texts.count("!"), names.size());
+        // Being out of reach is a warning: each such mission carries its mark, none an error's.
+        QCOMPARE(texts.count("?"), names.size());
+        QCOMPARE(texts.count("!"), 0);
     }
 
     void exportsStartInThePicturesFolderThenTheLastOne()
@@ -565,11 +567,9 @@ private slots:
         MissionGraphView &graph = *view->GraphView;
         QCOMPARE(graph.selectedMission(), shown);
         int texts = 0;
-        for (QGraphicsItem *item : graph.scene()->items()) {
-            if (auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(item)) {
-                QVERIFY2(QFontInfo(text->font()).pixelSize() * graph.zoom() >= 9 - 1e-9, qPrintable(text->text()));
-                ++texts;
-            }
+        for (const GraphText &text : graph.graphScene()->texts()) {
+            QVERIFY2(text.font.pixelSize() * graph.zoom() >= 9 - 1e-9, qPrintable(text.text));
+            ++texts;
         }
         QVERIFY(texts > 255);
         const QPoint middle = graph.viewport()->rect().center();

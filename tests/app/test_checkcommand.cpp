@@ -4,6 +4,8 @@
 #include "app/checkcommandtexts.h"
 #include "campaigns/campaigncheck.h"
 #include "campaigns/checktexts.h"
+#include "campaigns/missiongraph.h"
+#include "common/textfile.h"
 #include "testhelpers.h"
 
 #include <QImage>
@@ -128,6 +130,8 @@ QString viewText(const CampaignReport &report, const Expected &expected)
     return "no such finding in the view";
 }
 
+constexpr int kLargeMissions = 400;
+
 QString kindWord(bool error)
 {
     return error ? CheckCommandTexts::Error : CheckCommandTexts::Warning;
@@ -212,7 +216,8 @@ private slots:
         m_game = QFileInfo(m_dir.path()).canonicalFilePath() + "/gra/";
         QDir().mkpath(m_game);
         for (const auto &[from, name] : {std::pair(QStringLiteral(GRIMWAKE_EDITOR), QStringLiteral("grimwake-editor")),
-                                         std::pair(QStringLiteral(GRIMWAKE_CHECKER), QStringLiteral("grimwake-checker"))}) {
+                                         std::pair(QStringLiteral(GRIMWAKE_CHECKER), QStringLiteral("grimwake-checker")),
+                                         std::pair(QStringLiteral(GRIMWAKE_LAYOUT), QStringLiteral("grimwake-layout"))}) {
             QVERIFY(QFile::copy(from, m_game + name));
             QFile(m_game + name).setPermissions(QFile(m_game + name).permissions() | QFileDevice::ExeOwner);
         }
@@ -223,6 +228,17 @@ private slots:
         writeCampaign("Czysta", {{"M00", mission("")}});
         QDir().mkpath(campaigns() + "Pusta/BriefingRoom");
         QDir().mkpath(campaigns() + "BezOdprawy");
+        // More missions and links than Graphviz is given: each mission leads to three far away.
+        QList<QPair<QString, QByteArray>> large;
+        for (int n = 0; n < kLargeMissions; ++n) {
+            QByteArray links;
+            for (int which = 1; which <= 3; ++which) {
+                links += "\tNewMission.NextMission" + (which > 1 ? QByteArray::number(which) : QByteArray()) + " = "
+                       + QByteArray::number((n * 7 + which * 131) % kLargeMissions) + "\n";
+            }
+            large.append({QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0')), mission(links)});
+        }
+        writeCampaign("Wielka", large);
     }
 
     void findingLinesAndStatus_data()
@@ -358,6 +374,47 @@ private slots:
             }
             QVERIFY(drawn > 1000);
         }
+    }
+
+    // When Graphviz does not lay the graph out, the picture shows the missions in rows and the
+    // command says why on standard error, in the words of the campaign view's status line.
+    void graphFallbackSaysWhy_data()
+    {
+        QTest::addColumn<QString>("campaign");
+        QTest::addColumn<QString>("layout"); // the layout program beside the editor: ours, none, or one killed at once
+        QTest::addColumn<QString>("note");
+        const int items = kLargeMissions + 3 * kLargeMissions;
+        QTest::newRow("too large") << "Wielka" << "ours"
+                                   << CheckTexts::LayoutTooLarge.arg(items).arg(MaxGraphvizItems).arg("M00");
+        QTest::newRow("no layout program") << "Galezie" << "none" << CheckTexts::LayoutFailed.arg("M00");
+        QTest::newRow("layout killed") << "Galezie" << "killed" << CheckTexts::LayoutFailed.arg("M00");
+    }
+
+    void graphFallbackSaysWhy()
+    {
+        QFETCH(QString, campaign);
+        QFETCH(QString, layout);
+        QFETCH(QString, note);
+        QString game;
+        if (layout != "ours") {
+            game = m_dir.filePath("uklad-" + layout + "/");
+            QDir().mkpath(game);
+            for (const char *program : {"grimwake-editor", "grimwake-checker"}) {
+                QFile::copy(m_game + program, game + program);
+                QFile(game + program).setPermissions(QFile(m_game + program).permissions());
+            }
+            if (layout == "killed") {
+                writeRaw(game + "grimwake-layout", "#!/bin/sh\nkill -KILL $$\n");
+                QFile(game + "grimwake-layout").setPermissions(QFile(m_game + "grimwake-editor").permissions());
+            }
+            copyTree(campaigns() + campaign, game + "Data/Campaigns/" + campaign);
+        }
+        const QString path = m_dir.filePath("rzedy-" + layout + ".svg");
+        const Run result = run({"--check", campaign, "--graph=" + path}, game, game);
+        QCOMPARE(result.err, note + "\n");
+        const QByteArray svg = readFileBytes(path);
+        QVERIFY(svg.startsWith("<?xml"));
+        QVERIFY(svg.contains(campaign == "Wielka" ? ">M399<" : ">M07<"));
     }
 
     void cannotRun_data()

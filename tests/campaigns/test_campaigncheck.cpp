@@ -334,7 +334,10 @@ private slots:
         QCOMPARE(graph.nodes.size(), 6);
         QCOMPARE(graph.nodes.last().name, QStringLiteral("M07"));
         QVERIFY(!graph.nodes.last().exists);
-        QVERIFY(graph.nodes[2].marked);
+        // A broken link is an error of M02; being out of reach is only a warning of M05.
+        QCOMPARE(graph.nodes[2].mark, MissionGraph::Node::Mark::Error);
+        QCOMPARE(graph.nodes[4].mark, MissionGraph::Node::Mark::Warning);
+        QCOMPARE(graph.nodes[0].mark, MissionGraph::Node::Mark::None);
         QVERIFY(!graph.nodes[4].reachable);
         QVERIFY(graph.nodes[0].first);
         QCOMPARE(graph.nodes[2].type, 10);
