@@ -17,6 +17,9 @@
 #include <QFileDialog>
 #include <QGraphicsItem>
 #include <QImage>
+#include <QMenu>
+#include <QPointer>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -25,6 +28,8 @@
 #include <QToolButton>
 #include <QXmlStreamReader>
 #include <QtTest>
+
+#include <signal.h>
 
 namespace {
 
@@ -74,6 +79,66 @@ CampaignView &checkNow(TForm1 &form)
     return *view;
 }
 
+int nodeIndex(const MissionGraph &graph, const QString &name)
+{
+    for (int i = 0; i < graph.nodes.size(); ++i) {
+        if (graph.nodes[i].name == name)
+            return i;
+    }
+    return -1;
+}
+
+// Where a mission's box is in the view's viewport.
+QPoint nodePoint(MissionGraphView &view, const QString &name)
+{
+    view.showMission(name);
+    return view.mapFromScene(view.graph().nodes.value(nodeIndex(view.graph(), name)).center);
+}
+
+QList<QPointF> centers(const MissionGraph &graph)
+{
+    QList<QPointF> points;
+    for (const MissionGraph::Node &node : graph.nodes)
+        points << node.center;
+    return points;
+}
+
+// The colour drawn at a point of the scene, rendered four times enlarged so a frame is solid.
+QColor sceneColor(QGraphicsScene &scene, const QPointF &at)
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(image.rect()), QRectF(at - QPointF(5, 5), QSizeF(10, 10)));
+    painter.end();
+    return image.pixelColor(20, 20);
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+}
+
+// A script that writes the id of the process it becomes, then runs the real layout program.
+QString recordingLayout(const QString &folder)
+{
+    const QString path = folder + "/recording-layout";
+    writeRaw(path, "#!/bin/sh\necho $$ > '" + QFile::encodeName(folder) + "/layout.pid'\nexec '"
+                       + QFile::encodeName(layoutProgram()) + "'\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// The processor time a process has used, in clock ticks; -1 once it is gone.
+long cpuTicks(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = stat.readAll().split(')').value(1).trimmed().split(' ');
+    return fields.value(11).toLong() + fields.value(12).toLong();
+}
+
 } // namespace
 
 class TestCampaignView : public QObject
@@ -92,7 +157,9 @@ private:
 private slots:
     void init()
     {
-        m_game = m_dir.path() + "/game" + QString::number(QDateTime::currentMSecsSinceEpoch()) + "/";
+        // A folder of its own for each test: two tests may start within the same millisecond.
+        static int tests = 0;
+        m_game = m_dir.path() + "/game" + QString::number(++tests) + "/";
         writeRaw(missionPath("Branch", "M00"), wizardMission(1, 1, 2));
         writeRaw(missionPath("Branch", "M01"), wizardMission(2, 3));
         writeRaw(missionPath("Branch", "M02"), wizardMission(10, 3, 7));
@@ -667,6 +734,376 @@ private slots:
         while (view.GraphView->zoom() < 1)
             view.ActionZoomIn->trigger();
         QVERIFY(view.GraphView->zoom() > fitted);
+    }
+
+    // An error's mission keeps its red frame and "!", one with warnings only gets an amber frame
+    // and "?"; each finding in the list wears the same badge and says its kind.
+    void errorsAndWarningsLookApart()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        MissionGraphScene &scene = *view.GraphView->graphScene();
+        const MissionGraph &graph = scene.graph();
+        using Mark = MissionGraph::Node::Mark;
+        QCOMPARE(graph.nodes[nodeIndex(graph, "M02")].mark, Mark::Error);
+        QCOMPARE(graph.nodes[nodeIndex(graph, "M05")].mark, Mark::Warning);
+        QStringList marks;
+        for (const GraphText &text : scene.texts()) {
+            if (text.text == "!" || text.text == "?")
+                marks << text.text;
+        }
+        QCOMPARE(marks, (QStringList{"!", "?"}));
+        for (const auto &[mission, frame] : {std::pair("M02", QColor(192, 0, 0)), std::pair("M05", QColor(214, 140, 0))}) {
+            const MissionGraph::Node &node = graph.nodes[nodeIndex(graph, mission)];
+            const QPointF top(node.center.x() - node.size.width() / 4, node.center.y() - node.size.height() / 2);
+            QVERIFY2(near(sceneColor(scene, top), frame), mission);
+        }
+        QCOMPARE(view.FindingsList->count(), 2);
+        const QImage error = view.FindingsList->item(0)->icon().pixmap(16, 16).toImage();
+        const QImage warning = view.FindingsList->item(1)->icon().pixmap(16, 16).toImage();
+        QVERIFY(listTexts(view.FindingsList)[0].startsWith("M02: błąd: "));
+        QVERIFY(listTexts(view.FindingsList)[1].startsWith("M05: ostrzeżenie: "));
+        QVERIFY(near(error.pixelColor(4, 8), QColor(210, 20, 20)));
+        QVERIFY(near(warning.pixelColor(4, 8), QColor(240, 170, 0)));
+    }
+
+    // A node's menu opens the mission, starts a link by click, and removes each of its links.
+    void nodeMenu()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        QCOMPARE(view.HintLabel->text(), AppTexts::GraphHint);
+        QMenu *menu = view.nodeMenu("M00");
+        QStringList texts;
+        for (QAction *action : menu->actions())
+            texts << action->text();
+        QCOMPARE(texts, (QStringList{"Otwórz misję", "Powiąż z…", "", "Usuń powiązanie NextMission → M01",
+                                     "Usuń powiązanie NextMission2 → M02"}));
+        delete menu;
+
+        menu = view.nodeMenu("M05");
+        menu->actions().value(0)->trigger();
+        delete menu;
+        QCOMPARE(form.SelectedMission(), QStringLiteral("M05"));
+
+        const QByteArray before = readFileBytes(missionPath("Branch", "M00"));
+        prompts.dialogs.enqueue([](QDialog &dialog) {
+            return dynamic_cast<ScriptDiffDialog *>(&dialog) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        QSignalSpy checked(&view, &CampaignView::checked);
+        menu = view.nodeMenu("M00");
+        menu->actions().value(4)->trigger();
+        delete menu;
+        QCOMPARE(readFileBytes(missionPath("Branch", "M00")),
+                 QByteArray(before).replace("\tNewMission.NextMission2 = 2 -- skok do misji \"BriefingRoom\\M02\"\r\n", ""));
+        QVERIFY(checked.wait(20000));
+    }
+
+    // "Powiąż z…" links to the mission clicked next; Esc or a click beside the missions gives up.
+    void linkByClick_data()
+    {
+        QTest::addColumn<QString>("click"); // a mission, "" beside the missions, or "Esc"
+        QTest::newRow("on a mission") << "M05";
+        QTest::newRow("beside the missions") << "";
+        QTest::newRow("Esc") << "Esc";
+    }
+
+    void linkByClick()
+    {
+        QFETCH(QString, click);
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        view.resize(900, 600);
+        view.show();
+        MissionGraphView &graph = *view.GraphView;
+        // The choice of the link's kind is a menu of its own; here only what the click asks for counts.
+        disconnect(&graph, &MissionGraphView::linkDragged, &view, nullptr);
+        QSignalSpy linked(&graph, &MissionGraphView::linkDragged);
+        const QPoint target = click.isEmpty() || click == "Esc" ? QPoint(2, 2) : nodePoint(graph, click);
+        QMenu *menu = view.nodeMenu("M01");
+        menu->actions().value(1)->trigger();
+        delete menu;
+        QCOMPARE(graph.linkingFrom(), QStringLiteral("M01"));
+        QCOMPARE(view.HintLabel->text(), AppTexts::LinkingHint.arg("M01"));
+        QCOMPARE(graph.viewport()->cursor().shape(), Qt::CrossCursor);
+        if (click == "Esc")
+            QTest::keyClick(&graph, Qt::Key_Escape);
+        else
+            QTest::mouseClick(graph.viewport(), Qt::LeftButton, {}, target);
+        QCOMPARE(graph.linkingFrom(), QString());
+        QCOMPARE(view.HintLabel->text(), AppTexts::GraphHint);
+        QCOMPARE(linked.size(), click.isEmpty() || click == "Esc" ? 0 : 1);
+        if (!linked.isEmpty()) {
+            QCOMPARE(linked.first().value(0).toString(), QStringLiteral("M01"));
+            QCOMPARE(linked.first().value(1).toString(), click);
+        }
+    }
+
+    // Cofnij (Ctrl+Z) writes the script as it was before the last link edit, keeping the replaced
+    // bytes as a version; refused with the reason when the script changed since or has unsaved
+    // edits. Missions stay where they are through the edit and its undoing; only the arrow changes.
+    void undoLinkEdit_data()
+    {
+        QTest::addColumn<QString>("since");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("undone") << "" << "";
+        QTest::newRow("changed since") << "outside" << AppTexts::UndoRefused.arg("M01", AppTexts::UndoChangedSince);
+        QTest::newRow("unsaved edits") << "edited" << AppTexts::UndoRefused.arg("M01", AppTexts::LinkUnsaved);
+    }
+
+    void undoLinkEdit()
+    {
+        QFETCH(QString, since);
+        QFETCH(QString, refusal);
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QVERIFY(!view.ActionUndo->isEnabled());
+        const MissionGraph laidOut = view.GraphView->graph();
+        const QByteArray before = readFileBytes(missionPath("Branch", "M01"));
+        prompts.dialogs.enqueue([](QDialog &dialog) {
+            return dynamic_cast<ScriptDiffDialog *>(&dialog) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        QSignalSpy checked(&view, &CampaignView::checked);
+        view.editLink("M01", 1, "M05");
+        QVERIFY(checked.wait(20000));
+        const QByteArray edited = readFileBytes(missionPath("Branch", "M01"));
+        QCOMPARE(edited, wizardMission(2, 5));
+        QCOMPARE(centers(view.GraphView->graph()), centers(laidOut));
+        for (int i = 0; i < laidOut.arrows.size(); ++i) {
+            const MissionGraph::Arrow &was = laidOut.arrows[i];
+            const MissionGraph::Arrow &is = view.GraphView->graph().arrows[i];
+            QCOMPARE(is.to == was.to, laidOut.nodes[was.from].name != "M01");
+            if (is.to == was.to)
+                QCOMPARE(is.path, was.path);
+        }
+        QVERIFY(view.ActionUndo->isEnabled());
+        QCOMPARE(view.ActionUndo->text(), QStringLiteral("Cofnij"));
+
+        if (since == "outside")
+            writeRaw(missionPath("Branch", "M01"), edited + "-- outside\r\n");
+        if (since == "edited") {
+            form.SelectMission(form.ListBox1->row(form.ListBox1->findItems("M01", Qt::MatchFixedString).first()));
+            form.ListBox1Click();
+            form.SynEdit1->insert("-- edit\r\n");
+            view.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&view));
+        }
+        const QByteArray onDisk = readFileBytes(missionPath("Branch", "M01"));
+        fileHistory().flush();
+        const int kept = fileHistory().versions(m_game, missionPath("Branch", "M01")).size();
+        prompts.shown.clear();
+        QTest::keyClick(view.GraphView, Qt::Key_Z, Qt::ControlModifier);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(prompts.shown, QStringList{refusal});
+            QCOMPARE(readFileBytes(missionPath("Branch", "M01")), onDisk);
+            QVERIFY(!view.checking());
+            QCOMPARE(view.ActionUndo->isEnabled(), since == "edited");
+            return;
+        }
+        QVERIFY(prompts.shown.isEmpty());
+        QCOMPARE(readFileBytes(missionPath("Branch", "M01")), before);
+        QVERIFY(checked.wait(20000));
+        fileHistory().flush();
+        const QList<FileVersion> versions = fileHistory().versions(m_game, missionPath("Branch", "M01"));
+        QCOMPARE(versions.size(), kept + 1);
+        QCOMPARE(versions.first().cause, VersionCause::CampaignView);
+        QCOMPARE(FileHistory::read(versions.first()), edited);
+        QCOMPARE(centers(view.GraphView->graph()), centers(laidOut));
+        for (int i = 0; i < laidOut.arrows.size(); ++i)
+            QCOMPARE(view.GraphView->graph().arrows[i].to, laidOut.arrows[i].to);
+        QVERIFY(!view.ActionUndo->isEnabled());
+    }
+
+    // Opening another campaign closes the view of the old one; opening the same one keeps it.
+    void viewFollowsTheCampaign()
+    {
+        writeRaw(missionPath("Other", "M00"), wizardMission(1, 0));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        QPointer<CampaignView> shown(&view);
+        openCampaign(form, prompts, "Branch");
+        QTest::qWait(50);
+        QVERIFY(shown && shown->isVisible());
+        openCampaign(form, prompts, "Other");
+        QTRY_VERIFY(!shown);
+        QVERIFY(!form.findChild<CampaignView *>());
+        QCOMPARE(checkNow(form).windowTitle(), QStringLiteral("Sprawdzenie kampanii Other"));
+    }
+
+    // Finding a mission zooms in until its label can be read, and shows it.
+    void findZoomsToReadable()
+    {
+        for (int n = 0; n < 255; ++n)
+            writeRaw(missionPath("Large", QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0'))),
+                     wizardMission(1 + n % 12, n + 1 < 255 ? n + 1 : 0, n > 0 ? n / 2 : 0));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Large");
+        CampaignView &view = checkNow(form);
+        view.resize(900, 600);
+        MissionGraphView &graph = *view.GraphView;
+        view.ActionFit->trigger();
+        QVERIFY(graph.zoom() < graph.readableZoom());
+        QTest::keyClick(&graph, 'M');
+        QTest::keyClicks(graph.findField(), "200");
+        QCOMPARE(graph.selectedMission(), QStringLiteral("M200"));
+        QVERIFY(graph.zoom() >= graph.readableZoom() - 1e-9);
+        QGraphicsItem *node = graph.graphScene()->nodeItem(nodeIndex(graph.graph(), "M200"));
+        QVERIFY(graph.viewport()->rect().contains(graph.mapFromScene(node->sceneBoundingRect()).boundingRect()));
+    }
+
+    // The SVG is titled with the campaign, and each text sits where the window draws it.
+    void svgTitleAndTextsWhereDrawn()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        const QString path = m_dir.filePath("branch.svg");
+        view.exportSvg(path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QString title;
+        QList<std::tuple<QString, double, double>> texts;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == QLatin1String("title")) {
+                title = xml.readElementText();
+            } else if (xml.name() == QLatin1String("text")) {
+                const double x = xml.attributes().value("x").toDouble();
+                const double y = xml.attributes().value("y").toDouble();
+                texts.append({xml.readElementText(), x, y});
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(title, QStringLiteral("Branch"));
+        const QList<GraphText> drawn = view.GraphView->graphScene()->texts();
+        QCOMPARE(texts.size(), drawn.size());
+        for (const GraphText &text : drawn) {
+            const bool found = std::any_of(texts.cbegin(), texts.cend(), [&](const auto &svg) {
+                return std::get<0>(svg) == text.text && std::abs(std::get<1>(svg) - text.at.x()) <= 0.05
+                    && std::abs(std::get<2>(svg) - text.at.y()) <= 0.05;
+            });
+            QVERIFY2(found, qPrintable(text.text));
+        }
+    }
+
+    // Folder names of 200 characters and with control characters: one line each, the long ones
+    // cut in the box and whole in its tooltip, and an SVG that reads.
+    void longAndOddNames()
+    {
+        const QString longName = "M" + QString(199, QChar('x'));
+        const QString control = QStringLiteral("M\tnowa\nlinia\x01");
+        writeRaw(missionPath("Odd", "M00"), wizardMission(1, 0));
+        writeRaw(missionPath("Odd", longName), wizardMission(1, 0));
+        writeRaw(missionPath("Odd", control), wizardMission(1, 0));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Odd");
+        CampaignView &view = checkNow(form);
+        const MissionGraph &graph = view.GraphView->graph();
+        const MissionGraph::Node &cut = graph.nodes[nodeIndex(graph, longName)];
+        QVERIFY(cut.label.value(0).endsWith(QChar(0x2026)));
+        QVERIFY(cut.size.width() < 250);
+        QVERIFY(view.GraphView->graphScene()->nodeItem(nodeIndex(graph, longName))->toolTip().contains(longName));
+        QCOMPARE(graph.nodes[nodeIndex(graph, control)].label.value(0), QStringLiteral("M\\x09nowa\\x0alinia\\x01"));
+        const QString path = m_dir.filePath("odd.svg");
+        view.exportSvg(path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QStringList texts;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text"))
+                texts << xml.readElementText();
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QVERIFY(texts.contains(QStringLiteral("M\\x09nowa\\x0alinia\\x01")));
+        QVERIFY(texts.contains(cut.label.value(0)));
+    }
+
+    // The layout process killed with SIGKILL while Graphviz works: the missions in rows, and why.
+    void layoutKilledMidLayout()
+    {
+        for (int n = 0; n < 255; ++n)
+            writeRaw(missionPath("Large", QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0'))),
+                     wizardMission(1 + n % 12, n + 1 < 255 ? n + 1 : 0, n > 0 ? n / 2 : 0));
+        const QString layout = layoutProgram();
+        setLayoutProgram(recordingLayout(m_dir.path()));
+        const auto restore = qScopeGuard([layout] { setLayoutProgram(layout); });
+        QFile::remove(m_dir.filePath("layout.pid"));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Large");
+        form.ToolButton19->click();
+        auto *view = form.findChild<CampaignView *>();
+        QVERIFY(view && view->checking());
+        QSignalSpy checked(view, &CampaignView::checked);
+        const auto written = [this] {
+            QFile file(m_dir.filePath("layout.pid"));
+            return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!written().isEmpty(), 20000);
+        const pid_t pid = written().toInt();
+        // Killed once Graphviz has worked a tenth of a second: well inside its layout.
+        QTRY_VERIFY_WITH_TIMEOUT(cpuTicks(pid) >= 10 || cpuTicks(pid) < 0, 20000);
+        QVERIFY2(cpuTicks(pid) >= 0, "the layout ended before it could be killed");
+        QCOMPARE(::kill(pid, SIGKILL), 0);
+        QVERIFY(checked.wait(20000));
+        QCOMPARE(view->StatusBar1->currentMessage(),
+                 QStringLiteral("Misje: 255, powiązania: 507, uwagi: 0; ") + CheckTexts::LayoutFailed.arg("M00"));
+        QCOMPARE(view->GraphView->graph().nodes.size(), 255);
+        QVERIFY(prompts.errors.isEmpty());
+    }
+
+    // 20,000 missions of three links each: our rows at once, a view that opens readable on the
+    // first mission, and pictures of a bounded size.
+    void twentyThousandMissions()
+    {
+        MissionGraph graph;
+        for (int n = 0; n < 20000; ++n) {
+            MissionGraph::Node node;
+            node.name = QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0'));
+            node.type = 1 + n % 12;
+            node.first = n == 0;
+            graph.nodes.append(node);
+            for (int which = 1; which <= 3; ++which) {
+                MissionGraph::Arrow arrow;
+                arrow.from = n;
+                arrow.to = int((n * 7919LL + which * 104729LL) % 20000);
+                arrow.which = which;
+                graph.arrows.append(arrow);
+            }
+        }
+        MissionGraphScene::sizeNodes(graph);
+        QCOMPARE(layOutMissionGraph(graph), LayoutOutcome::TooLarge);
+        MissionGraphView view;
+        view.resize(900, 600);
+        view.show();
+        view.drawGraph(graph);
+        QCOMPARE(view.selectedMission(), QStringLiteral("M00"));
+        QVERIFY(view.zoom() >= view.readableZoom() - 1e-9);
+        QVERIFY(view.overview()->isVisible());
+        QVERIFY(!view.viewport()->grab().isNull());
+        const QByteArray svg = view.graphScene()->svg("Wielka");
+        QVERIFY2(svg.size() < 400 * (graph.nodes.size() + graph.arrows.size()), qPrintable(QString::number(svg.size())));
+        const QImage image = view.graphScene()->image();
+        QVERIFY(double(image.width()) * image.height() <= 3e6);
     }
 };
 

@@ -476,6 +476,103 @@ private slots:
                                                << QByteArray(two).replace(line3, "\t-- NewMission.NextMission = 8\r\n" + line3)
                                                       .replace(line4, "\tNewMission.NextMission2 = 5 -- skok do misji \"BriefingRoom\\M05\"\r\n")
                                                << "";
+
+        // Lines end as the editor ends them: CR LF, a lone CR or a lone LF.
+        const QByteArray cr = QByteArray(two).replace("\r\n", "\r");
+        const QByteArray line3cr = QByteArray(line3).replace("\r\n", "\r");
+        const QByteArray line4cr = QByteArray(line4).replace("\r\n", "\r");
+        QTest::newRow("lone CR: replace") << cr << 1 << 12 << false
+                                          << QByteArray(cr).replace(line3cr, "\tNewMission.NextMission = 12 -- skok do misji \"BriefingRoom\\M12\"\r")
+                                          << "";
+        QTest::newRow("lone CR: remove") << cr << 2 << -1 << false << QByteArray(cr).replace(line4cr, "") << "";
+        QTest::newRow("lone CR: add") << QByteArray(cr).replace(line4cr, "") << 2 << 4 << false << cr << "";
+        const QByteArray lastCr = "function LoadMission(MissionID)\n\tNewMission = {}\n\tAIM_AddMission(NewMission)\nend\r";
+        QTest::newRow("last line ends in a lone CR") << lastCr << 1 << 7 << false
+                                                     << QByteArray(lastCr).replace("\tAIM_AddMission", "\tNewMission.NextMission = 7 -- skok do misji \"BriefingRoom\\M07\"\n\tAIM_AddMission")
+                                                     << "";
+        // A block the line before opens goes on to its end: the new line comes after it.
+        const QByteArray opened = "function LoadMission(MissionID)\r\n\tNewMission = {}\r\n\tNewMission.Typ = 1\r\n"
+                                  "\tNewMission.NumElites = 4 if Hard then\r\n\t\tNewMission.NumElites = 8\r\n\tend\r\n"
+                                  "\tAIM_AddMission(NewMission)\r\nend\r\n";
+        QTest::newRow("after a block the line opens") << opened << 1 << 3 << false
+                                                      << QByteArray(opened).replace("\tAIM_AddMission", line3 + "\tAIM_AddMission") << "";
+        // So does a table or an expression the line before leaves open.
+        const QByteArray table = QByteArray(opened).replace("\tNewMission.NumElites = 4 if Hard then\r\n\t\tNewMission.NumElites = 8\r\n\tend\r\n",
+                                                            "\tNewMission.NumElites = math.max(4,\r\n\t\t8) +\r\n\t\t1\r\n\tNewMission.Money = 0\r\n");
+        QTest::newRow("after a table the line opens") << table << 1 << 3 << false
+                                                      << QByteArray(table).replace("\tAIM_AddMission", line3 + "\tAIM_AddMission") << "";
+        // Words in a string of any length are no code; nor is code in a long comment or string.
+        const QByteArray words = QByteArray(one).replace("\tNewMission.Money = 0", "\tNewMission.Money = 0 local s = \"" + QByteArray(" if do function ").repeated(3200) + "\"");
+        QVERIFY(words.size() > 50000);
+        QTest::newRow("50 KB line of words in a string") << words << 1 << 9 << false
+                                                         << QByteArray(words).replace(line3, "\tNewMission.NextMission = 9 -- skok do misji \"BriefingRoom\\M09\"\r\n")
+                                                         << "";
+        const QByteArray hidden = QByteArray(one).replace(line3, "\t--[==[ " + line3 + "]] ]==]\r\n\tlocal s = [[\r\n" + line3 + "]]\r\n" + line3);
+        QTest::newRow("long comment and string hold no setting") << hidden << 1 << 9 << false
+                                                                 << QByteArray(hidden).replace("]]\r\n" + line3, "]]\r\n\tNewMission.NextMission = 9 -- skok do misji \"BriefingRoom\\M09\"\r\n")
+                                                                 << "";
+        QTest::newRow("set outside LoadMission") << "function Setup()\n" + line3 + "end\n" + one << 1 << 5 << false << QByteArray()
+                                                 << CheckTexts::LinkSetTwice.arg("NextMission");
+        QTest::newRow("set in another function only") << "function Setup()\n" + line3 + "end\n" + QByteArray(one).replace(line3, "")
+                                                      << 1 << 5 << false << QByteArray() << CheckTexts::LinkOutsideLoadMission.arg("NextMission");
+        const QByteArray assigned = "LoadMission = function(MissionID)\n\tNewMission = {}\n\tAIM_AddMission(NewMission)\nend\n";
+        QTest::newRow("LoadMission assigned a function") << assigned << 3 << 2 << false
+                                                        << QByteArray(assigned).replace("\tAIM_AddMission", "\tNewMission.NextMission3 = 2 -- skok do misji \"BriefingRoom\\M02\"\n\tAIM_AddMission")
+                                                        << "";
+        QTest::newRow("nothing after a return") << QByteArray("function LoadMission(MissionID)\n\tNewMission = {}\n\treturn\nend\n") << 1 << 2
+                                                << false << QByteArray() << CheckTexts::LinkNoAddMission.arg("NextMission");
+    }
+
+    // Whatever the script, an edit made once can be made again to the same bytes, an added
+    // line removed gives the script back, and the line reported is the one changed as the
+    // editor counts lines.
+    void linkEditsRepeatAndUndo_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        const QByteArray one = wizardMission(1, 3);
+        const QByteArray two = wizardMission(1, 3, 4);
+        QTest::newRow("generator") << two;
+        QTest::newRow("LF") << QByteArray(one).replace("\r\n", "\n");
+        QTest::newRow("lone CR") << QByteArray(two).replace("\r\n", "\r");
+        QTest::newRow("lone CR before an empty LF line") << QByteArray(one).replace("\r\n\tAIM_AddMission", "\r\n\r\n\tAIM_AddMission").replace("\r\n\r\n", "\r\n\n").replace("\tNewMission.Money = 0\r\n", "\tNewMission.Money = 0\r");
+        QTest::newRow("mixed, no last line end") << QByteArray(two).replace("\tNewMission.Typ = 1\r\n", "\tNewMission.Typ = 1\n").chopped(2);
+        QTest::newRow("LF CR pairs") << QByteArray(one).replace("\r\n", "\n\r");
+        QTest::newRow("block opened on a line") << QByteArray("function LoadMission(MissionID)\r\n\tNewMission = {}\r\n"
+                                                              "\tNewMission.NumElites = 4 if Hard then\r\n\t\tNewMission.NumElites = 8\r\n"
+                                                              "\tend\r\n\tAIM_AddMission(NewMission)\r\nend\r\n");
+        QTest::newRow("strings with escaped line ends") << QByteArray(one).replace("\tNewMission.Money = 0", "\tNewMission.Money = 0 s = 'a\\\r\nNewMission.NextMission2 = 1 end'");
+        QTest::newRow("all on one line") << QByteArray("function LoadMission(MissionID) NewMission = {} NewMission.NextMission = 3 AIM_AddMission(NewMission) end");
+        QTest::newRow("unclosed long string") << QByteArray(one).replace("\tNewMission.Money = 0", "\tNewMission.Money = [==[");
+        QTest::newRow("empty") << QByteArray();
+    }
+
+    void linkEditsRepeatAndUndo()
+    {
+        QFETCH(QByteArray, script);
+        // Lines as the editor counts them.
+        auto lineText = [](const QByteArray &bytes, int line) {
+            return QString::fromLatin1(bytes).replace("\r\n", "\n").replace('\r', '\n').split('\n').value(line - 1);
+        };
+        for (int which = 1; which <= 3; ++which) {
+            const QString field = nextMissionField(which);
+            const bool wasSet = editLinkLine(script, which, -1, false).refusal != CheckTexts::LinkNotSet.arg(field);
+            const LinkEdit set = editLinkLine(script, which, 5, false);
+            if (set.refusal.isEmpty()) {
+                QVERIFY2(lineText(set.bytes, set.line).trimmed().startsWith("NewMission." + field + " = 5 --"), qPrintable(field));
+                const LinkEdit again = editLinkLine(set.bytes, which, 5, false);
+                QCOMPARE(again.refusal, QString());
+                QCOMPARE(again.bytes, set.bytes);
+                QCOMPARE(again.line, set.line);
+                const LinkEdit removed = editLinkLine(set.bytes, which, -1, false);
+                QCOMPARE(removed.refusal, QString());
+                if (!wasSet)
+                    QCOMPARE(removed.bytes, script);
+                QCOMPARE(editLinkLine(removed.bytes, which, -1, false).refusal, CheckTexts::LinkNotSet.arg(field));
+            }
+            const LinkEdit removed = editLinkLine(script, which, -1, false);
+            if (removed.refusal.isEmpty())
+                QCOMPARE(editLinkLine(removed.bytes, which, -1, false).refusal, CheckTexts::LinkNotSet.arg(field));
+        }
     }
 
     void linkLineEdits()
