@@ -83,7 +83,6 @@ CampaignView::CampaignView(TForm1 &form)
 
 void CampaignView::check()
 {
-    m_undo.clear();
     startCheck(true);
 }
 

@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QStyleOptionGraphicsItem>
-
 #include <QtMath>
 
 #include <cmath>
@@ -34,7 +33,7 @@ constexpr int kArrowType = QGraphicsItem::UserType + 2;
 constexpr double kMinTextZoom = 0.3;
 // A graph Graphviz lays out fits a picture of its names; a larger one, drawn in rows, crosses its
 // picture with thousands of arrows, which no compression makes small: a picture of its shape.
-constexpr double kMaxImagePixels = 8e6;
+constexpr double kMaxImagePixels = 16e6;
 constexpr double kMaxShapeImagePixels = 3e6;
 constexpr double kMaxImageSide = 16000;
 
@@ -61,6 +60,27 @@ QFont captionFont()
 QFont labelFont()
 {
     return graphFont(10, false);
+}
+
+// The fonts' measures, taken once: a large graph has tens of thousands of texts. Only the thread
+// that draws the scene uses them (a font's measures are not to be shared between threads).
+struct Measures
+{
+    QFontMetricsF name{nameFont()};
+    QFontMetricsF caption{captionFont()};
+    QFontMetricsF label{labelFont()};
+};
+
+const Measures &measures()
+{
+    static const Measures measures;
+    return measures;
+}
+
+const QFontMetricsF &metricsOf(const QFont &font)
+{
+    const Measures &m = measures();
+    return font.pixelSize() == labelFont().pixelSize() ? m.label : font.bold() ? m.name : m.caption;
 }
 
 // A link's missing folder: its box, its texts and the arrows that lead there.
@@ -145,8 +165,8 @@ bool hasBadge(const MissionGraph::Node &node)
 QList<GraphText> nodeTexts(const MissionGraph::Node &node)
 {
     const QRectF box = boxOf(node);
-    const QFontMetricsF names(nameFont());
-    const QFontMetricsF captions(captionFont());
+    const QFontMetricsF &names = measures().name;
+    const QFontMetricsF &captions = measures().caption;
     const NodeStyle style = styleOf(node);
     const double top = box.top() + kPadding * 0.6;
     QList<GraphText> texts{
@@ -163,6 +183,23 @@ QList<GraphText> nodeTexts(const MissionGraph::Node &node)
     return texts;
 }
 
+// True when a cubic segment is the straight line from its start to its end.
+bool isStraight(const QPointF &p0, const QPointF &p1, const QPointF &p2, const QPointF &p3)
+{
+    const QPointF d = p3 - p0;
+    const double length = std::hypot(d.x(), d.y());
+    if (length < 1e-6)
+        return false;
+    for (const QPointF &p : {p1, p2}) {
+        const QPointF v = p - p0;
+        const double along = (v.x() * d.x() + v.y() * d.y()) / length;
+        const double off = std::abs(v.x() * d.y() - v.y() * d.x()) / length;
+        if (off > 0.05 || along < 0 || along > length)
+            return false;
+    }
+    return true;
+}
+
 struct ArrowShape
 {
     QPainterPath path;
@@ -177,9 +214,15 @@ ArrowShape arrowShape(const MissionGraph::Arrow &arrow)
     ArrowShape shape;
     shape.color = arrowColor(arrow.which, arrow.broken);
     shape.dashed = arrow.broken;
+    // A straight segment as a line: stroking it costs a fraction of a curve's, and thousands of
+    // them cross the view of a large graph.
     shape.path = QPainterPath(arrow.path.first());
-    for (int i = 1; i + 2 < arrow.path.size(); i += 3)
-        shape.path.cubicTo(arrow.path[i], arrow.path[i + 1], arrow.path[i + 2]);
+    for (int i = 1; i + 2 < arrow.path.size(); i += 3) {
+        if (isStraight(arrow.path[i - 1], arrow.path[i], arrow.path[i + 1], arrow.path[i + 2]))
+            shape.path.lineTo(arrow.path[i + 2]);
+        else
+            shape.path.cubicTo(arrow.path[i], arrow.path[i + 1], arrow.path[i + 2]);
+    }
     // The head runs from the spline's end to the tip Graphviz left room for.
     QPointF base = arrow.path.last();
     QPointF tip = arrow.tip;
@@ -193,7 +236,7 @@ ArrowShape arrowShape(const MissionGraph::Arrow &arrow)
     left.setAngle(line.angle() + kHeadAngle);
     right.setAngle(line.angle() - kHeadAngle);
     shape.head = QPolygonF{tip, left.p2(), right.p2()};
-    const QFontMetricsF metrics(labelFont());
+    const QFontMetricsF &metrics = measures().label;
     shape.label = {nextMissionField(arrow.which), labelFont(),
                    arrow.labelAt + QPointF(3, metrics.ascent() - metrics.height() / 2), false, shape.color};
     return shape;
@@ -201,7 +244,7 @@ ArrowShape arrowShape(const MissionGraph::Arrow &arrow)
 
 QRectF textRect(const GraphText &text)
 {
-    const QFontMetricsF metrics(text.font);
+    const QFontMetricsF &metrics = metricsOf(text.font);
     const double width = metrics.horizontalAdvance(text.text);
     const double left = text.centred ? text.at.x() - width / 2 : text.at.x();
     return QRectF(left, text.at.y() - metrics.ascent(), width, metrics.height());
@@ -211,13 +254,13 @@ void drawText(QPainter &painter, const GraphText &text)
 {
     painter.setFont(text.font);
     painter.setPen(text.color);
-    const double left = text.centred ? text.at.x() - QFontMetricsF(text.font).horizontalAdvance(text.text) / 2 : text.at.x();
+    const double left = text.centred ? text.at.x() - metricsOf(text.font).horizontalAdvance(text.text) / 2 : text.at.x();
     painter.drawText(QPointF(left, text.at.y()), text.text);
 }
 
-bool textsReadable(const QStyleOptionGraphicsItem *option, const QPainter *painter)
+double zoomOf(const QStyleOptionGraphicsItem *option, const QPainter *painter)
 {
-    return option->levelOfDetailFromTransform(painter->worldTransform()) >= kMinTextZoom;
+    return option->levelOfDetailFromTransform(painter->worldTransform());
 }
 
 class NodeItem : public QGraphicsItem
@@ -264,6 +307,14 @@ public:
     {
         const QRectF box = boxOf(m_node);
         const NodeStyle style = styleOf(m_node);
+        const bool near = zoomOf(option, painter) >= kMinTextZoom;
+        painter->setRenderHint(QPainter::Antialiasing, near);
+        if (!near) {
+            painter->setPen(QPen(option->state & QStyle::State_Selected ? QColor(0, 120, 215) : style.frame, 0));
+            painter->setBrush(hasBadge(m_node) ? badgeColor(m_node.mark) : style.fill);
+            painter->drawRect(box);
+            return;
+        }
         if (option->state & QStyle::State_Selected) {
             painter->setPen(QPen(QColor(0, 120, 215), 3));
             painter->setBrush(Qt::NoBrush);
@@ -279,11 +330,8 @@ public:
             painter->setBrush(badgeColor(m_node.mark));
             painter->drawEllipse(badgeOf(m_node));
         }
-        const bool readable = textsReadable(option, painter);
-        for (const GraphText &text : m_texts) {
-            if (readable || (hasBadge(m_node) && &text == &m_texts.last()))
-                drawText(*painter, text);
-        }
+        for (const GraphText &text : m_texts)
+            drawText(*painter, text);
     }
 
 private:
@@ -324,16 +372,25 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override
     {
-        QPen pen(m_shape.color, kArrowWidth);
+        // Zoomed far out, a large graph's lines are a haze: one pixel wide, not smoothed, drawn
+        // at a fraction of the cost.
+        const bool near = zoomOf(option, painter) >= kMinTextZoom;
+        painter->setRenderHint(QPainter::Antialiasing, near);
+        QPen pen(m_shape.color, near ? kArrowWidth : 0);
         if (m_shape.dashed)
             pen.setStyle(Qt::DashLine);
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);
+        if (!near) {
+            // A path costs ten times the line from its start to its end, which is all that shows.
+            painter->drawLine(m_shape.path.elementAt(0), m_shape.head[0]);
+            return;
+        }
         painter->drawPath(m_shape.path);
         painter->setPen(QPen(m_shape.color, 1));
         painter->setBrush(m_shape.color);
         painter->drawPolygon(m_shape.head);
-        if (textsReadable(option, painter))
+        if (zoomOf(option, painter) >= kMinTextZoom)
             drawText(*painter, m_shape.label);
     }
 
@@ -348,23 +405,6 @@ QByteArray number(double value)
 {
     const double rounded = std::round(value * 10) / 10;
     return QByteArray::number(rounded == 0 ? 0.0 : rounded, 'g', 12);
-}
-
-// True when a cubic segment is the straight line from its start to its end.
-bool isStraight(const QPointF &p0, const QPointF &p1, const QPointF &p2, const QPointF &p3)
-{
-    const QPointF d = p3 - p0;
-    const double length = std::hypot(d.x(), d.y());
-    if (length < 1e-6)
-        return false;
-    for (const QPointF &p : {p1, p2}) {
-        const QPointF v = p - p0;
-        const double along = (v.x() * d.x() + v.y() * d.y()) / length;
-        const double off = std::abs(v.x() * d.y() - v.y() * d.x()) / length;
-        if (off > 0.05 || along < 0 || along > length)
-            return false;
-    }
-    return true;
 }
 
 QByteArray point(const QPointF &p)

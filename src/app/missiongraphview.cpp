@@ -29,6 +29,9 @@ MissionGraphView::MissionGraphView(QWidget *parent)
 {
     setScene(m_scene);
     setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    // A large graph has tens of thousands of items: each sets its own pen, brush, font and hints,
+    // so the painter's state need not be saved around each.
+    setOptimizationFlags(DontSavePainterState | DontAdjustForAntialiasing);
     setDragMode(ScrollHandDrag);
     setTransformationAnchor(AnchorUnderMouse);
     setBackgroundBrush(Qt::white);

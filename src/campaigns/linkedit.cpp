@@ -69,10 +69,11 @@ public:
     {
         return QByteArrayView(m_bytes).sliced(token.start, token.end - token.start);
     }
-    bool is(qsizetype index, const char *text) const
+    // True when the token is the word or symbol text (never a string or comment that holds it).
+    bool is(qsizetype index, QByteArrayView text) const
     {
         return index >= 0 && index < m_tokens.size() && m_tokens[index].kind != Token::Kind::String
-            && m_tokens[index].kind != Token::Kind::Comment && this->text(m_tokens[index]) == QByteArrayView(text);
+            && m_tokens[index].kind != Token::Kind::Comment && this->text(m_tokens[index]) == text;
     }
     bool isName(qsizetype index) const
     {
@@ -355,7 +356,7 @@ QList<qsizetype> settingsOf(const Script &script, QByteArrayView field)
         bool sets = false;
         if (script.is(next, ".")) {
             const qsizetype name = script.code(next + 1);
-            sets = script.is(name, field.toByteArray().constData()) && script.is(script.code(name + 1), "=");
+            sets = script.is(name, field) && script.is(script.code(name + 1), "=");
         } else if (script.is(next, "[")) {
             const qsizetype key = script.code(next + 1);
             if (key < tokens.size() && tokens[key].kind == Token::Kind::String) {
@@ -389,9 +390,8 @@ bool isPlainSetting(const Script &script, const Line &line, QByteArrayView field
         code.append(i);
     }
     qsizetype n = 0;
-    auto take = [&](const char *text) { return n < code.size() && script.is(code[n], text) && ++n; };
-    if (line.inToken || !take("NewMission") || !take(".") || !(n < code.size() && script.is(code[n], field.toByteArray().constData()) && ++n)
-        || !take("="))
+    auto take = [&](QByteArrayView text) { return n < code.size() && script.is(code[n], text) && ++n; };
+    if (line.inToken || !take("NewMission") || !take(".") || !take(field) || !take("="))
         return false;
     take("-");
     if (n >= code.size() || tokens[code[n]].kind != Token::Kind::Number)
@@ -438,7 +438,49 @@ LinkEdit refused(const QString &reason)
     return edit;
 }
 
+// The line that sets the field, -1 when none does; a refusal when one line cannot change it.
+qsizetype settingLine(const Script &lua, const std::optional<Body> &body, const QString &field, QString &refusal)
+{
+    const QByteArray name = field.toLatin1();
+    const QList<qsizetype> settings = settingsOf(lua, name);
+    if (settings.size() > 1) {
+        refusal = CheckTexts::LinkSetTwice.arg(field);
+        return -1;
+    }
+    if (settings.isEmpty())
+        return -1;
+    const Token &setting = lua.tokens()[settings.first()];
+    const qsizetype at = lua.lineOf(setting.start);
+    if (lua.code(lua.lines()[at].token) != settings.first() || !isPlainSetting(lua, lua.lines()[at], name))
+        refusal = CheckTexts::LinkComputed.arg(field);
+    else if (!body || settings.first() < body->first || settings.first() >= body->end)
+        refusal = CheckTexts::LinkOutsideLoadMission.arg(field);
+    else if (setting.depth != body->depth || setting.brackets != 0)
+        refusal = CheckTexts::LinkConditional.arg(field);
+    return at;
+}
+
 } // namespace
+
+int linkLineValue(const QByteArray &script, int which)
+{
+    const Script lua(script);
+    QString refusal;
+    const qsizetype at = settingLine(lua, loadMissionBody(lua), nextMissionField(which), refusal);
+    if (at < 0 || !refusal.isEmpty())
+        return -1;
+    const Line &line = lua.lines()[at];
+    for (qsizetype i = line.token; i < lua.tokens().size() && lua.tokens()[i].start < line.end; ++i) {
+        if (lua.is(i, "-"))
+            return -1;
+        if (lua.tokens()[i].kind == Token::Kind::Number) {
+            bool ok = false;
+            const int number = lua.text(lua.tokens()[i]).toByteArray().toInt(&ok);
+            return ok ? number : -1;
+        }
+    }
+    return -1;
+}
 
 LinkEdit editLinkLine(const QByteArray &script, int which, int target, bool choiceWindow)
 {
@@ -447,21 +489,10 @@ LinkEdit editLinkLine(const QByteArray &script, int which, int target, bool choi
     const Script lua(script);
     const QList<Line> &lines = lua.lines();
     const std::optional<Body> body = loadMissionBody(lua);
-
-    const QList<qsizetype> settings = settingsOf(lua, fieldBytes);
-    if (settings.size() > 1)
-        return refused(CheckTexts::LinkSetTwice.arg(field));
-    qsizetype at = -1;
-    if (!settings.isEmpty()) {
-        const Token &setting = lua.tokens()[settings.first()];
-        at = lua.lineOf(setting.start);
-        if (lua.code(lines[at].token) != settings.first() || !isPlainSetting(lua, lines[at], fieldBytes))
-            return refused(CheckTexts::LinkComputed.arg(field));
-        if (!body || settings.first() < body->first || settings.first() >= body->end)
-            return refused(CheckTexts::LinkOutsideLoadMission.arg(field));
-        if (setting.depth != body->depth || setting.brackets != 0)
-            return refused(CheckTexts::LinkConditional.arg(field));
-    }
+    QString refusal;
+    const qsizetype at = settingLine(lua, body, field, refusal);
+    if (!refusal.isEmpty())
+        return refused(refusal);
 
     LinkEdit edit;
     if (target < 0) {

@@ -130,7 +130,7 @@ QString viewText(const CampaignReport &report, const Expected &expected)
     return "no such finding in the view";
 }
 
-constexpr int kLargeMissions = 400;
+constexpr int kLargeMissions = 500;
 
 QString kindWord(bool error)
 {
@@ -414,7 +414,7 @@ private slots:
         QCOMPARE(result.err, note + "\n");
         const QByteArray svg = readFileBytes(path);
         QVERIFY(svg.startsWith("<?xml"));
-        QVERIFY(svg.contains(campaign == "Wielka" ? ">M399<" : ">M07<"));
+        QVERIFY(svg.contains(campaign == "Wielka" ? ">M499<" : ">M07<"));
     }
 
     void cannotRun_data()
