@@ -68,6 +68,8 @@ const Guard kGuards[] = {
     {"table", "insert", arguments({2}), Beyond::Refuse, Pattern::None, 3},
     {"table", "remove", arguments({2}), Beyond::Clamp, Pattern::None, 0},
     {"table", "concat", arguments({3, 4}), Beyond::Refuse, Pattern::None, 0},
+    // An exponent past the int range gives what INT_MAX gives: infinity or zero.
+    {"math", "ldexp", arguments({2}), Beyond::Clamp, Pattern::None, 0},
 };
 
 enum Upvalue { Original = 1, GuardRow };

@@ -593,6 +593,13 @@ private slots:
                        "AIM_AddMission({V = #seen .. ' ' .. n .. ' ' .. tostring(low > 0 and low < 20) .. ' '"
                        " .. tostring(big >= 1 and big <= 2^40 and big == math.floor(big)) .. ' ' .. tostring(r >= 0 and r < 1)})")
             << QStringLiteral("V") << QByteArray("6 20 true true true");
+        QTest::newRow("math.ldexp past the int range")
+            << mission("AIM_AddMission({V = math.ldexp(1, 2^32 + 1) .. ' ' .. math.ldexp(1, -2^32 + 1)})")
+            << QStringLiteral("V") << QByteArray("inf 0");
+        // No script can set the process's locale: letters, classes and numbers are the C locale's.
+        QTest::newRow("the C locale")
+            << mission("AIM_AddMission({V = tostring(1.5) .. ('\\224'):upper() .. tostring(('\\224'):match('%a'))})")
+            << QStringLiteral("V") << QByteArray("1.5\xe0nil");
         QTest::newRow("a shebang line")
             << QByteArray("#!/usr/bin/lua\r\n") + mission("AIM_AddMission({V = debug == nil and 'ok' or 'debug'})")
             << QStringLiteral("V") << QByteArray("ok");
