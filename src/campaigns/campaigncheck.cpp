@@ -100,7 +100,8 @@ CampaignFinding scriptFinding(const QString &mission, const LuaError &error)
     switch (error.kind) {
     case K::Syntax:
         return {CampaignFinding::Kind::SyntaxError, mission, error.line,
-                CheckTexts::SyntaxError.arg(error.line).arg(error.message)};
+                error.line > 0 ? CheckTexts::SyntaxError.arg(error.line).arg(error.message)
+                               : CheckTexts::SyntaxErrorNoLine.arg(error.message)};
     case K::Precompiled:
     case K::TooLarge:
         return {CampaignFinding::Kind::SyntaxError, mission, error.line, CheckTexts::NotLoaded.arg(error.message)};

@@ -7,6 +7,8 @@ namespace CheckTexts {
 
 // %1: the line, %2: Lua's message.
 inline const QString SyntaxError = QStringLiteral("Błąd składni w wierszu %1: %2");
+// %1: the message (Lua gave no line).
+inline const QString SyntaxErrorNoLine = QStringLiteral("Błąd składni: %1");
 inline const QString RuntimeError = QStringLiteral("Błąd wykonania w wierszu %1: %2");
 // %1: the message (no line is known).
 inline const QString RuntimeErrorNoLine = QStringLiteral("Błąd wykonania: %1");
