@@ -76,7 +76,8 @@ LayoutOutcome runLayoutProcess(MissionGraph &graph, int deadlineMs, const std::a
         }
     }
     if (reply.size() != LayoutProtocol::HeaderBytes + expected
-        || !LayoutProtocol::decodeReply(reply.mid(LayoutProtocol::HeaderBytes), graph))
+        || !LayoutProtocol::decodeReply(
+            QByteArray::fromRawData(reply.constData() + LayoutProtocol::HeaderBytes, qsizetype(expected)), graph))
         return LayoutOutcome::Failed;
     return LayoutOutcome::Graphviz;
 }
