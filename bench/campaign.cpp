@@ -361,7 +361,7 @@ void campaignRows(BenchContext &context)
         };
         CampaignReport filtered;
         CampaignReport unfiltered;
-        row("check 255 missions, filter", inTurns(
+        row("filter: check 255", inTurns(
             15, useChecker(GRIMWAKE_CHECKER), [&] { filtered = checkCampaign(room); },
             [&] { unfiltered = checkCampaign(room); }, useChecker(GRIMWAKE_UNCONFINED_CHECKER)));
         require(filtered.missions.size() == kMissions && filtered.findings.size() == unfiltered.findings.size(),
@@ -371,7 +371,7 @@ void campaignRows(BenchContext &context)
             for (int i = 0; i < 20; ++i)
                 found += checkMissionScriptFields(one, 3).size() + 1;
         };
-        row("20 live checks, filter",
+        row("filter: 20 live checks",
             inTurns(15, useChecker(GRIMWAKE_CHECKER), liveChecks, liveChecks, useChecker(GRIMWAKE_UNCONFINED_CHECKER)));
         stopCheckers();
         setCheckerProgram(QStringLiteral(GRIMWAKE_CHECKER));
