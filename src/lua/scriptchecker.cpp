@@ -399,8 +399,8 @@ private:
     // The checker ended or wrote what is no answer while it held scripts it had not answered.
     // Any of them may have caused it, and a crash can take the answers it held with it or
     // damage them. The first is the cause when it is the only one, or when the checker said
-    // it ended in a script after the answers before it; otherwise none is blamed, and each
-    // runs again alone in a new checker, where the one that breaks it again gets run.
+    // it ended in a script after the answers before it; otherwise none is blamed yet: each
+    // runs again alone in a new checker, and the one that breaks that one is the cause.
     void checkerBroke(MissionRun run)
     {
         m_process.kill();
