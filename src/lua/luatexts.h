@@ -40,6 +40,7 @@ inline const QString CheckAborted = QStringLiteral("sprawdzanie przerwane: %1");
 // %1: the signal's number, %2: its name.
 inline const QString EndedBySignal = QStringLiteral("proces sprawdzający zakończył się sygnałem %1 (%2)");
 inline const QString EndedWithCode = QStringLiteral("proces sprawdzający zakończył się z kodem %1");
+inline const QString Unconfined = QStringLiteral("system nie pozwolił zamknąć procesu sprawdzającego w piaskownicy");
 inline const QString CpuCeiling = QStringLiteral("przekroczony limit czasu procesora");
 inline const QString MemoryCeiling = QStringLiteral("brak pamięci w procesie sprawdzającym");
 inline const QString BadReply = QStringLiteral("nieprawidłowa odpowiedź procesu sprawdzającego");
