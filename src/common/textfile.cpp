@@ -61,6 +61,8 @@ const SystemReason kSystemReasons[] = {
     {EBUSY, "plik jest zajęty"},
     {ENOEXEC, "plik nie jest programem"},
     {EXDEV, "nie można przenieść pliku między systemami plików"},
+    {ELOOP, "to dowiązanie symboliczne, pominięte"},
+    {EFBIG, "plik jest zbyt duży"},
 };
 
 QString systemText(int code)

@@ -28,6 +28,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -92,7 +93,6 @@ private:
 
     QList<FileVersion> versionsOf(const QString &path) const
     {
-        fileHistory().flush();
         return fileHistory().versions(m_game, path);
     }
 
@@ -243,7 +243,6 @@ private slots:
         const QString path = mission("M00");
         for (int i = 0; i < FileHistory::MaxVersions + 3; ++i)
             history.keep(m_game, path, "v" + QByteArray::number(i), "new", VersionCause::Save);
-        history.flush();
         const QList<QByteArray> kept = bytesOf(history.versions(m_game, path));
         QCOMPARE(kept.size(), FileHistory::MaxVersions);
         QCOMPARE(kept.first(), QByteArray("v52"));
@@ -252,8 +251,7 @@ private slots:
         const QByteArray large(int(FileHistory::MaxFileSize) + 1, 'x');
         QCOMPARE(history.keep(m_game, path, large, "new", VersionCause::Save), FileHistory::Keeping::TooLarge);
         QCOMPARE(history.keep(m_game, path, large.left(int(FileHistory::MaxFileSize)), "new", VersionCause::Save),
-                 FileHistory::Keeping::Queued);
-        history.flush();
+                 FileHistory::Keeping::Kept);
         QCOMPARE(history.versions(m_game, path).size(), FileHistory::MaxVersions);
         QCOMPARE(history.versions(m_game, path).first().size, FileHistory::MaxFileSize);
 
@@ -275,10 +273,13 @@ private slots:
         {
             FileHistory first(folder.path() + "/history/");
             FileHistory second(folder.path() + "/history/");
-            for (int i = 0; i < 20; ++i) {
-                first.keep(m_game, path, "first " + QByteArray::number(i), "new", VersionCause::Save);
-                second.keep(m_game, path, "second " + QByteArray::number(i), "new", VersionCause::Save);
-            }
+            const auto keepAll = [&](FileHistory &history, const QByteArray &name) {
+                for (int i = 0; i < 20; ++i)
+                    history.keep(m_game, path, name + " " + QByteArray::number(i), "new", VersionCause::Save);
+            };
+            std::thread other(keepAll, std::ref(second), QByteArray("second"));
+            keepAll(first, "first");
+            other.join();
         }
         FileHistory history(folder.path() + "/history/");
         const QList<QByteArray> kept = bytesOf(history.versions(m_game, path));
@@ -419,7 +420,6 @@ private slots:
         form.ListBox1Click();
         edit(form.SynEdit1, "-- edit\r\n");
         form.ToolButton12Click();
-        fileHistory().flush();
         QVERIFY(QDir(briefingRoom() + "M01").removeRecursively());
 
         QStringList rows;

@@ -241,8 +241,6 @@ private slots:
         const auto save = [&](const char *text) {
             form.SynEdit1->insertAt(text, 0, 0);
             form.ToolButton12Click();
-            fileHistory().flush();
-            QCoreApplication::processEvents();
         };
         const QString notice = AppTexts::VersionNotKept.arg("Mission.lua", "brak miejsca na dysku");
 
@@ -286,17 +284,14 @@ private slots:
         m_game = m_dir.filePath("historygame") + "/";
         writeRaw(mission(), "-- old\r\n");
         FileHistory history(m_root + "/history/");
-        QStringList failures;
-        history.keep(m_game, mission(), "-- first\r\n", "-- new\r\n", VersionCause::Save,
-                     [&](const QString &failure) { failures << failure; });
-        history.flush();
-        QCOMPARE(failures, QStringList{QString()});
+        QString failure;
+        QCOMPARE(history.keep(m_game, mission(), "-- first\r\n", "-- new\r\n", VersionCause::Save, &failure),
+                 FileHistory::Keeping::Kept);
         startFault(Fault::FullDisk);
         const QMap<QString, qint64> before = filesUnder(m_root + "/history");
-        history.keep(m_game, mission(), oldScript(true), "-- new\r\n", VersionCause::Save,
-                     [&](const QString &failure) { failures << failure; });
-        history.flush();
-        QCOMPARE(failures, (QStringList{QString(), expectedReason(Fault::FullDisk)}));
+        QCOMPARE(history.keep(m_game, mission(), oldScript(true), "-- new\r\n", VersionCause::Save, &failure),
+                 FileHistory::Keeping::Failed);
+        QCOMPARE(failure, expectedReason(Fault::FullDisk));
         QCOMPARE(filesUnder(m_root + "/history"), before);
         QCOMPARE(history.versions(m_game, mission()).size(), 1);
     }
