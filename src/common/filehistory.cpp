@@ -132,10 +132,14 @@ FileHistory::HeldFile FileHistory::hold(const QString &gameFolder, const QString
     held.m_inGameFolder = true;
     try {
         const DataFolder game = openBelow(gameFolderName(gameFolder), true);
-        game.writeIfMissing(kGameFile, cleanFolder(gameFolder).toUtf8(), true);
         held.m_folder = game.folder(hashName(relative), true);
-        held.m_folder.writeIfMissing(kPathFile, relative.toUtf8(), true);
         held.m_lock = held.m_folder.lock(kLockFile, LockWaitMs);
+        try {
+            game.writeIfMissing(kGameFile, cleanFolder(gameFolder).toUtf8(), true);
+            held.m_folder.writeIfMissing(kPathFile, relative.toUtf8(), true);
+        } catch (const FileError &) {
+            // What the campaign's history and a reader name the folders by: the next version writes them.
+        }
     } catch (const FileError &error) {
         held.m_failure = error.reason();
     }
