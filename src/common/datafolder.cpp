@@ -187,6 +187,12 @@ QByteArray DataFolder::read(const QString &name, qint64 limit) const
     return QByteArray::fromStdString(bytes);
 }
 
+bool DataFolder::holds(const QString &name, const QByteArray &bytes) const
+{
+    bool same = false;
+    return m_folder->holds(nameOf(name), bytes.constData(), std::size_t(bytes.size()), same) == 0 && same;
+}
+
 QByteArray DataFolder::readStart(const QString &name, qint64 count) const
 {
     std::string bytes;

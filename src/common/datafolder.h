@@ -38,6 +38,8 @@ public:
     QStringList folders() const;
 
     QByteArray read(const QString &name, qint64 limit) const;
+    // True when the file holds exactly these bytes; false also when it cannot be read.
+    bool holds(const QString &name, const QByteArray &bytes) const;
     // Its first count bytes at most.
     QByteArray readStart(const QString &name, qint64 count) const;
     // Replaces the file whole (SafeFolder::write); sync: it and its name are on the disk when this returns.

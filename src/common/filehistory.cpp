@@ -165,13 +165,9 @@ FileHistory::Keeping FileHistory::HeldFile::keep(const QByteArray &oldBytes, con
         qint64 msecs = QDateTime::currentMSecsSinceEpoch();
         if (!versions.isEmpty()) {
             const VersionFile &newest = versions.last();
-            try {
-                // Only a version of the same size can hold the same bytes: most edits change the size.
-                if (m_folder.sizeOf(newest.name) == oldBytes.size() && m_folder.read(newest.name, MaxFileSize) == oldBytes)
-                    return Keeping::Unchanged;
-            } catch (const FileError &) {
-                // An unreadable version is no reason to keep none.
-            }
+            // An unreadable newest version is no reason to keep none.
+            if (m_folder.holds(newest.name, oldBytes))
+                return Keeping::Unchanged;
             // Times stay in order even when the clock went back or two saves share a millisecond.
             msecs = std::max(msecs, newest.msecs + 1);
         }

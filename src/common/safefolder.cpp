@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -277,6 +278,18 @@ int SafeFolder::read(const std::string &name, std::string &bytes, std::size_t li
         bytes.append(buffer, got);
     }
     CloseHandle(handle);
+    return code;
+}
+
+int SafeFolder::holds(const std::string &name, const char *data, std::size_t size, bool &same) const
+{
+    same = false;
+    std::string bytes;
+    const int code = read(name, bytes, size);
+    if (code == EFBIG)
+        return 0;
+    if (code == 0)
+        same = bytes.size() == size && bytes.compare(0, size, data, size) == 0;
     return code;
 }
 
@@ -641,6 +654,40 @@ int SafeFolder::read(const std::string &name, std::string &bytes, std::size_t li
             code = EFBIG;
         else
             bytes.append(buffer, std::size_t(got));
+    }
+    ::close(fd);
+    return code;
+}
+
+int SafeFolder::holds(const std::string &name, const char *data, std::size_t size, bool &same) const
+{
+    same = false;
+    if (!isPlainPart(name))
+        return EINVAL;
+    const int fd = openRetrying(m_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return errno == EMLINK ? ELOOP : errno;
+    struct stat status;
+    int code = ::fstat(fd, &status) == 0 ? codeOfStatus(status) : errno;
+    if (code == 0 && std::size_t(status.st_size) == size) {
+        char buffer[65536];
+        std::size_t at = 0;
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                code = errno;
+                break;
+            }
+            if (got == 0) {
+                same = at == size;
+                break;
+            }
+            if (std::size_t(got) > size - at || std::memcmp(buffer, data + at, std::size_t(got)) != 0)
+                break;
+            at += std::size_t(got);
+        }
     }
     ::close(fd);
     return code;

@@ -47,6 +47,8 @@ public:
     int list(std::vector<Entry> &entries) const;
     // A regular file with one name only; EFBIG past limit bytes, unless only its start is wanted.
     int read(const std::string &name, std::string &bytes, std::size_t limit, bool startOnly = false) const;
+    // Whether the file (a regular file with one name) holds exactly these bytes, compared as it is read.
+    int holds(const std::string &name, const char *data, std::size_t size, bool &same) const;
     // Replaces the file whole: a new file beside it, synced to the disk when asked (the folder's entry
     // too), then renamed over it. A link, folder or anything else in its place is left alone.
     int write(const std::string &name, const char *data, std::size_t size, bool sync) const;

@@ -17,20 +17,35 @@ std::optional<QByteArray> bytesOnDisk(const QString &path)
     }
 }
 
+namespace {
+
+// Compared as the file is read: no copy of a large script is made to find it unchanged.
+bool holdsExpected(const QString &path, const std::optional<QByteArray> &expected)
+{
+    if (!expected)
+        return !QFileInfo::exists(path);
+    try {
+        return fileHolds(path, *expected);
+    } catch (const FileError &) {
+        if (!QFileInfo::exists(path))
+            return false;
+        throw;
+    }
+}
+
+} // namespace
+
 ScriptWrite replaceScript(const FileHistory &history, const QString &gameFolder, const QString &path,
                           const std::optional<QByteArray> &expected, const QByteArray &bytes, VersionCause cause)
 {
     ScriptWrite result;
     FileHistory::HeldFile held = gameFolder.isEmpty() ? FileHistory::HeldFile() : history.hold(gameFolder, path);
-    std::optional<QByteArray> found = bytesOnDisk(path);
-    if (found != expected) {
-        result.found = std::move(found);
+    if (!holdsExpected(path, expected)) {
+        result.found = bytesOnDisk(path);
         return result;
     }
-    if (found) {
-        result.keeping = held.keep(*found, bytes, cause, &result.versionFailure);
-        found.reset();
-    }
+    if (expected)
+        result.keeping = held.keep(*expected, bytes, cause, &result.versionFailure);
     writeFileBytes(path, bytes);
     result.written = true;
     result.file.remember(path, bytes);
