@@ -131,7 +131,7 @@ void fileRows(BenchContext &context)
         row("type 5 MB cp1250/utf-8", keystrokesInTurns(cp1250Editor, utf8Editor));
     }
     {
-        // The version a save replaces, kept in the local history on its own thread (compared with
+        // The version a save replaces, kept in the local history under the file's lock (compared with
         // the newest version first, then written and synced), against QSaveFile of the same bytes.
         FileHistory history(context.dir + "/history/");
         const QString mission = context.campaign + "M00/Mission.lua";
