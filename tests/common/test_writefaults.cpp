@@ -353,7 +353,7 @@ private slots:
             environment.insert("GRIMWAKE_FAULT_ERRNO", QString::number(code));
         }
         QList<QByteArray> held{current};
-        int replaced = 0;
+        QList<QByteArray> replaced;
         // Killed at once, in the version's write, in its sync, in the script's write; the last save ends.
         for (const int killAfterMs : {0, 40, 120, 220, 400, -1}) {
             Program program(m_game, data, environment);
@@ -376,22 +376,24 @@ private slots:
 
             const QByteArray onDisk = readFileBytes(mission());
             QVERIFY2(onDisk == current || onDisk == saving, "the script is one save's bytes, whole");
-            const QList<FileVersion> versions = FileHistory(history).versions(m_game, mission());
-            for (const FileVersion &version : versions)
-                QVERIFY2(held.contains(FileHistory::read(version)), "every version is bytes the script held, whole");
+            QList<QByteArray> kept;
+            for (const FileVersion &version : FileHistory(history).versions(m_game, mission()))
+                kept << FileHistory::read(version);
+            for (const QByteArray &bytes : std::as_const(kept))
+                QVERIFY2(held.contains(bytes), "every version is bytes the script held, whole");
             if (onDisk == saving) {
-                ++replaced;
-                if (reason.isEmpty()) {
-                    QCOMPARE(versions.size(), replaced);
-                    QCOMPARE(FileHistory::read(versions.first()), current);
-                } else {
-                    QVERIFY(versions.isEmpty());
-                }
+                replaced << current;
                 current = saving;
                 held << saving;
             }
+            // A kill between the version and the replace may leave a version more, never one less;
+            // a history that cannot be written keeps none, and nothing short.
+            for (const QByteArray &bytes : std::as_const(replaced))
+                QVERIFY2(kept.contains(bytes) || !reason.isEmpty(), "each replaced script is in the history, whole");
+            if (!reason.isEmpty())
+                QVERIFY(kept.isEmpty());
         }
-        QVERIFY(replaced >= 1);
+        QVERIFY(!replaced.isEmpty());
         QCOMPARE(filesUnder(m_root + "/outside"), outside);
         const QStringList gameFiles = filesUnder(m_game).keys();
         QCOMPARE(gameFiles, (QStringList{m_game + "Data/Campaigns/C/BriefingRoom/M00/Mission.lua",
