@@ -243,6 +243,42 @@ private slots:
         QVERIFY(versions.first().path.startsWith(FileHistory::standardFolder()));
     }
 
+    // Another program changes the script while the wizard shows its difference: the difference is
+    // shown again, against what is there now, and only then written over, that change kept.
+    void wizardShowsAChangeMadeMeanwhile()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "C");
+        const QString path = mission("M00");
+        const QByteArray changed = "-- written by another program meanwhile\r\n";
+        int diffs = 0;
+        prompts.dialogs.enqueue([](QDialog &d) {
+            auto &w = static_cast<TForm4 &>(d);
+            w.ComboBox1->setCurrentIndex(1);
+            w.ComboBox1Change();
+            w.BitBtn1->click();
+            return w.result();
+        });
+        const auto accept = [&](QDialog &d) {
+            ++diffs;
+            if (diffs == 1)
+                writeRaw(path, changed);
+            auto &diff = dynamic_cast<ScriptDiffDialog &>(d);
+            diff.BitBtn1->click();
+            return diff.result();
+        };
+        prompts.dialogs.enqueue(accept);
+        prompts.dialogs.enqueue(accept);
+        form.ToolButton5Click();
+        QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join('\n')));
+        QCOMPARE(diffs, 2);
+        QVERIFY(readFileBytes(path).contains("NewMission"));
+        const QList<FileVersion> versions = versionsOf(path);
+        QCOMPARE(bytesOf(versions), QList<QByteArray>{changed});
+        QCOMPARE(versions.first().cause, VersionCause::Wizard);
+    }
+
     // A save that writes the bytes already there, and the same bytes kept again, add nothing.
     void sameBytesAreNotKeptAgain()
     {
