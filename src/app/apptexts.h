@@ -182,5 +182,7 @@ inline const QString VersionNotKept = QStringLiteral("Nie zachowano poprzedniej 
 // %1: the file's name.
 inline const QString VersionTooLarge = QStringLiteral(
     "Plik %1 jest większy niż 16 MiB: jego poprzednie wersje nie są zachowywane w historii.");
+// %1: the link's path. A link planted among the program's own data is never followed.
+inline const QString DataLinkLeft = QStringLiteral("Pominięto dowiązanie w danych programu: %1");
 
 } // namespace AppTexts

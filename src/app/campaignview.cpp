@@ -228,7 +228,8 @@ void CampaignView::editLink(const QString &from, int which, const QString &to)
         ScriptDiffDialog diff(AppTexts::LinkQuestion.arg(from), onDisk, edit.bytes, this);
         if (prompts().runModal(diff) != QDialog::Accepted)
             return;
-        writeLinkEdit(path, onDisk, edit.bytes);
+        if (!writeLinkEdit(path, onDisk, edit.bytes))
+            return refuseLinkEdit(from, AppTexts::LinkChangedOutside);
     } catch (const FileError &error) {
         prompts().showError(error.message());
         return;
@@ -245,10 +246,9 @@ void CampaignView::editLink(const QString &from, int which, const QString &to)
 }
 
 // The one place a link edit writes the script.
-void CampaignView::writeLinkEdit(const QString &path, const QByteArray &onDisk, const QByteArray &bytes)
+bool CampaignView::writeLinkEdit(const QString &path, const QByteArray &onDisk, const QByteArray &bytes)
 {
-    keepReplacedVersion(m_form.statusBar(), m_form.gameFolder(), path, onDisk, bytes, VersionCause::CampaignView);
-    writeFileBytes(path, bytes);
+    return writeScript(m_form.statusBar(), m_form.gameFolder(), path, onDisk, bytes, VersionCause::CampaignView).written;
 }
 
 void CampaignView::refuseLinkEdit(const QString &mission, const QString &reason)

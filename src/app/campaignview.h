@@ -67,7 +67,8 @@ private:
     void GraphViewLinkDragged(const QString &from, const QString &to, const QPoint &at);
     void GraphViewArrowMenuRequested(int arrow, const QPoint &at);
     void refuseLinkEdit(const QString &mission, const QString &reason);
-    void writeLinkEdit(const QString &path, const QByteArray &onDisk, const QByteArray &bytes);
+    // False when the script no longer holds onDisk: nothing was written.
+    bool writeLinkEdit(const QString &path, const QByteArray &onDisk, const QByteArray &bytes);
     void ActionExportPngTriggered();
     void ActionExportSvgTriggered();
     QString askExportPath(const QString &caption, const QString &filter, const QString &suffix);

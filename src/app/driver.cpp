@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QSocketNotifier>
+#include <QStatusBar>
 
 #include <algorithm>
 
@@ -81,6 +82,10 @@ void StdinDriver::run(const QByteArray &line)
             m_answers.enqueue(Answer::No);
     } else if (command == "text") {
         print("text", QString::fromLatin1(m_form.SynEdit1->checkBytes().toHex()));
+    } else if (command == "save") {
+        m_form.ToolButton12Click();
+    } else if (command == "status") {
+        print("status", m_form.statusBar()->currentMessage());
     } else if (command == "quit") {
         m_form.close();
     }

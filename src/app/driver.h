@@ -16,6 +16,8 @@ class TForm1;
 //   line N          puts the caret at the start of line N (from 1) of the script, in view and focused
 //   answer yes|no|cancel|later   answers the next question (later is Później)
 //   text            prints "text HEX": the text as its file would hold it
+//   save            saves the script, as the save button does
+//   status          prints "status TEXT": the status bar's message
 //   quit            closes the main window, which ends the program
 // Each command ends with "done". Questions and messages are not shown but printed
 // ("asked TEXT", "told TEXT", "error TEXT", "dialog NAME", line breaks as spaces). A question

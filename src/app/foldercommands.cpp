@@ -51,7 +51,6 @@ void moveVersionsWithFolder(const QString &gameFolder, const QString &oldRelativ
     if (oldRelative.isEmpty() || newRelative.isEmpty() || newRelative == oldRelative)
         return;
     FileHistory &history = fileHistory();
-    history.flush();
     try {
         for (const HistoryFile &file : history.files(gameFolder, oldRelative + QLatin1Char('/')))
             history.moveVersions(gameFolder, file.relativePath, newRelative + file.relativePath.mid(oldRelative.size()));

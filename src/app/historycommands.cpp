@@ -4,6 +4,7 @@
 #include "app/historywindow.h"
 #include "app/mainwindow.h"
 #include "app/missiondialogs.h"
+#include "app/versionkeeping.h"
 #include "common/fileerror.h"
 #include "common/filehistory.h"
 #include "common/fitlabel.h"
@@ -23,8 +24,6 @@ void TForm1::MenuItem4Click()
     if (MissionDir.isEmpty())
         return;
     const QString path = MissionDir + GamePaths::MissionFile;
-    // Versions still on their way to the disk belong in the list.
-    fileHistory().flush();
     QList<HistoryWindow::Entry> entries;
     for (const FileVersion &version : fileHistory().versions(m_gameFolder, path))
         entries << HistoryWindow::Entry{QString(), version};
@@ -46,7 +45,6 @@ void TForm1::MenuItem5Click()
         return;
     const QString briefingRoom = CampaignDir + GamePaths::BriefingRoom;
     const QString prefix = FileHistory::relativePath(m_gameFolder, briefingRoom) + QLatin1Char('/');
-    fileHistory().flush();
     QList<HistoryWindow::Entry> entries;
     for (const HistoryFile &file : fileHistory().files(m_gameFolder, prefix)) {
         const QString inBriefingRoom = file.relativePath.mid(prefix.size());
@@ -88,7 +86,11 @@ bool TForm1::restoreIntoNewMission(const QString &goneFolder, const QByteArray &
     try {
         // A folder that cannot be made is reported by the write below.
         createFolderPath(briefingRoom + name);
-        writeFileBytes(path, bytes);
+        // A script another program put there meanwhile is never written over.
+        if (!writeScript(statusBar(), m_gameFolder, path, std::nullopt, bytes, VersionCause::Save).written) {
+            prompts().inform(AppTexts::MissionExists);
+            return false;
+        }
     } catch (const FileError &error) {
         prompts().showError(error.message());
         return false;

@@ -6,6 +6,7 @@
 #include "app/historywindow.h"
 #include "app/toolbuttons.h"
 #include "app/versionkeeping.h"
+#include "common/datafolder.h"
 #include "common/fileerror.h"
 #include "common/filehistory.h"
 #include "common/folderlist.h"
@@ -35,6 +36,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -121,16 +123,23 @@ TForm1::TForm1(const QString &gameFolder, QWidget *parent)
     CampaignsRoot = GamePaths::CampaignsRoot;
     Form2 = new TForm2(*this, this);
     startJournal();
+    // Said once, on the thread of the window, whichever thread met the link.
+    const QPointer<QStatusBar> bar(statusBar());
+    setDataLinkNotice([bar](const QString &path) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [bar, path] {
+            if (bar)
+                bar->showMessage(AppTexts::DataLinkLeft.arg(QDir::toNativeSeparators(path)));
+        });
+    });
     SetCampaignControlsEnabled(false);
     PageControl1->setFocus();
 }
 
 TForm1::~TForm1()
 {
+    setDataLinkNotice({});
     // Widgets hidden while the window is taken apart make the toolkit enter others.
     delete m_hintFollower;
-    // The versions the last saves replaced reach the disk while the program still runs.
-    fileHistory().flush();
 }
 
 void TForm1::buildToolBar()
@@ -453,18 +462,15 @@ void TForm1::loadMission(const QString &missionDir)
 bool TForm1::saveEditorInto(const QString &missionDir)
 {
     const QString path = missionDir + GamePaths::MissionFile;
-    const bool loadedHere = m_loadedFile.path() == path;
-    const bool changedOutside = loadedHere && m_loadedFile.writeNeedsConfirmation();
-    if (changedOutside && !prompts().ask(AppTexts::ChangedOutsideQuestion.arg(GamePaths::MissionFile)))
+    const auto ask = [] { return prompts().ask(AppTexts::ChangedOutsideQuestion.arg(GamePaths::MissionFile)); };
+    EditorSave save;
+    if (!beginEditorSave(m_loadedFile, path, SynEdit1->replacedSinceSave(), ask, save))
         return false;
     if (!settleEncodingBeforeSave(*SynEdit1, GamePaths::MissionFile))
         return false;
-    const QByteArray bytes = SynEdit1->fileBytes();
-    keepReplacedBytes(path, bytes, changedOutside, loadedHere ? m_loadedFile.bytes() : QByteArray(),
-                      SynEdit1->replacedSinceSave(), statusBar(), m_gameFolder);
-    writeFileBytes(path, bytes);
+    if (!finishEditorSave(statusBar(), m_gameFolder, path, std::move(save), SynEdit1->fileBytes(), ask, m_loadedFile))
+        return false;
     m_journal->discard();
-    m_loadedFile.remember(path, bytes);
     m_toldChangedOnDisk = false;
     SynEdit1->setModifiedFlag(false);
     SynEdit1->markSaved();

@@ -2,6 +2,7 @@
 // journals left for missions that are gone.
 #include "app/apptexts.h"
 #include "app/mainwindow.h"
+#include "common/datafolder.h"
 #include "common/fileerror.h"
 #include "common/folders.h"
 #include "common/gamepaths.h"
@@ -12,7 +13,6 @@
 #include "editor/journalkeeper.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStatusBar>
@@ -60,22 +60,22 @@ void TForm1::saveJournalsOfMissingMissions()
             && isPlainName(subject.mission) && !QFileInfo::exists(briefingRoom + subject.mission);
     });
     for (const LeftJournals::Found &found : left.found()) {
-        const auto journal = readJournal(found.path);
+        const auto journal = LeftJournals::read(found);
         if (!journal)
             continue;
         const QString fileName = QFileInfo(journal->subject.file).fileName();
-        const QString copy = store.folder() + kLeftTextsFolder
-            + QStringLiteral("%1 %2 %3 %4")
-                  .arg(campaign.campaign, journal->subject.mission,
-                       journal->written.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")), fileName);
+        const QString copyName = QStringLiteral("%1 %2 %3 %4")
+                                     .arg(campaign.campaign, journal->subject.mission,
+                                          journal->written.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")), fileName);
+        const QString copy = store.folder() + kLeftTextsFolder + copyName;
         try {
-            createFolderPath(store.folder() + kLeftTextsFolder);
-            writeFileBytes(copy, leftTextBytes(*journal));
+            DataFolder::openInside(store.folder(), store.folder() + kLeftTextsFolder, true)
+                .write(copyName, leftTextBytes(*journal), true);
         } catch (const FileError &) {
             // Kept where it is, for the next time the campaign is opened.
             continue;
         }
-        QFile::remove(found.path);
+        LeftJournals::remove(found);
         prompts().inform(AppTexts::LeftJournalSaved.arg(
             fileName, journal->subject.mission,
             QLocale(QLocale::Polish).toString(journal->written, EditorTexts::RecoveryTimeFormat),

@@ -82,19 +82,18 @@ TForm3::TForm3(const QString &path, QWidget *parent)
 
 bool TForm3::save()
 {
-    const bool changedOutside = m_loadedFile.writeNeedsConfirmation();
-    if (changedOutside && !prompts().ask(AppTexts::ChangedOutsideQuestion.arg(QFileInfo(m_path).fileName())))
-        return false;
-    if (!settleEncodingBeforeSave(*SynEdit1, QFileInfo(m_path).fileName()))
-        return false;
-    const QByteArray bytes = SynEdit1->fileBytes();
-    keepReplacedBytes(m_path, bytes, changedOutside, m_loadedFile.bytes(), SynEdit1->replacedSinceSave(), StatusBar1,
-                      m_gameFolder);
+    const QString fileName = QFileInfo(m_path).fileName();
+    const auto ask = [&fileName] { return prompts().ask(AppTexts::ChangedOutsideQuestion.arg(fileName)); };
     try {
-        writeFileBytes(m_path, bytes);
+        EditorSave save;
+        if (!beginEditorSave(m_loadedFile, m_path, SynEdit1->replacedSinceSave(), ask, save))
+            return false;
+        if (!settleEncodingBeforeSave(*SynEdit1, fileName))
+            return false;
+        if (!finishEditorSave(StatusBar1, m_gameFolder, m_path, std::move(save), SynEdit1->fileBytes(), ask, m_loadedFile))
+            return false;
         if (m_journal)
             m_journal->discard();
-        m_loadedFile.remember(m_path, bytes);
     } catch (const FileError &error) {
         prompts().showError(error.message());
         return false;
@@ -107,8 +106,6 @@ bool TForm3::save()
 void TForm3::showHistory()
 {
     const QString fileName = QFileInfo(m_path).fileName();
-    // Versions still on their way to the disk belong in the list.
-    fileHistory().flush();
     QList<HistoryWindow::Entry> entries;
     if (!m_gameFolder.isEmpty()) {
         for (const FileVersion &version : fileHistory().versions(m_gameFolder, m_path))

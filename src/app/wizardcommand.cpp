@@ -66,25 +66,33 @@ void TForm1::ToolButton5Click()
         if (prompts().runModal(wizard) != QDialog::Accepted)
             return;
         const QByteArray script = MissionScriptBytes(wizard.Values());
+        bool declined = false;
         try {
-            QByteArray onDisk;
-            if (fileExists(path)) {
-                onDisk = readFileBytes(path);
-                if (onDisk == script) {
-                    prompts().inform(WizardTexts::Unchanged);
-                    return;
+            std::optional<QByteArray> onDisk = bytesOnDisk(path);
+            for (;;) {
+                if (onDisk) {
+                    if (*onDisk == script) {
+                        prompts().inform(WizardTexts::Unchanged);
+                        return;
+                    }
+                    ScriptDiffDialog diff(AppTexts::ReplaceScriptQuestion.arg(folder), *onDisk, script, this);
+                    if (prompts().runModal(diff) != QDialog::Accepted) {
+                        declined = true;
+                        break;
+                    }
                 }
-                ScriptDiffDialog diff(AppTexts::ReplaceScriptQuestion.arg(folder), onDisk, script, this);
-                if (prompts().runModal(diff) != QDialog::Accepted)
-                    continue;
+                ScriptWrite written = writeScript(statusBar(), m_gameFolder, path, onDisk, script, VersionCause::Wizard);
+                if (written.written)
+                    break;
+                // Changed while the difference was shown: it is shown again, against what is there now.
+                onDisk = std::move(written.found);
             }
-            keepReplacedVersion(statusBar(), m_gameFolder, path, onDisk, script, VersionCause::Wizard);
-            writeFileBytes(path, script);
         } catch (const FileError &error) {
             prompts().showError(error.message());
             return;
         }
-        break;
+        if (!declined)
+            break;
     }
     SelectMission(row);
     ListBox1Click();

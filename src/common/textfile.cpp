@@ -61,6 +61,8 @@ const SystemReason kSystemReasons[] = {
     {EBUSY, "plik jest zajęty"},
     {ENOEXEC, "plik nie jest programem"},
     {EXDEV, "nie można przenieść pliku między systemami plików"},
+    {ELOOP, "to dowiązanie symboliczne, pominięte"},
+    {EFBIG, "plik jest zbyt duży"},
 };
 
 QString systemText(int code)
@@ -146,6 +148,11 @@ QByteArray readFileBytes(const QString &path)
     return bytes;
 }
 
+bool fileHolds(const QString &path, const QByteArray &bytes)
+{
+    return readFileBytes(path) == bytes;
+}
+
 #else
 
 namespace {
@@ -161,14 +168,15 @@ QString reasonOfCode(int code)
 struct Descriptor
 {
     int fd;
-    ~Descriptor() { ::close(fd); }
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
 };
 
-} // namespace
-
-// A campaign check reads every script: a handful of system calls each, and what is read is
-// checked on the opened file itself, so nothing can be swapped in between.
-QByteArray readFileBytes(const QString &path)
+// The file opened for reading, checked on the opened file itself, so nothing can be swapped in between.
+int openRegularFile(const QString &path, struct stat &info)
 {
     const QByteArray local = QFile::encodeName(path);
     int fd = -1;
@@ -182,14 +190,25 @@ QByteArray readFileBytes(const QString &path)
         refuseIfNotRegular(path);
         throw FileError(path, reasonOfCode(code));
     }
-    const Descriptor descriptor{fd};
-    struct stat info{};
+    Descriptor descriptor{fd};
     if (::fstat(fd, &info) != 0)
         throw FileError(path, reasonOfCode(errno));
     if (!S_ISREG(info.st_mode))
         throw FileError(path, kNotRegularReason);
     if (info.st_size > kMaxFileSize)
         throw FileError(path, kTooLargeReason);
+    descriptor.fd = -1;
+    return fd;
+}
+
+} // namespace
+
+// A campaign check reads every script: a handful of system calls each.
+QByteArray readFileBytes(const QString &path)
+{
+    struct stat info{};
+    const Descriptor descriptor{openRegularFile(path, info)};
+    const int fd = descriptor.fd;
     // One byte more than the file holds, so the read that finds its end needs no new room.
     QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
     qsizetype got = 0;
@@ -212,6 +231,30 @@ QByteArray readFileBytes(const QString &path)
     }
     bytes.truncate(got);
     return bytes;
+}
+
+bool fileHolds(const QString &path, const QByteArray &bytes)
+{
+    struct stat info{};
+    const Descriptor descriptor{openRegularFile(path, info)};
+    if (info.st_size != bytes.size())
+        return false;
+    // Compared as it is read, so a difference ends the read.
+    char buffer[65536];
+    qsizetype at = 0;
+    for (;;) {
+        const ssize_t count = ::read(descriptor.fd, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError(path, reasonOfCode(errno));
+        }
+        if (count == 0)
+            return at == bytes.size();
+        if (count > bytes.size() - at || std::memcmp(buffer, bytes.constData() + at, size_t(count)) != 0)
+            return false;
+        at += count;
+    }
 }
 
 #endif

@@ -376,7 +376,6 @@ private slots:
         QCOMPARE(readFileBytes(missionPath("Branch", from)), after);
         QVERIFY(prompts.shown.isEmpty());
         // The replaced script is kept in the history, as the campaign view's change.
-        fileHistory().flush();
         const QList<FileVersion> kept = fileHistory().versions(m_game, missionPath("Branch", from));
         QCOMPARE(kept.size(), keptBefore + 1);
         QCOMPARE(kept.first().cause, VersionCause::CampaignView);

@@ -41,7 +41,6 @@ QStringList historyRows(QDialog &dialog)
 
 QList<QByteArray> versionBytes(const QString &game, const QString &path)
 {
-    fileHistory().flush();
     QList<QByteArray> all;
     for (const FileVersion &version : fileHistory().versions(game, path))
         all << FileHistory::read(version);
@@ -50,7 +49,6 @@ QList<QByteArray> versionBytes(const QString &game, const QString &path)
 
 QList<VersionCause> versionCauses(const QString &game, const QString &path)
 {
-    fileHistory().flush();
     QList<VersionCause> causes;
     for (const FileVersion &version : fileHistory().versions(game, path))
         causes << version.cause;
@@ -414,7 +412,6 @@ private slots:
     {
         // A version left by a mission of the new name that is gone.
         fileHistory().keep(m_game, briefingRoom() + "M09/Mission.lua", "-- nine, gone\r\n", "", VersionCause::Save);
-        fileHistory().flush();
         ScriptedPrompts prompts;
         TForm1 form(m_game);
         openCampaign(form, prompts, "C");
@@ -707,7 +704,6 @@ private slots:
         prompts.answers.enqueue(Prompts::Answer::Yes);
         form.ToolButton8Click();
         QVERIFY(!QFileInfo::exists(briefingRoom() + "M05.old"));
-        fileHistory().flush();
         QCOMPARE(fileHistory().files(m_game, FileHistory::relativePath(m_game, briefingRoom())).size(), 1);
     }
 

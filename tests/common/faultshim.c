@@ -1,22 +1,23 @@
 /* Preloaded into the fault tests: makes write(), fsync() or fdatasync() fail
- * for files under a folder, as a failing disk would. Inert until the test sets
- * GRIMWAKE_FAULT_DIR (the folder), GRIMWAKE_FAULT_CALL ("write" or "fsync",
- * which also covers fdatasync) and GRIMWAKE_FAULT_ERRNO. */
+ * for files under a folder, as a failing disk would, or the syncs slow, as a
+ * slow disk would. Inert until the test sets GRIMWAKE_FAULT_DIR (the folder)
+ * and either GRIMWAKE_FAULT_CALL ("write" or "fsync", which also covers
+ * fdatasync) with GRIMWAKE_FAULT_ERRNO, or GRIMWAKE_FAULT_DELAY_MS. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 int grimwake_fault_shim_loaded = 1;
 
-static int failing(const char *call, int fd)
+static int under_fault_dir(int fd)
 {
     const char *dir = getenv("GRIMWAKE_FAULT_DIR");
-    const char *which = getenv("GRIMWAKE_FAULT_CALL");
-    if (!dir || !which || strcmp(which, call) != 0)
+    if (!dir)
         return 0;
     char link[64];
     char path[4096];
@@ -25,11 +26,28 @@ static int failing(const char *call, int fd)
     if (n <= 0)
         return 0;
     path[n] = '\0';
-    if (strncmp(path, dir, strlen(dir)) != 0)
+    return strncmp(path, dir, strlen(dir)) == 0;
+}
+
+static int failing(const char *call, int fd)
+{
+    const char *which = getenv("GRIMWAKE_FAULT_CALL");
+    if (!which || strcmp(which, call) != 0 || !under_fault_dir(fd))
         return 0;
     const char *code = getenv("GRIMWAKE_FAULT_ERRNO");
     errno = code ? atoi(code) : EIO;
     return 1;
+}
+
+static void slowed(int fd)
+{
+    const char *delay = getenv("GRIMWAKE_FAULT_DELAY_MS");
+    if (!delay || !under_fault_dir(fd))
+        return;
+    const long ms = atol(delay);
+    struct timespec wait = {ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
 }
 
 ssize_t write(int fd, const void *buf, size_t count)
@@ -49,6 +67,7 @@ int fsync(int fd)
         real = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
     if (failing("fsync", fd))
         return -1;
+    slowed(fd);
     return real(fd);
 }
 
@@ -59,5 +78,6 @@ int fdatasync(int fd)
         real = (int (*)(int))dlsym(RTLD_NEXT, "fdatasync");
     if (failing("fsync", fd))
         return -1;
+    slowed(fd);
     return real(fd);
 }

@@ -725,6 +725,14 @@ private slots:
         QTest::newRow("computed") << QByteArray("7") << QByteArray("Bonus(3750)") << QString("Obliczone: Money") << 7 << 7500;
         QTest::newRow("both") << QByteArray("99999") << QByteArray("Bonus(3750)")
                               << QString("Poprawiono: NumTroops 99999 → 32; obliczone: Money") << 32 << 7500;
+        // Lines long enough to make a regular expression's backtracking give up.
+        QTest::newRow("computed, 600 spaces in a string")
+            << "math.min(7, #\"" + QByteArray(600, ' ') + "\")" << QByteArray("5") << QString("Obliczone: NumTroops") << 7 << 5;
+        QTest::newRow("computed, 500 KB line of keywords in a string")
+            << QByteArray("5") << "3750 + 0 * #\"" + QByteArray(" if do function ").repeated(32 * 1024) + "\" -- koniec"
+            << QString("Obliczone: Money") << 5 << 3750;
+        QTest::newRow("plain, 600 spaces before the comment")
+            << "7" + QByteArray(600, ' ') + ";" + QByteArray(600, ' ') + "-- siedem" << QByteArray("5") << QString() << 7 << 5;
     }
 
     // The wizard shows what it can hold and says where that differs from the script;
