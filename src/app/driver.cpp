@@ -67,7 +67,7 @@ void StdinDriver::run(const QByteArray &line)
         }
     } else if (command == "type") {
         const QByteArray bytes = QByteArray::fromHex(argument);
-        m_form.SynEdit1->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<unsigned long>(bytes.size()),
+        m_form.SynEdit1->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<uintptr_t>(bytes.size()),
                                        bytes.constData());
     } else if (command == "line") {
         m_form.SynEdit1->setCursorPosition(std::max(0, argument.toInt() - 1), 0);

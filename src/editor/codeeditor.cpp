@@ -221,7 +221,7 @@ void CodeEditor::replaceText(const QByteArray &bytes, TextEncoding encoding, boo
     // Room for typing behind the text: otherwise the component's buffers are grown, copied
     // whole, after the first few keys (20 ms and more in a 5 MB script).
     SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(bytes.size() + bytes.size() / 16 + 4096));
-    SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    SendScintilla(SCI_ADDTEXT, static_cast<uintptr_t>(bytes.size()), bytes.constData());
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
@@ -474,7 +474,7 @@ void CodeEditor::restoreFileBytes(const QByteArray &bytes)
     const QByteArray text = editorBytesOfFile(bytes, decideEncoding(bytes));
     beginUndoAction();
     SendScintilla(SCI_SETTARGETRANGE, 0UL, SendScintilla(SCI_GETLENGTH));
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.constData());
+    SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(text.size()), text.constData());
     endUndoAction();
     SendScintilla(SCI_GOTOPOS, 0L);
     m_modified = true;

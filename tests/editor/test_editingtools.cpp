@@ -378,18 +378,18 @@ private slots:
         QTRY_VERIFY(!e.bar->isBusy());
         QCOMPARE(e.bar->matches().size(), 30000);
 
-        e.editor->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "alfa ");
+        e.editor->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, uintptr_t(0), "alfa ");
         QTRY_VERIFY(!e.bar->isBusy());
         QCOMPARE(e.bar->matches().size(), 30001);
         QCOMPARE(markedRuns(e.editor), 30001);
         QVERIFY(e.marked(0));
 
-        e.editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, "alfa = 1\r\n");
+        e.editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, uintptr_t(0), "alfa = 1\r\n");
         QCOMPARE(e.bar->matches(), (Ranges{{0, 4}}));
         QCOMPARE(markedRuns(e.editor), 1);
 
         const QByteArray beta = largeText(30000).replace("alfa", "beta");
-        e.editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, beta.constData());
+        e.editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, uintptr_t(0), beta.constData());
         QTRY_VERIFY(!e.bar->isBusy());
         QCOMPARE(e.bar->matches().size(), 0);
         QCOMPARE(markedRuns(e.editor), 0);

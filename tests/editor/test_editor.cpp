@@ -20,7 +20,7 @@ class TestEditor : public QObject
         plain.setEolMode(QsciScintilla::EolWindows);
         plain.setAutoIndent(ours.autoIndent());
         for (QsciScintilla *editor : {static_cast<QsciScintilla *>(&ours), &plain}) {
-            editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, text.constData());
+            editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, uintptr_t(0), text.constData());
             editor->setCursorPosition(line, index);
         }
         for (const QString &key : keys) {
