@@ -1,6 +1,7 @@
 #include "editor/fieldwarnings.h"
 
 #include "common/backgroundwork.h"
+#include "common/inerttext.h"
 #include "common/missionfiles.h"
 #include "editor/codeeditor.h"
 #include "editor/syntaxcheck.h"
@@ -47,9 +48,23 @@ LiveFieldCheck::LiveFieldCheck(CodeEditor *editor, LiveSyntaxCheck *compiles, st
     editor->setAnnotationDisplay(QsciScintilla::AnnotationBoxed);
 
     connect(&m_watcher, &QFutureWatcherBase::finished, this, &LiveFieldCheck::finished);
-    connect(editor, &QsciScintilla::textChanged, this, [this] { ++m_generation; });
+    connect(editor, &QsciScintilla::textChanged, this, [this] {
+        ++m_generation;
+        giveUpRunning();
+    });
     connect(compiles, &LiveSyntaxCheck::compiled, this,
             [this](const QByteArray &script, bool parses) { start({script, parses, m_generation}); });
+}
+
+LiveFieldCheck::~LiveFieldCheck()
+{
+    giveUpRunning();
+}
+
+void LiveFieldCheck::giveUpRunning()
+{
+    if (m_running)
+        m_cancel->store(true);
 }
 
 QList<int> LiveFieldCheck::shownLines() const
@@ -65,6 +80,7 @@ void LiveFieldCheck::start(const Job &job)
     if (m_off)
         return;
     if (m_running) {
+        giveUpRunning();
         m_pending = true;
         m_pendingJob = job;
         return;
@@ -73,11 +89,14 @@ void LiveFieldCheck::start(const Job &job)
     m_pending = false;
     m_pendingJob = Job();
     m_runningGeneration = job.generation;
-    m_watcher.setFuture(runInBackground([job, number = qMax(0, MissionNumberOfFolder(m_missionFolder()))] {
+    m_cancel = std::make_shared<std::atomic_bool>(false);
+    m_watcher.setFuture(runInBackground([job, number = qMax(0, MissionNumberOfFolder(m_missionFolder())),
+                                         cancel = m_cancel] {
         Result result;
         // A script that does not parse gives the game nothing: no field of it is checked.
         if (job.parses)
-            result.findings = checkMissionScriptFields(job.script, number, &result.unavailable);
+            result.findings = checkMissionScriptFields(job.script, number, &result.unavailable, cancel.get());
+        result.cancelled = cancel->load();
 #ifdef __GLIBC__
         malloc_trim(0);
 #endif
@@ -89,6 +108,11 @@ void LiveFieldCheck::finished()
 {
     m_running = false;
     const Result result = m_watcher.result();
+    if (result.cancelled) {
+        if (m_pending)
+            start(m_pendingJob);
+        return;
+    }
     if (!result.unavailable.isEmpty()) {
         m_off = true;
         emit unavailable(result.unavailable);
@@ -116,7 +140,7 @@ void LiveFieldCheck::show(const QList<FieldFinding> &findings)
     std::map<int, QStringList> notes;
     const int last = std::max(0, m_editor->lines() - 1);
     for (const FieldFinding &finding : findings)
-        notes[std::clamp(finding.line - 1, 0, last)].append(finding.text);
+        notes[std::clamp(finding.line - 1, 0, last)].append(inertLine(finding.text));
     for (const auto &[line, texts] : notes) {
         if (syntaxErrorAt(line))
             continue;
