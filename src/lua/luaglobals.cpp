@@ -26,6 +26,7 @@ namespace {
 
 constexpr unsigned kOpGetGlobal = 5;
 constexpr unsigned kOpSetGlobal = 7;
+constexpr unsigned kOpSetList = 34;
 constexpr char kChunkName[] = "=Mission.lua";
 constexpr int kMaxDepth = 200;
 
@@ -130,6 +131,11 @@ public:
                 const auto instruction = std::uint32_t(unsignedAt(f.code + 4 * pc, 4));
                 const unsigned op = instruction & 0x3F;
                 const size_t constant = instruction >> 14;
+                // A SETLIST without a block number has it in the next word, which is no instruction.
+                if (op == kOpSetList && ((instruction >> 14) & 0x1FF) == 0) {
+                    ++pc;
+                    continue;
+                }
                 if ((op != kOpGetGlobal && op != kOpSetGlobal) || constant >= f.constantCount)
                     continue;
                 const Constant &name = m_constants[f.firstConstant + constant];

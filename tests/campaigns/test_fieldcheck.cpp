@@ -521,6 +521,9 @@ private slots:
                                        << QStringList{"1 set LoadMission", "2 get y", "2 set x", "3 get x", "4 get AIM_AddMission"};
         QTest::newRow("fails at run time") << QByteArray("a = b\nerror('x')\nc = a\n")
                                            << QStringList{"1 get b", "1 set a", "2 get error", "3 get a", "3 set c"};
+        // Past 511 blocks of 50 values a table constructor's block number takes a word of its own.
+        QTest::newRow("long table constructor")
+            << "t = {Brak" + QByteArray(", 1").repeated(30000) + "}\n" << QStringList{"1 get Brak", "1 set t"};
         QTest::newRow("read earlier in a nested function")
             << QByteArray("function f() return z end\nprint(z)\nfunction g()\n  z = 1\nend\nz = 2\n")
             << QStringList{"1 set f", "2 get print", "1 get z", "3 set g", "4 set z"};
