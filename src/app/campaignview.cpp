@@ -120,17 +120,16 @@ void CampaignView::showReport(const MissionGraph &graph, LayoutOutcome layout)
     for (const CampaignMission &mission : std::as_const(m_report.missions)) {
         for (; next < m_report.findings.size() && m_report.findings[next].mission == mission.name; ++next) {
             const CampaignFinding &finding = m_report.findings[next];
-            auto *item = new QListWidgetItem(AppTexts::FindingEntry.arg(finding.mission, inertLine(finding.text)),
-                                             FindingsList);
+            const QString text = inertLine(finding.text, Tabs::Kept);
+            auto *item = new QListWidgetItem(AppTexts::FindingEntry.arg(finding.mission, text), FindingsList);
             item->setData(kMissionRole, finding.mission);
             item->setData(kLineRole, finding.line);
         }
         if (mission.output.isEmpty())
             continue;
         const QString printed = decodeText(mission.output, decideEncoding(mission.output)).trimmed();
-        auto *item = new QListWidgetItem(
-            AppTexts::OutputEntry.arg(mission.name, inertLine(printed.section(QLatin1Char('\n'), 0, 0).left(200))),
-            FindingsList);
+        const QString firstLine = inertLine(printed.section(QLatin1Char('\n'), 0, 0).left(200), Tabs::Kept);
+        auto *item = new QListWidgetItem(AppTexts::OutputEntry.arg(mission.name, firstLine), FindingsList);
         item->setToolTip(plainToolTip(printed));
         item->setData(kMissionRole, mission.name);
         item->setData(kLineRole, 0);

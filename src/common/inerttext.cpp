@@ -35,15 +35,16 @@ char namedEscape(char16_t c)
 
 } // namespace
 
-QString inertLine(const QString &text)
+QString inertLine(const QString &text, Tabs tabs)
 {
-    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return isLineBreakOrControl(c.unicode()); }))
+    const auto escaped = [tabs](char16_t c) { return isLineBreakOrControl(c) && !(c == '\t' && tabs == Tabs::Kept); };
+    if (std::none_of(text.cbegin(), text.cend(), [&](QChar c) { return escaped(c.unicode()); }))
         return text;
     QString line;
     line.reserve(text.size() + 16);
     for (const QChar c : text) {
         const char16_t code = c.unicode();
-        if (!isLineBreakOrControl(code)) {
+        if (!escaped(code)) {
             line += c;
             continue;
         }
@@ -68,7 +69,13 @@ QString plainToolTip(const QString &text)
     for (QString &line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        line = inertLine(line).toHtmlEscaped();
+        line = inertLine(line, Tabs::Kept);
     }
+    // What Qt looks at to tell rich text: a "<" or an entity on the first line.
+    const QString &first = lines.first();
+    if (!first.contains(QLatin1Char('<')) && !first.contains(QLatin1Char('&')))
+        return lines.join(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = line.toHtmlEscaped();
     return QStringLiteral("<p style='white-space:pre-wrap'>") + lines.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
 }

@@ -140,7 +140,7 @@ void LiveFieldCheck::show(const QList<FieldFinding> &findings)
     std::map<int, QStringList> notes;
     const int last = std::max(0, m_editor->lines() - 1);
     for (const FieldFinding &finding : findings)
-        notes[std::clamp(finding.line - 1, 0, last)].append(inertLine(finding.text));
+        notes[std::clamp(finding.line - 1, 0, last)].append(inertLine(finding.text, Tabs::Kept));
     for (const auto &[line, texts] : notes) {
         if (syntaxErrorAt(line))
             continue;

@@ -136,7 +136,7 @@ void LiveSyntaxCheck::show(const std::optional<LuaError> &error, bool afterSave)
         const int line = error->line > 0 ? error->line : 1;
         m_shownLine = std::clamp(line - 1, 0, std::max(0, m_editor->lines() - 1));
         m_editor->markerAdd(m_shownLine, CodeEditor::SyntaxErrorMarker);
-        const QString message = inertLine(error->message);
+        const QString message = inertLine(error->message, Tabs::Kept);
         m_editor->annotate(m_shownLine, EditorTexts::SyntaxErrorNote.arg(message), noteStyle());
         m_status->setText(afterSave ? EditorTexts::SavedWithSyntaxError.arg(line)
                                     : EditorTexts::SyntaxErrorStatus.arg(line).arg(message));

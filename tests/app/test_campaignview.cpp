@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTextDocumentFragment>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -165,6 +166,31 @@ private slots:
         QCOMPARE(view.FindingsList->item(0)->toolTip(), QStringLiteral("Witaj\t1\ndrugi wiersz"));
         QVERIFY2(texts[2].startsWith(QStringLiteral("M03: Błąd wykonania w wierszu 1: zły argument nr 1")), qPrintable(texts[2]));
         QVERIFY(prompts.errors.isEmpty());
+    }
+
+    // Script text in the list is one line of plain text, its control characters written out;
+    // the tooltip of what a script printed shows its lines as written, never as markup.
+    void scriptTextIsShownInert()
+    {
+        writeRaw(missionPath("Branch", "M01"),
+                 "print('<b>gruby</b>\\27[31m', 'x\\ry')\nprint('drugi &amp; <i>')\n" + wizardMission(2, 3));
+        writeRaw(missionPath("Branch", "M03"), "error('A\\nM02: FORGED\\0', 0)\n" + wizardMission(6, 0));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        const QStringList texts = listTexts(view.FindingsList);
+        for (const QString &text : texts) {
+            for (const QChar c : text)
+                QVERIFY2(c == QLatin1Char('\t') || !(c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f)),
+                         qPrintable(text));
+        }
+        QCOMPARE(texts.value(0), QStringLiteral("M01: print: <b>gruby</b>\\027[31m\tx\\ry"));
+        QVERIFY2(texts.value(2).startsWith(QStringLiteral("M03: ")) && texts.value(2).endsWith(QStringLiteral("A\\nM02: FORGED\\000")),
+                 qPrintable(texts.value(2)));
+        const QString tip = view.FindingsList->item(0)->toolTip();
+        const QString shown = Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+        QCOMPARE(shown, QStringLiteral("<b>gruby</b>\\027[31m\tx\\ry\ndrugi &amp; <i>"));
     }
 
     void missingCheckerIsOneError()
