@@ -26,6 +26,8 @@ namespace {
 
 constexpr int kMissionRole = Qt::UserRole;
 constexpr int kLineRole = Qt::UserRole + 1;
+// Each entry costs the window's thread time, and one script can give tens of thousands of findings.
+constexpr int kMaxListedPerMission = 100;
 
 } // namespace
 
@@ -35,6 +37,8 @@ CampaignView::CampaignView(TForm1 &form)
     setupUi(this);
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setSizes({700, 300});
+    // Every entry is one line.
+    FindingsList->setUniformItemSizes(true);
     connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] {
         const Checked &checked = m_watcher.result();
         m_report = checked.report;
@@ -118,12 +122,24 @@ void CampaignView::showReport(const MissionGraph &graph, LayoutOutcome layout)
     FindingsList->clear();
     qsizetype next = 0;
     for (const CampaignMission &mission : std::as_const(m_report.missions)) {
+        int listed = 0;
+        int left = 0;
         for (; next < m_report.findings.size() && m_report.findings[next].mission == mission.name; ++next) {
+            if (listed == kMaxListedPerMission) {
+                ++left;
+                continue;
+            }
+            ++listed;
             const CampaignFinding &finding = m_report.findings[next];
             const QString text = inertLine(finding.text, Tabs::Kept);
             auto *item = new QListWidgetItem(AppTexts::FindingEntry.arg(finding.mission, text), FindingsList);
             item->setData(kMissionRole, finding.mission);
             item->setData(kLineRole, finding.line);
+        }
+        if (left > 0) {
+            auto *item = new QListWidgetItem(AppTexts::MoreFindingsEntry.arg(mission.name).arg(left), FindingsList);
+            item->setData(kMissionRole, mission.name);
+            item->setData(kLineRole, 0);
         }
         if (mission.output.isEmpty())
             continue;

@@ -4,6 +4,7 @@
 #include "common/inerttext.h"
 #include "common/missionfiles.h"
 #include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 #include "editor/syntaxcheck.h"
 
 #include <QImage>
@@ -15,6 +16,7 @@
 #endif
 
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -141,9 +143,23 @@ void LiveFieldCheck::show(const QList<FieldFinding> &findings)
     const int last = std::max(0, m_editor->lines() - 1);
     for (const FieldFinding &finding : findings)
         notes[std::clamp(finding.line - 1, 0, last)].append(inertLine(finding.text, Tabs::Kept));
-    for (const auto &[line, texts] : notes) {
-        if (syntaxErrorAt(line))
+    std::vector<std::pair<int, QStringList>> noted;
+    qsizetype left = findings.size();
+    for (auto &[line, texts] : notes) {
+        if (syntaxErrorAt(line)) {
+            left -= texts.size();
             continue;
+        }
+        if (noted.size() == size_t(MaxNotedLines))
+            break;
+        if (texts.size() > MaxNotesOnALine)
+            texts.resize(MaxNotesOnALine);
+        left -= texts.size();
+        noted.emplace_back(line, std::move(texts));
+    }
+    if (left > 0 && !noted.empty())
+        noted.back().second.append(EditorTexts::MoreFieldWarnings.arg(left));
+    for (const auto &[line, texts] : noted) {
         m_editor->markerAdd(line, CodeEditor::FieldWarningMarker);
         m_editor->annotate(line, texts.join(QLatin1Char('\n')), noteStyle());
         m_shownLines.append(line);

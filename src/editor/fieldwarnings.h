@@ -30,6 +30,11 @@ public:
     // The lines (from 1) that show a warning, in order.
     QList<int> shownLines() const;
 
+    // Notes beyond these are left out, the last note saying how many: each note costs the
+    // window's thread time, and a script can have tens of thousands of findings.
+    static constexpr int MaxNotedLines = 200;
+    static constexpr int MaxNotesOnALine = 20;
+
 signals:
     void shown();
     // The checker process cannot run: the check is off from now on.

@@ -193,6 +193,23 @@ private slots:
         QCOMPARE(shown, QStringLiteral("<b>gruby</b>\\027[31m\tx\\ry\ndrugi &amp; <i>"));
     }
 
+    // A mission of countless findings lists a bounded number of them and says how many more.
+    void countlessFindingsAreListedInPart()
+    {
+        QByteArray reads = "local t = {";
+        for (int i = 0; i < 150; ++i)
+            reads += "Nieznana" + QByteArray::number(i) + ", ";
+        writeRaw(missionPath("Branch", "M01"), reads + "}\n" + wizardMission(2, 3));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        const QStringList m01 = listTexts(view.FindingsList).filter(QRegularExpression("^M01: "));
+        QCOMPARE(m01.size(), 101);
+        QCOMPARE(m01.last(), AppTexts::MoreFindingsEntry.arg("M01").arg(50));
+        QCOMPARE(view.report().findings.size(), 150 + 2);
+    }
+
     void missingCheckerIsOneError()
     {
         const QString program = checkerProgram();

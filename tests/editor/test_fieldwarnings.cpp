@@ -2,6 +2,7 @@
 #include "campaigns/fieldcheck.h"
 #include "common/backgroundwork.h"
 #include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 #include "editor/fieldhelp.h"
 #include "editor/fieldwarnings.h"
 #include "editor/syntaxcheck.h"
@@ -86,6 +87,30 @@ private slots:
         auto *check = form.SynEdit1->findChild<LiveFieldCheck *>();
         QTRY_COMPARE(check->shownLines(), QList<int>{3});
         QCOMPARE(form.SynEdit1->annotation(2), QStringLiteral("Nieznane pole NewMission.Ty\\np\\r\\027[31m\t<b>"));
+    }
+
+    // Countless findings: the editor notes a bounded number of them, and its last note says how
+    // many more there are.
+    void countlessFindingsAreNotedInPart()
+    {
+        QByteArray script = "function LoadMission(id)\r\n  local t = {";
+        for (int i = 0; i < 30; ++i)
+            script += "Pierwsza" + QByteArray::number(i) + ", ";
+        script += "}\r\n";
+        for (int i = 0; i < 300; ++i)
+            script += "  t.a" + QByteArray::number(i) + " = Dalsza" + QByteArray::number(i) + "\r\n";
+        script += "  AIM_AddMission({Typ = 1})\r\nend\r\n";
+        ScriptedPrompts prompts;
+        TForm1 form(game(script));
+        openCampaign(form, prompts, "Alpha");
+        auto *check = form.SynEdit1->findChild<LiveFieldCheck *>();
+        QTRY_COMPARE(check->shownLines().size(), LiveFieldCheck::MaxNotedLines);
+        const QList<int> lines = check->shownLines();
+        QCOMPARE(lines.first(), 2);
+        QCOMPARE(lines.last(), 2 + LiveFieldCheck::MaxNotedLines - 1);
+        QCOMPARE(form.SynEdit1->annotation(1).count(QLatin1Char('\n')) + 1, LiveFieldCheck::MaxNotesOnALine);
+        const int left = 330 - LiveFieldCheck::MaxNotesOnALine - (LiveFieldCheck::MaxNotedLines - 1);
+        QVERIFY(form.SynEdit1->annotation(lines.last() - 1).endsWith("\n" + EditorTexts::MoreFieldWarnings.arg(left)));
     }
 
     // The status line shows Lua's message, which quotes the script, as plain text on one line.
