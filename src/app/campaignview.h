@@ -64,6 +64,7 @@ private:
     };
 
     void showReport(const MissionGraph &graph, LayoutOutcome layout);
+    void giveUpCheck();
     void FindingsListDoubleClick(QListWidgetItem *item);
     void GraphViewMissionActivated(const QString &name);
     void GraphViewLinkDragged(const QString &from, const QString &to, const QPoint &at);
@@ -78,8 +79,6 @@ private:
     QString m_briefingRoom;
     QString m_exportFolder; // where the last picture was saved, for the next one
     QFutureWatcher<Checked> m_watcher;
-    void giveUpCheck();
-
     // Set by "Zatrzymaj"; shared with the worker, which may outlive a closed window's request.
     std::shared_ptr<std::atomic_bool> m_stop;
     // Set when the check's result is no longer wanted (a new check, the window gone).
