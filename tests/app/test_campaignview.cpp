@@ -210,6 +210,32 @@ private slots:
         QCOMPARE(view.report().findings.size(), 150 + 2);
     }
 
+    // Closing the main window while the campaign is checked gives the check up; its worker ends
+    // once the checkers are stopped, as the program stops them on its way out.
+    void closingDuringACheckGivesItUp()
+    {
+        QByteArray script;
+        QByteArray reads;
+        for (int i = 0; i < 30000; ++i) {
+            const QByteArray number = QByteArray::number(i).rightJustified(5, '0');
+            script += "Set" + number + " = 1\n";
+            reads += "  Sat" + number + ",\n";
+        }
+        writeRaw(missionPath("Branch", "M01"), script + "local t = {\n" + reads + "}\n" + wizardMission(2, 3));
+        {
+            ScriptedPrompts prompts;
+            TForm1 form(m_game);
+            openCampaign(form, prompts, "Branch");
+            form.ToolButton19->click();
+            auto *view = form.findChild<CampaignView *>();
+            QVERIFY(view && view->checking());
+            form.ToolButton4Click();
+        }
+        stopCheckers();
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    }
+
     void missingCheckerIsOneError()
     {
         const QString program = checkerProgram();
