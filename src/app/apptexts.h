@@ -89,6 +89,9 @@ inline const QString LayoutFailed = QStringLiteral("%1; Graphviz nie zadziałał
 inline const QString NoFindings = QStringLiteral("Nie znaleziono błędów.");
 // %1: the mission, %2: the finding.
 inline const QString FindingEntry = QStringLiteral("%1: %2");
+// After a mission's last entry when it has more findings than the list shows. %1: the mission,
+// %2: how many are not shown.
+inline const QString MoreFindingsEntry = QStringLiteral("%1: nie pokazano dalszych uwag (%2)");
 // %1: the mission, %2: what its script printed (the tooltip holds all of it).
 inline const QString OutputEntry = QStringLiteral("%1: print: %2");
 // Editing links in the graph: the menu of a drop, the menu of an arrow, and why an edit is refused.

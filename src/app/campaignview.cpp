@@ -6,6 +6,7 @@
 #include "campaigns/linkedit.h"
 #include "common/fileerror.h"
 #include "common/gamepaths.h"
+#include "common/inerttext.h"
 #include "common/missionfiles.h"
 #include "common/prompts.h"
 #include "common/textencoding.h"
@@ -25,6 +26,8 @@ namespace {
 
 constexpr int kMissionRole = Qt::UserRole;
 constexpr int kLineRole = Qt::UserRole + 1;
+// Each entry costs the window's thread time, and one script can give tens of thousands of findings.
+constexpr int kMaxListedPerMission = 100;
 
 } // namespace
 
@@ -34,6 +37,8 @@ CampaignView::CampaignView(TForm1 &form)
     setupUi(this);
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setSizes({700, 300});
+    // Every entry is one line.
+    FindingsList->setUniformItemSizes(true);
     connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] {
         const Checked &checked = m_watcher.result();
         m_report = checked.report;
@@ -60,8 +65,22 @@ CampaignView::CampaignView(TForm1 &form)
     });
 }
 
+CampaignView::~CampaignView()
+{
+    giveUpCheck();
+}
+
+void CampaignView::giveUpCheck()
+{
+    if (m_cancel)
+        m_cancel->store(true);
+    if (m_stop)
+        m_stop->store(true);
+}
+
 void CampaignView::check()
 {
+    giveUpCheck();
     m_briefingRoom = m_form.CampaignDir + GamePaths::BriefingRoom;
     m_briefingRoom.chop(1);
     setWindowTitle(AppTexts::CampaignViewCaption.arg(QDir(m_form.CampaignDir).dirName()));
@@ -75,11 +94,14 @@ void CampaignView::check()
         edited = m_form.MissionDir.mid(prefix.size()).chopped(1);
     const QByteArray text = edited.isEmpty() ? QByteArray() : m_form.SynEdit1->checkBytes();
     m_stop = std::make_shared<std::atomic_bool>(false);
+    m_cancel = std::make_shared<std::atomic_bool>(false);
     ActionStop->setEnabled(true);
-    m_watcher.setFuture(QtConcurrent::run([folder = m_briefingRoom, edited, text, stop = m_stop,
+    m_watcher.setFuture(QtConcurrent::run([folder = m_briefingRoom, edited, text, stop = m_stop, cancel = m_cancel,
                                            deadline = m_layoutDeadlineMs] {
         Checked checked;
-        checked.report = checkCampaign(folder, edited, text, &checked.scripts);
+        checked.report = checkCampaign(folder, edited, text, &checked.scripts, cancel.get());
+        if (cancel->load())
+            return checked;
         // The mission open in the editor was checked from its text: its file is read here.
         if (!edited.isEmpty()) {
             QFile file(folder + QLatin1Char('/') + edited + QLatin1Char('/') + GamePaths::MissionFile);
@@ -103,18 +125,31 @@ void CampaignView::showReport(const MissionGraph &graph, LayoutOutcome layout)
     for (; next < m_report.findings.size() && m_report.findings[next].mission.isEmpty(); ++next)
         new QListWidgetItem(m_report.findings[next].text, FindingsList);
     for (const CampaignMission &mission : std::as_const(m_report.missions)) {
+        int listed = 0;
+        int left = 0;
         for (; next < m_report.findings.size() && m_report.findings[next].mission == mission.name; ++next) {
+            if (listed == kMaxListedPerMission) {
+                ++left;
+                continue;
+            }
+            ++listed;
             const CampaignFinding &finding = m_report.findings[next];
-            auto *item = new QListWidgetItem(AppTexts::FindingEntry.arg(finding.mission, finding.text), FindingsList);
+            const QString text = inertLine(finding.text, Tabs::Kept);
+            auto *item = new QListWidgetItem(AppTexts::FindingEntry.arg(finding.mission, text), FindingsList);
             item->setData(kMissionRole, finding.mission);
             item->setData(kLineRole, finding.line);
+        }
+        if (left > 0) {
+            auto *item = new QListWidgetItem(AppTexts::MoreFindingsEntry.arg(mission.name).arg(left), FindingsList);
+            item->setData(kMissionRole, mission.name);
+            item->setData(kLineRole, 0);
         }
         if (mission.output.isEmpty())
             continue;
         const QString printed = decodeText(mission.output, decideEncoding(mission.output)).trimmed();
-        auto *item = new QListWidgetItem(
-            AppTexts::OutputEntry.arg(mission.name, printed.section(QLatin1Char('\n'), 0, 0).left(200)), FindingsList);
-        item->setToolTip(printed);
+        const QString firstLine = inertLine(printed.section(QLatin1Char('\n'), 0, 0).left(200), Tabs::Kept);
+        auto *item = new QListWidgetItem(AppTexts::OutputEntry.arg(mission.name, firstLine), FindingsList);
+        item->setToolTip(plainToolTip(printed));
         item->setData(kMissionRole, mission.name);
         item->setData(kLineRole, 0);
     }

@@ -22,10 +22,12 @@ class CampaignView : public QMainWindow, public Ui::CampaignView
 
 public:
     explicit CampaignView(TForm1 &form);
+    // A check under way is given up: its worker ends soon and nothing waits for it.
+    ~CampaignView() override;
 
     // Checks the main window's open campaign and lays its graph out on a worker
     // thread, the mission in its editor as the editor holds it; checked()
-    // follows. Saves and asks nothing.
+    // follows. A check still under way is given up. Saves and asks nothing.
     void check();
     // True from check() until its result is shown.
     bool checking() const { return m_checking; }
@@ -62,6 +64,7 @@ private:
     };
 
     void showReport(const MissionGraph &graph, LayoutOutcome layout);
+    void giveUpCheck();
     void FindingsListDoubleClick(QListWidgetItem *item);
     void GraphViewMissionActivated(const QString &name);
     void GraphViewLinkDragged(const QString &from, const QString &to, const QPoint &at);
@@ -79,6 +82,8 @@ private:
     QFutureWatcher<Checked> m_watcher;
     // Set by "Zatrzymaj"; shared with the worker, which may outlive a closed window's request.
     std::shared_ptr<std::atomic_bool> m_stop;
+    // Set when the check's result is no longer wanted (a new check, the window gone).
+    std::shared_ptr<std::atomic_bool> m_cancel;
     int m_layoutDeadlineMs = DefaultLayoutDeadlineMs;
     CampaignReport m_report;
     QHash<QString, QByteArray> m_scripts;

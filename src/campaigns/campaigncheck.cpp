@@ -149,7 +149,7 @@ void appendFieldFindings(const QString &mission, const QList<FieldFinding> &foun
 
 // Runs one mission and notes what is wrong with its script; its links are added to the report.
 void checkMission(CampaignReport &report, int index, const QByteArray &script, const MissionRun &run,
-                  QList<CampaignFinding> &findings)
+                  QList<CampaignFinding> &findings, const std::atomic_bool *cancel)
 {
     CampaignMission &mission = report.missions[index];
     if (run.error && run.error->kind == LuaError::Kind::Unavailable) {
@@ -163,7 +163,7 @@ void checkMission(CampaignReport &report, int index, const QByteArray &script, c
         findings.append({CampaignFinding::Kind::NoLoadMission, mission.name, 0, CheckTexts::NoLoadMission});
     else if (run.missions.isEmpty())
         findings.append({CampaignFinding::Kind::NotAdded, mission.name, 0, CheckTexts::NotAdded});
-    appendFieldFindings(mission.name, checkMissionFields(script, run), run, findings);
+    appendFieldFindings(mission.name, checkMissionFields(script, run, cancel), run, findings);
     if (run.missions.isEmpty())
         return;
     mission.fields = run.missions.first();
@@ -257,7 +257,7 @@ QString nextMissionField(int which)
 }
 
 CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedMission, const QByteArray &editedText,
-                             QHash<QString, QByteArray> *scriptsRead)
+                             QHash<QString, QByteArray> *scriptsRead, const std::atomic_bool *cancel)
 {
     CampaignReport report;
     QHash<QString, QList<CampaignFinding>> findings;
@@ -282,9 +282,9 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
         pending.pop_front();
         pendingBytes -= next.script.size();
         const MissionRun run = next.run.get();
-        checkMission(report, next.index, next.script, run, findings[report.missions[next.index].name]);
+        checkMission(report, next.index, next.script, run, findings[report.missions[next.index].name], cancel);
     };
-    for (int i = 0; i < report.missions.size(); ++i) {
+    for (int i = 0; i < report.missions.size() && !(cancel && cancel->load()); ++i) {
         CampaignMission &mission = report.missions[i];
         QList<CampaignFinding> &found = findings[mission.name];
         const QString path = briefingRoom + QLatin1Char('/') + mission.name + QLatin1Char('/') + GamePaths::MissionFile;

@@ -43,6 +43,9 @@ inline const QString RecoveryFolderFailed = QStringLiteral("Nie można zapisać 
 inline const QString SyntaxErrorNote = QStringLiteral("Błąd składni: %1");
 inline const QString SyntaxErrorStatus = QStringLiteral("Błąd składni w wierszu %1: %2");
 inline const QString SavedWithSyntaxError = QStringLiteral("Zapisano z błędem składni w wierszu %1");
+// Under the last note the editor shows when there are more. %1: how many findings are not shown.
+inline const QString MoreFieldWarnings =
+    QStringLiteral("Nie pokazano dalszych ostrzeżeń (%1): wszystkie wymienia sprawdzenie kampanii (Sprawdź)");
 
 // The find bar under an editor.
 inline const QString FindLabel = QStringLiteral("Szukaj:");

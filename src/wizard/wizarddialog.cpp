@@ -3,6 +3,7 @@
 #include "common/fileerror.h"
 #include "common/folders.h"
 #include "common/gamepaths.h"
+#include "common/inerttext.h"
 #include "common/missionfiles.h"
 #include "common/prompts.h"
 #include "common/spinedit.h"
@@ -46,6 +47,8 @@ TForm4::TForm4(const QString &missionFolder, QWidget *parent)
     m_statusLine->setGeometry(RichMemo1->x() + 4, 60, RichMemo1->width() - 4, 20);
     m_statusLine->setStyleSheet(QStringLiteral("QLabel { font-size: 8pt; font-weight: bold; }"));
     m_statusLine->setWordWrap(true);
+    // It can quote a script's error message: never markup.
+    m_statusLine->setTextFormat(Qt::PlainText);
     m_statusLine->hide();
     BitBtn5 = new QPushButton(WizardTexts::PreviewButton, Panel1);
     BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
@@ -346,7 +349,7 @@ void TForm4::BitBtn4Click()
 
 void TForm4::SetStatusLine(const QString &text)
 {
-    m_statusLine->setText(text);
+    m_statusLine->setText(inertLine(text, Tabs::Kept));
     m_statusLine->setVisible(!text.isEmpty());
     // The line wraps at the bottom of the panel; the guide text gives up the room it takes.
     m_statusLine->ensurePolished();

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTextDocumentFragment>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -180,6 +181,74 @@ private slots:
         QCOMPARE(view.FindingsList->item(0)->toolTip(), QStringLiteral("Witaj\t1\ndrugi wiersz"));
         QVERIFY2(texts[2].startsWith(QStringLiteral("M03: Błąd wykonania w wierszu 1: zły argument nr 1")), qPrintable(texts[2]));
         QVERIFY(prompts.errors.isEmpty());
+    }
+
+    // Script text in the list is one line of plain text, its control characters written out;
+    // the tooltip of what a script printed shows its lines as written, never as markup.
+    void scriptTextIsShownInert()
+    {
+        writeRaw(missionPath("Branch", "M01"),
+                 "print('<b>gruby</b>\\27[31m', 'x\\ry')\nprint('drugi &amp; <i>')\n" + wizardMission(2, 3));
+        writeRaw(missionPath("Branch", "M03"), "error('A\\nM02: FORGED\\0', 0)\n" + wizardMission(6, 0));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        const QStringList texts = listTexts(view.FindingsList);
+        for (const QString &text : texts) {
+            for (const QChar c : text)
+                QVERIFY2(c == QLatin1Char('\t') || !(c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f)),
+                         qPrintable(text));
+        }
+        QCOMPARE(texts.value(0), QStringLiteral("M01: print: <b>gruby</b>\\027[31m\tx\\ry"));
+        QVERIFY2(texts.value(2).startsWith(QStringLiteral("M03: ")) && texts.value(2).endsWith(QStringLiteral("A\\nM02: FORGED\\000")),
+                 qPrintable(texts.value(2)));
+        const QString tip = view.FindingsList->item(0)->toolTip();
+        const QString shown = Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+        QCOMPARE(shown, QStringLiteral("<b>gruby</b>\\027[31m\tx\\ry\ndrugi &amp; <i>"));
+    }
+
+    // A mission of countless findings lists a bounded number of them and says how many more.
+    void countlessFindingsAreListedInPart()
+    {
+        QByteArray reads = "local t = {";
+        for (int i = 0; i < 150; ++i)
+            reads += "Nieznana" + QByteArray::number(i) + ", ";
+        writeRaw(missionPath("Branch", "M01"), reads + "}\n" + wizardMission(2, 3));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        const QStringList m01 = listTexts(view.FindingsList).filter(QRegularExpression("^M01: "));
+        QCOMPARE(m01.size(), 101);
+        QCOMPARE(m01.last(), AppTexts::MoreFindingsEntry.arg("M01").arg(50));
+        QCOMPARE(view.report().findings.size(), 150 + 2);
+    }
+
+    // Closing the main window while the campaign is checked gives the check up; its worker ends
+    // once the checkers are stopped, as the program stops them on its way out.
+    void closingDuringACheckGivesItUp()
+    {
+        QByteArray script;
+        QByteArray reads;
+        for (int i = 0; i < 30000; ++i) {
+            const QByteArray number = QByteArray::number(i).rightJustified(5, '0');
+            script += "Set" + number + " = 1\n";
+            reads += "  Sat" + number + ",\n";
+        }
+        writeRaw(missionPath("Branch", "M01"), script + "local t = {\n" + reads + "}\n" + wizardMission(2, 3));
+        {
+            ScriptedPrompts prompts;
+            TForm1 form(m_game);
+            openCampaign(form, prompts, "Branch");
+            form.ToolButton19->click();
+            auto *view = form.findChild<CampaignView *>();
+            QVERIFY(view && view->checking());
+            form.ToolButton4Click();
+        }
+        stopCheckers();
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
     }
 
     void missingCheckerIsOneError()

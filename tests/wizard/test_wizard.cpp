@@ -789,6 +789,9 @@ private slots:
                                       << "wiersz 2: nieoczekiwany symbol w pobliżu '='";
         QTest::newRow("endless loop") << QByteArray("while 1 do end\n") << "wiersz 1: skrypt przekroczył limit";
         QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10) << "wiersz 1: nieoczekiwany symbol";
+        // The script's own text, as one line of plain text.
+        QTest::newRow("markup and line breaks") << QByteArray("error('<b>gruby</b>\\n\\27[31m')\n")
+                                                << "wiersz 1: Błąd Lua: <b>gruby</b>\\n\\027[31m)";
     }
 
     void opensInTheStartStateOnOtherScripts()
@@ -810,7 +813,7 @@ private slots:
             shown = w.Values();
             const QLabel *line = w.findChild<QLabel *>("StatusLine");
             // Shown whole: wrapped within the hint panel, below the guide text.
-            lineShown = line->isVisibleTo(&w) && line->wordWrap()
+            lineShown = line->isVisibleTo(&w) && line->wordWrap() && line->textFormat() == Qt::PlainText
                 && line->heightForWidth(line->width()) <= line->height()
                 && w.Panel2->rect().contains(line->geometry()) && w.RichMemo1->geometry().bottom() < line->y();
             return int(QDialog::Rejected);
