@@ -2,6 +2,7 @@
 
 #include "common/textfile.h"
 #include "editor/editoraccessible.h"
+#include "editor/editortexts.h"
 #include "editor/lualexer.h"
 
 #include <Qsci/qscicommand.h>
@@ -456,15 +457,36 @@ void CodeEditor::removeMarker(int line, int marker)
         markerDelete(line, marker);
 }
 
-void CodeEditor::contextMenuEvent(QContextMenuEvent *event)
+QMenu *CodeEditor::createContextMenu()
 {
     QMenu *menu = createStandardContextMenu();
     if (!menu)
-        return;
+        return nullptr;
+    // The component's entries keep their slots, enabled states and shortcuts; only the texts change.
+    const std::pair<const char *, const QString &> polish[] = {
+        {"Undo", EditorTexts::MenuUndo},   {"Redo", EditorTexts::MenuRedo},     {"Cut", EditorTexts::MenuCut},
+        {"Copy", EditorTexts::MenuCopy},   {"Paste", EditorTexts::MenuPaste},   {"Delete", EditorTexts::MenuDelete},
+        {"Select All", EditorTexts::MenuSelectAll},
+    };
+    for (QAction *action : menu->actions()) {
+        const QString text = QString(action->text()).remove(QLatin1Char('&'));
+        for (const auto &[english, polishText] : polish) {
+            if (text == QLatin1String(english))
+                action->setText(polishText);
+        }
+    }
     if (!m_contextActions.isEmpty()) {
         menu->addSeparator();
         menu->addActions(m_contextActions);
     }
+    return menu;
+}
+
+void CodeEditor::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createContextMenu();
+    if (!menu)
+        return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }

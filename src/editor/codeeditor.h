@@ -15,6 +15,8 @@
 // its code), so every byte the user does not edit comes back. It shows bookmarks,
 // line numbers, a change bar and folding, and keeps a modified flag that only
 // the user's edits set.
+class QMenu;
+
 class CodeEditor : public QsciScintilla
 {
     Q_OBJECT
@@ -87,6 +89,9 @@ public:
 
     // Added under the standard entries of the editor's context menu.
     void addContextMenuAction(QAction *action) { m_contextActions << action; }
+    // The context menu as the right button opens it: the standard entries in Polish, then the
+    // added ones. The caller owns it.
+    QMenu *createContextMenu();
 
     enum Marker { ChangedMarker = 10, SavedMarker = 11, SyntaxErrorMarker = 12, FieldWarningMarker = 13 };
 

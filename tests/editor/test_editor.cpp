@@ -2,6 +2,7 @@
 #include "editor/lualexer.h"
 
 #include <QAccessible>
+#include <QMenu>
 #include <QtTest>
 
 class TestEditor : public QObject
@@ -259,6 +260,61 @@ private slots:
         QCOMPARE(editor.textBytes(), QByteArray("one\r\n\r\n\tthree\r\n"));
         QTest::keyClick(&editor, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(editor.textBytes(), QByteArray("one\r\n\r\nthree\r\n"));
+    }
+
+    // The standard entries are Polish and still do what the component's own do, with their
+    // shortcuts and enabled states; entries added by the window come after them.
+    void contextMenuInPolish()
+    {
+        CodeEditor editor;
+        QAction extra(QStringLiteral("Historia pliku"));
+        editor.addContextMenuAction(&extra);
+        editor.loadBytes("one two\r\n");
+        struct Entry
+        {
+            QString text;
+            QKeySequence keys;
+            bool enabled;
+        };
+        auto entries = [&] {
+            std::unique_ptr<QMenu> menu(editor.createContextMenu());
+            QList<Entry> found;
+            for (QAction *action : menu->actions()) {
+                if (!action->isSeparator())
+                    found.append({QString(action->text()).remove('&'), action->shortcut(), action->isEnabled()});
+            }
+            return found;
+        };
+        QList<Entry> menu = entries();
+        QStringList texts;
+        for (const Entry &entry : std::as_const(menu))
+            texts << entry.text;
+        QCOMPARE(texts, QStringList({"Cofnij", "Ponów", "Wytnij", "Kopiuj", "Wklej", "Usuń", "Zaznacz wszystko",
+                                     "Historia pliku"}));
+        QCOMPARE(menu[0].keys, QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(menu[1].keys, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+        QCOMPARE(menu[3].keys, QKeySequence(Qt::CTRL | Qt::Key_C));
+        QCOMPARE(menu[6].keys, QKeySequence(Qt::CTRL | Qt::Key_A));
+        // Nothing to undo and nothing selected: undo, redo, cut, copy and delete are off.
+        QCOMPARE(QList<bool>({menu[0].enabled, menu[1].enabled, menu[2].enabled, menu[3].enabled, menu[5].enabled,
+                              menu[6].enabled}),
+                 QList<bool>({false, false, false, false, false, true}));
+
+        editor.setSelection(0, 0, 0, 3);
+        menu = entries();
+        QVERIFY(menu[2].enabled && menu[3].enabled && menu[5].enabled);
+        // The Polish "Usuń" is the component's delete: it removes the selection, as one undo step.
+        auto trigger = [&](const QString &text) {
+            std::unique_ptr<QMenu> live(editor.createContextMenu());
+            for (QAction *action : live->actions()) {
+                if (QString(action->text()).remove('&') == text && action->isEnabled())
+                    action->trigger();
+            }
+        };
+        trigger("Usuń");
+        QCOMPARE(editor.textBytes(), QByteArray(" two\r\n"));
+        trigger("Cofnij");
+        QCOMPARE(editor.textBytes(), QByteArray("one two\r\n"));
     }
 
     void bookmarksAndBlockIndent()
