@@ -15,6 +15,7 @@
 // its code), so every byte the user does not edit comes back. It shows bookmarks,
 // line numbers, a change bar and folding, and keeps a modified flag that only
 // the user's edits set.
+class QIcon;
 class QMenu;
 
 class CodeEditor : public QsciScintilla
@@ -53,11 +54,14 @@ public:
     TextEncoding encoding() const { return m_encoding; }
     // The next save writes this encoding; the text counts as modified.
     void setSaveEncoding(TextEncoding encoding);
-    // True when a file read as CP1250 also held valid multi-byte UTF-8: it may mix both.
+    // True when a file read as CP1250 also held UTF-8 text (see mixesEncodings): it may mix both.
     bool mayMixEncodings() const { return m_mayMix; }
 
     bool modifiedFlag() const { return m_modified; }
-    void setModifiedFlag(bool modified) { m_modified = modified; }
+    void setModifiedFlag(bool modified);
+
+    // The small mark a window shows beside the name of a file with unsaved edits.
+    static QIcon modifiedMark();
 
     // Lines changed since loading turn from "changed" to "changed and saved".
     void markSaved();
@@ -126,6 +130,9 @@ signals:
 
     // The text was replaced by loadBytes() or clearText(): edits made before are gone.
     void textLoaded();
+
+    // modifiedFlag() changed.
+    void modifiedFlagChanged(bool modified);
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
