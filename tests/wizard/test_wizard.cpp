@@ -845,29 +845,39 @@ private slots:
         QVERIFY(prompts.errors.isEmpty());
     }
 
-    void previewPlacedOnTheWizardsScreen_data()
+    void previewPlacedBesideTheWizard_data()
     {
         QTest::addColumn<QRect>("screen");
         QTest::addColumn<QRect>("wizard");
-        QTest::addColumn<QPoint>("preview");
+        QTest::addColumn<QRect>("preview");
         const QRect wide(0, 0, 1920, 1080), narrow(0, 0, 1280, 1024), second(1280, 0, 1280, 1024);
-        QTest::newRow("room on the right") << wide << QRect(100, 100, 759, 629) << QPoint(867, 100);
-        QTest::newRow("room on the left") << narrow << QRect(600, 50, 759, 629) << QPoint(32, 50);
-        QTest::newRow("no room: over the right part") << narrow << QRect(300, 50, 759, 629) << QPoint(499, 50);
-        QTest::newRow("wizard low on the screen") << wide << QRect(100, 700, 759, 629) << QPoint(867, 451);
-        QTest::newRow("over the right part, kept on the screen")
-            << QRect(0, 0, 1024, 768) << QRect(400, 0, 759, 629) << QPoint(464, 0);
-        QTest::newRow("second screen") << second << QRect(1400, 100, 759, 629) << QPoint(1599, 100);
+        const QRect small(0, 0, 1024, 768), laptop(0, 0, 1366, 768);
+        QTest::newRow("room on the right") << wide << QRect(100, 100, 759, 629) << QRect(867, 100, 560, 629);
+        QTest::newRow("room on the left") << narrow << QRect(600, 50, 759, 629) << QRect(32, 50, 560, 629);
+        QTest::newRow("narrowed to the wider side") << narrow << QRect(300, 50, 759, 629) << QRect(0, 50, 292, 629);
+        QTest::newRow("wizard in the middle of a laptop")
+            << laptop << QRect(303, 60, 759, 629) << QRect(1070, 60, 296, 629);
+        QTest::newRow("wizard low on the screen") << wide << QRect(100, 700, 759, 629) << QRect(867, 451, 560, 629);
+        QTest::newRow("second screen") << second << QRect(1400, 100, 759, 629) << QRect(1400 + 767, 100, 393, 629);
+        QTest::newRow("second screen, wizard at its left") << second << QRect(1290, 100, 759, 629)
+                                                           << QRect(2057, 100, 503, 629);
+        // No side has room: over the wizard, ending above its buttons (579 below its top plus the title).
+        QTest::newRow("small screen") << small << QRect(130, 40, 765, 660) << QRect(0, 40, 560, 602);
+        QTest::newRow("small screen, wizard at its left edge") << small << QRect(0, 0, 765, 660) << QRect(773, 0, 251, 629);
+        QTest::newRow("wizard above the screen's top") << small << QRect(130, -500, 765, 660) << QRect(0, 168, 560, 600);
     }
 
-    void previewPlacedOnTheWizardsScreen()
+    // Beside the wizard and on its screen; never over the wizard's buttons.
+    void previewPlacedBesideTheWizard()
     {
         QFETCH(QRect, screen);
         QFETCH(QRect, wizard);
-        QFETCH(QPoint, preview);
-        const QSize size(560, 629);
-        QCOMPARE(previewPosition(wizard, size, screen), preview);
-        QVERIFY(screen.contains(QRect(preview, size)));
+        QFETCH(QRect, preview);
+        const int buttonsTop = wizard.top() + (wizard.height() - 629) + 579;
+        const QRect placed = previewFrame(wizard, buttonsTop, QSize(560, 629), screen);
+        QCOMPARE(placed, preview);
+        QVERIFY(screen.contains(placed));
+        QVERIFY(!placed.intersects(QRect(wizard.left(), buttonsTop, wizard.width(), wizard.bottom() + 1 - buttonsTop)));
     }
 
     // The preview follows the fields as they change, marks what differs from the file, and names what the script leaves out.
@@ -885,7 +895,7 @@ private slots:
         QByteArray first, second;
         QList<int> marksFirst, marksSecond;
         QString noteFirst, noteSecond;
-        bool highlighted = false, onScreen = false;
+        bool highlighted = false, onScreen = false, follows = false;
         prompts.dialogs.enqueue([&](QDialog &d) {
             auto &w = static_cast<TForm4 &>(d);
             w.show();
@@ -895,6 +905,21 @@ private slots:
                 return int(QDialog::Rejected);
             // The test screen is narrower than the two windows side by side: the preview stays on it.
             onScreen = preview->isVisible() && w.screen()->availableGeometry().contains(preview->frameGeometry());
+            // Moved, the wizard takes the preview along, never over its buttons; the wizard keeps its size.
+            const QRect screen = w.screen()->availableGeometry();
+            auto followed = [&](const QPoint &to) {
+                w.move(to);
+                QCoreApplication::processEvents();
+                const int buttonsTop = w.Panel1->mapToGlobal(QPoint(0, 0)).y();
+                const QRect buttons(w.frameGeometry().left(), buttonsTop, w.frameGeometry().width(),
+                                    w.frameGeometry().bottom() + 1 - buttonsTop);
+                return w.frameGeometry().topLeft() == to && w.size() == QSize(759, 629)
+                    && preview->frameGeometry()
+                    == previewFrame(w.frameGeometry(), buttonsTop, QSize(560, 629) + (w.frameGeometry().size() - w.size()),
+                                    screen)
+                    && !preview->frameGeometry().intersects(buttons) && screen.contains(preview->frameGeometry());
+            };
+            follows = followed(screen.topLeft() + QPoint(10, 10)) && followed(screen.topLeft() + QPoint(30, 0));
             highlighted = preview->editor()->lexer() && preview->editor()->isReadOnly();
             first = preview->editor()->textBytes();
             marksFirst = preview->markedLines();
@@ -911,6 +936,7 @@ private slots:
         });
         form.ToolButton5Click();
         QVERIFY(onScreen);
+        QVERIFY(follows);
         QVERIFY(highlighted);
         QCOMPARE(first, MissionScriptBytes(values));
         QCOMPARE(marksFirst, QList<int>());
