@@ -39,8 +39,12 @@ TForm4::TForm4(const QString &missionFolder, QWidget *parent)
     BitBtn4->setIcon(QIcon(QStringLiteral(":/icons/campaigns.png")));
     Image1->setPixmap(QPixmap(QStringLiteral(":/icons/info.png")));
     RichMemo1->viewport()->setCursor(Qt::ArrowCursor);
-    // The guide texts fill the fixed-size box at a small size.
-    RichMemo1->setStyleSheet(QStringLiteral("QTextEdit { background: palette(window); font-size: 8pt; }"));
+    // In the box's own font, on the panel's colour; a guide text longer than the fixed-size box scrolls.
+    QPalette hintColours = RichMemo1->palette();
+    hintColours.setColor(QPalette::Base, hintColours.color(QPalette::Window));
+    RichMemo1->setPalette(hintColours);
+    RichMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    RichMemo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_statusLine = new QLabel(Panel2);
     m_statusLine->setObjectName(QStringLiteral("StatusLine"));
     m_statusLine->setGeometry(RichMemo1->x() + 4, 60, RichMemo1->width() - 4, 20);

@@ -19,6 +19,8 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -488,6 +490,27 @@ private slots:
         QCOMPARE(w.RichMemo1->toPlainText(), TabHintText(0));
         QCOMPARE(TabHintText(5), QString("Brak tekstu"));
         QCOMPARE(TabHintText(-1), QString("Brak tekstu"));
+
+        // The guide text takes the box's own font, and one longer than the box scrolls.
+        QFont large = w.font();
+        large.setPointSize(14);
+        w.setFont(large);
+        w.show();
+        w.PageControl1->setCurrentIndex(4);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.RichMemo1->font().pointSize(), 14);
+        QScrollBar *scroll = w.RichMemo1->verticalScrollBar();
+        QVERIFY(scroll->maximum() > 0);
+        QVERIFY(scroll->isVisible());
+        QCOMPARE(scroll->value(), 0);
+        const QPoint middle = w.RichMemo1->viewport()->rect().center();
+        QWheelEvent wheel(middle, w.RichMemo1->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w.RichMemo1->viewport(), &wheel);
+        QVERIFY(scroll->value() > 0);
+        // The next tab's text starts at its top again.
+        w.PageControl1->setCurrentIndex(3);
+        QCOMPARE(scroll->value(), 0);
 
         chooseType(w, 7);
         w.SpeedButton17->click();
