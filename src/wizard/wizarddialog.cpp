@@ -10,6 +10,7 @@
 #include "common/textfile.h"
 #include "wizard/applycontrols.h"
 #include "wizard/readbackwait.h"
+#include "wizard/templatedialog.h"
 #include "wizard/wizardhints.h"
 #include "wizard/wizardrules.h"
 #include "wizard/wizardtemplates.h"
@@ -308,36 +309,23 @@ void TForm4::BitBtn3Click()
 
 void TForm4::BitBtn4Click()
 {
-    struct Source { QString item; QString path; int missionNumber; };
-    QList<Source> sources;
-    for (const QString &name : WizardTemplates::names())
-        sources.append({WizardTexts::TemplateItem.arg(name), WizardTemplates::path(name), 0});
+    QList<LoadTemplateDialog::Source> missions;
     if (!m_briefingRoom.isEmpty()) {
         for (const QString &mission : listSubfolders(m_briefingRoom)) {
             if (mission.compare(m_missionFolder, Qt::CaseInsensitive) != 0)
-                sources.append({WizardTexts::MissionItem.arg(mission),
-                                m_briefingRoom + QLatin1Char('/') + mission + QLatin1Char('/') + GamePaths::MissionFile,
-                                qMax(0, MissionNumberOfFolder(mission))});
+                missions.append({WizardTexts::MissionItem.arg(mission),
+                                 m_briefingRoom + QLatin1Char('/') + mission + QLatin1Char('/') + GamePaths::MissionFile,
+                                 qMax(0, MissionNumberOfFolder(mission)), QString()});
         }
     }
-    if (sources.isEmpty()) {
+    if (missions.isEmpty() && WizardTemplates::names().isEmpty()) {
         prompts().inform(WizardTexts::NoTemplates);
         return;
     }
-    QStringList items;
-    for (const Source &source : std::as_const(sources))
-        items << source.item;
-    QInputDialog choose(this);
-    choose.setWindowTitle(WizardTexts::LoadTemplateCaption);
-    choose.setLabelText(WizardTexts::LoadTemplateLabel);
-    choose.setComboBoxItems(items);
-    choose.setComboBoxEditable(false);
-    if (prompts().runModal(choose) != QDialog::Accepted)
+    LoadTemplateDialog choose(missions, this);
+    if (prompts().runModal(choose) != QDialog::Accepted || !choose.chosen())
         return;
-    const qsizetype chosen = items.indexOf(choose.textValue());
-    if (chosen < 0)
-        return;
-    const Source &source = sources[chosen];
+    const LoadTemplateDialog::Source source = *choose.chosen();
     try {
         SetValues(ReadMissionScriptWaiting(this, readFileBytes(source.path), source.missionNumber).values);
         SetStatusLine(WizardTexts::TemplateLoaded.arg(source.item));

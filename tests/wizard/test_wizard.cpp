@@ -5,6 +5,7 @@
 #include "editor/codeeditor.h"
 #include "wizard/missionscript.h"
 #include "wizard/scriptdiffdialog.h"
+#include "wizard/templatedialog.h"
 #include "wizard/wizarddialog.h"
 #include "wizard/wizardhints.h"
 #include "wizard/wizardtemplates.h"
@@ -20,10 +21,10 @@
 #include <QLabel>
 #include <QScreen>
 #include <QScrollBar>
-#include <QWheelEvent>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <functional>
@@ -53,6 +54,14 @@ QString nextMissionStates(const TForm4 &w)
     for (const QWidget *c : controls)
         states += c->testAttribute(Qt::WA_ForceDisabled) ? '-' : '+';
     return states;
+}
+
+QStringList listed(const QListWidget *list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->text();
+    return items;
 }
 
 } // namespace
@@ -996,10 +1005,12 @@ private slots:
         };
         auto choose = [&](const QString &item, QStringList *offered) {
             prompts.dialogs.enqueue([item, offered](QDialog &d) {
-                auto &ask = dynamic_cast<QInputDialog &>(d);
-                *offered = ask.comboBoxItems();
-                ask.setTextValue(item);
-                ask.accept();
+                auto &ask = dynamic_cast<LoadTemplateDialog &>(d);
+                *offered = listed(ask.Sources);
+                const auto found = ask.Sources->findItems(item, Qt::MatchExactly);
+                if (found.size() == 1)
+                    ask.Sources->setCurrentItem(found.first());
+                ask.OkButton->click();
                 return ask.result();
             });
         };
@@ -1065,6 +1076,94 @@ private slots:
         QCOMPARE(prompts.errors.size(), 1);
         QVERIFY(kept);
         QFile::remove(QDir::cleanPath(WizardTemplates::folder()));
+    }
+
+    // The load dialog deletes and renames templates; a mission's script is only ever loaded.
+    void templatesDeletedAndRenamed()
+    {
+        QDir(WizardTemplates::folder()).removeRecursively();
+        ScriptedPrompts prompts;
+        const QByteArray alfa = MissionScriptBytes(MissionWizardValues());
+        MissionWizardValues betaValues;
+        betaValues.ComboBox1 = 4;
+        const QByteArray beta = MissionScriptBytes(betaValues);
+        for (const auto &[name, bytes] : {std::pair{"Alfa", alfa}, std::pair{"Beta", beta}, std::pair{"Gamma", alfa}})
+            writeRaw(WizardTemplates::path(QString::fromLatin1(name)), bytes);
+        const QList<LoadTemplateDialog::Source> missions{{"Misja: M02", mission("M02"), 2, QString()}};
+        LoadTemplateDialog dialog(missions);
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QString("Wczytaj szablon"));
+        QFont bold = dialog.font();
+        bold.setBold(true);
+        // Room in the title bar for the whole caption beside the window's buttons.
+        QVERIFY(dialog.width() >= QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + 150);
+        auto select = [&](const QString &item) {
+            dialog.Sources->setCurrentItem(dialog.Sources->findItems(item, Qt::MatchExactly).value(0));
+        };
+        auto rename = [&](const QString &to) {
+            prompts.dialogs.enqueue([to](QDialog &d) {
+                auto &ask = dynamic_cast<QInputDialog &>(d);
+                ask.setTextValue(to);
+                ask.accept();
+                return ask.result();
+            });
+            dialog.RenameTemplate->click();
+        };
+
+        // A mission can be chosen, not deleted or renamed.
+        select("Misja: M02");
+        QVERIFY(dialog.OkButton->isEnabled());
+        QVERIFY(!dialog.DeleteTemplate->isEnabled() && !dialog.RenameTemplate->isEnabled());
+
+        // Delete asks first; No keeps the template.
+        select("Szablon: Alfa");
+        QVERIFY(dialog.DeleteTemplate->isEnabled() && dialog.RenameTemplate->isEnabled());
+        prompts.answers.enqueue(Prompts::Answer::No);
+        dialog.DeleteTemplate->click();
+        QCOMPARE(prompts.shown.takeLast(), WizardTexts::DeleteTemplateQuestion.arg("Alfa"));
+        QVERIFY(fileExists(WizardTemplates::path("Alfa")));
+        prompts.answers.enqueue(Prompts::Answer::Yes);
+        dialog.DeleteTemplate->click();
+        QCOMPARE(prompts.shown.takeLast(), WizardTexts::DeleteTemplateQuestion.arg("Alfa"));
+        QVERIFY(!fileExists(WizardTemplates::path("Alfa")));
+        QCOMPARE(listed(dialog.Sources), QStringList({"Szablon: Beta", "Szablon: Gamma", "Misja: M02"}));
+        QVERIFY(!dialog.chosen());
+
+        // Rename: a bad name is refused, another template's name replaces it only when asked.
+        select("Szablon: Beta");
+        rename("a/b");
+        QCOMPARE(prompts.shown.takeLast(), WizardTexts::BadTemplateName);
+        prompts.answers.enqueue(Prompts::Answer::No);
+        rename("Gamma");
+        QCOMPARE(prompts.shown.takeLast(), WizardTexts::TemplateExists.arg("Gamma"));
+        QCOMPARE(readFileBytes(WizardTemplates::path("Gamma")), alfa);
+        rename("Eskorta 2");
+        QCOMPARE(listed(dialog.Sources), QStringList({"Szablon: Eskorta 2", "Szablon: Gamma", "Misja: M02"}));
+        QCOMPARE(dialog.chosen()->item, QString("Szablon: Eskorta 2"));
+        QCOMPARE(readFileBytes(WizardTemplates::path("Eskorta 2")), beta);
+        QVERIFY(!fileExists(WizardTemplates::path("Beta")));
+        prompts.answers.enqueue(Prompts::Answer::Yes);
+        rename("Gamma");
+        QCOMPARE(prompts.shown.takeLast(), WizardTexts::TemplateExists.arg("Gamma"));
+        QCOMPARE(listed(dialog.Sources), QStringList({"Szablon: Gamma", "Misja: M02"}));
+        QCOMPARE(readFileBytes(WizardTemplates::path("Gamma")), beta);
+        // A change of case alone asks nothing.
+        rename("gamma");
+        QCOMPARE(listed(dialog.Sources), QStringList({"Szablon: gamma", "Misja: M02"}));
+        QCOMPARE(readFileBytes(WizardTemplates::path("gamma")), beta);
+        QVERIFY(prompts.shown.isEmpty());
+        QVERIFY(prompts.errors.isEmpty());
+
+        // A template that cannot be renamed (its folder is read-only) says why and stays.
+        QFile::setPermissions(WizardTemplates::folder(), QFile::ReadOwner | QFile::ExeOwner);
+        const bool writable = QFileInfo(WizardTemplates::folder()).isWritable();
+        rename("Delta");
+        QFile::setPermissions(WizardTemplates::folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (!writable) {
+            QCOMPARE(prompts.errors.size(), 1);
+            QCOMPARE(listed(dialog.Sources), QStringList({"Szablon: gamma", "Misja: M02"}));
+        }
+        QVERIFY(QDir(WizardTemplates::folder()).removeRecursively());
     }
 
     // The user's names are listed as a person reads them, whatever their case.
