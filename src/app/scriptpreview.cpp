@@ -57,7 +57,11 @@ QRect previewFrame(const QRect &wizardFrame, int buttonsTop, const QSize &wanted
 }
 
 ScriptPreview::ScriptPreview(const QByteArray &onDisk, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_onDisk(onDisk), m_editor(new CodeEditor(this)), m_statusLine(new QLabel(this))
+    // A dialog of the wizard, not a window of its own: the window manager keeps it in front of
+    // the wizard, also when the wizard or the main window is raised.
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                          | Qt::WindowCloseButtonHint),
+      m_onDisk(onDisk), m_editor(new CodeEditor(this)), m_statusLine(new QLabel(this))
 {
     setWindowTitle(WizardTexts::PreviewCaption);
     setObjectName(QStringLiteral("ScriptPreview"));
@@ -115,9 +119,13 @@ void ScriptPreview::placeBeside(TForm4 &wizard)
 
 bool ScriptPreview::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_wizard && watched == m_wizard && isVisible()
-        && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-        placeBeside(*m_wizard);
+    if (m_wizard && watched == m_wizard && isVisible()) {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            placeBeside(*m_wizard);
+        // Some window managers raise a modal dialog above its own dialogs when it is clicked.
+        else if (event->type() == QEvent::WindowActivate)
+            raise();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -18,6 +18,17 @@
 
 #include <algorithm>
 
+void makeRoomForTitle(QWidget &window)
+{
+    QFont titleFont = window.font();
+    titleFont.setBold(true);
+    // The icon and the three buttons of a title bar, and its margins.
+    const int room = QFontMetrics(titleFont).horizontalAdvance(window.windowTitle()) + 150;
+    // A size given before the window is shown is the one it opens in; its layout keeps it.
+    const QSize hint = window.sizeHint();
+    window.resize(std::max(hint.width(), room), hint.height());
+}
+
 LoadTemplateDialog::LoadTemplateDialog(const QList<Source> &missions, QWidget *parent)
     : QDialog(parent), m_missions(missions)
 {
@@ -69,10 +80,8 @@ LoadTemplateDialog::LoadTemplateDialog(const QList<Source> &missions, QWidget *p
     refill(QString());
     if (Sources->count() > 0)
         Sources->setCurrentRow(0);
-    // Wide enough that the title bar shows the caption whole, beside its buttons.
-    QFont titleFont = font();
-    titleFont.setBold(true);
-    resize(std::max(420, QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 200), 320);
+    makeRoomForTitle(*this);
+    resize(std::max(420, width()), 320);
 }
 
 const LoadTemplateDialog::Source *LoadTemplateDialog::chosen() const
@@ -133,6 +142,7 @@ void LoadTemplateDialog::RenameTemplateClick()
     ask.setWindowTitle(WizardTexts::RenameTemplateCaption);
     ask.setLabelText(WizardTexts::RenameTemplateLabel);
     ask.setTextValue(from);
+    makeRoomForTitle(ask);
     if (prompts().runModal(ask) != QDialog::Accepted)
         return;
     const QString to = ask.textValue().trimmed();

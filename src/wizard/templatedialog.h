@@ -7,6 +7,10 @@
 class QListWidget;
 class QPushButton;
 
+// Opens the window at least wide enough that its title bar shows the whole caption beside the
+// window's buttons, which a small dialog's title bar would cut.
+void makeRoomForTitle(QWidget &window);
+
 // "Wczytaj szablon": the saved templates and the campaign's other missions, one of which fills
 // the wizard. A template can be deleted or renamed here; a mission's script cannot.
 class LoadTemplateDialog : public QDialog

@@ -288,6 +288,7 @@ void TForm4::BitBtn3Click()
     QInputDialog ask(this);
     ask.setWindowTitle(WizardTexts::SaveTemplateCaption);
     ask.setLabelText(WizardTexts::SaveTemplateLabel);
+    makeRoomForTitle(ask);
     if (prompts().runModal(ask) != QDialog::Accepted)
         return;
     const QString name = ask.textValue().trimmed();

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -927,7 +928,7 @@ private slots:
         QByteArray first, second;
         QList<int> marksFirst, marksSecond;
         QString noteFirst, noteSecond;
-        bool highlighted = false, onScreen = false, follows = false;
+        bool highlighted = false, onScreen = false, follows = false, inFront = false;
         prompts.dialogs.enqueue([&](QDialog &d) {
             auto &w = static_cast<TForm4 &>(d);
             w.show();
@@ -937,6 +938,10 @@ private slots:
                 return int(QDialog::Rejected);
             // The test screen is narrower than the two windows side by side: the preview stays on it.
             onScreen = preview->isVisible() && w.screen()->availableGeometry().contains(preview->frameGeometry());
+            // A dialog owned by the wizard's window: window managers keep such a window in front of
+            // its owner (a plain window with the same owner they stack like any other).
+            inFront = preview->windowType() == Qt::Dialog && preview->windowHandle()
+                && preview->windowHandle()->transientParent() == w.windowHandle();
             // Moved, the wizard takes the preview along, never over its buttons; the wizard keeps its size.
             const QRect screen = w.screen()->availableGeometry();
             auto followed = [&](const QPoint &to) {
@@ -968,6 +973,7 @@ private slots:
         });
         form.ToolButton5Click();
         QVERIFY(onScreen);
+        QVERIFY(inFront);
         QVERIFY(follows);
         QVERIFY(highlighted);
         QCOMPARE(first, MissionScriptBytes(values));
@@ -1093,16 +1099,23 @@ private slots:
         LoadTemplateDialog dialog(missions);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QString("Wczytaj szablon"));
-        QFont bold = dialog.font();
-        bold.setBold(true);
-        // Room in the title bar for the whole caption beside the window's buttons.
-        QVERIFY(dialog.width() >= QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + 150);
+        // Room in the title bar for the whole caption beside the window's buttons, also in the
+        // small box that asks for a new name.
+        auto roomForTitle = [](const QWidget &window) {
+            QFont bold = window.font();
+            bold.setBold(true);
+            return window.width() >= QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + 150;
+        };
+        QVERIFY(roomForTitle(dialog));
         auto select = [&](const QString &item) {
             dialog.Sources->setCurrentItem(dialog.Sources->findItems(item, Qt::MatchExactly).value(0));
         };
+        bool askRoomy = true;
         auto rename = [&](const QString &to) {
-            prompts.dialogs.enqueue([to](QDialog &d) {
+            prompts.dialogs.enqueue([&askRoomy, &roomForTitle, to](QDialog &d) {
                 auto &ask = dynamic_cast<QInputDialog &>(d);
+                ask.show();
+                askRoomy = askRoomy && ask.windowTitle() == WizardTexts::RenameTemplateCaption && roomForTitle(ask);
                 ask.setTextValue(to);
                 ask.accept();
                 return ask.result();
@@ -1153,6 +1166,7 @@ private slots:
         QCOMPARE(readFileBytes(WizardTemplates::path("gamma")), beta);
         QVERIFY(prompts.shown.isEmpty());
         QVERIFY(prompts.errors.isEmpty());
+        QVERIFY(askRoomy);
 
         // A template that cannot be renamed (its folder is read-only) says why and stays.
         QFile::setPermissions(WizardTemplates::folder(), QFile::ReadOwner | QFile::ExeOwner);
