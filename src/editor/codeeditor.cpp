@@ -14,9 +14,9 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
-#include <QPixmap>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmap>
 #include <QShortcut>
 
 #include <algorithm>

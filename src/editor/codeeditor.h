@@ -9,15 +9,15 @@
 
 #include <optional>
 
+class QIcon;
+class QMenu;
+
 // The script editor of the main window and of the Missions.lua window. It holds
 // UTF-8: a CP1250 file is turned into UTF-8 when loaded and back when saved, a
 // UTF-8 file is held as its bytes (any byte that is not UTF-8 stays and shows as
 // its code), so every byte the user does not edit comes back. It shows bookmarks,
 // line numbers, a change bar and folding, and keeps a modified flag that only
 // the user's edits set.
-class QIcon;
-class QMenu;
-
 class CodeEditor : public QsciScintilla
 {
     Q_OBJECT
