@@ -96,9 +96,15 @@ TForm1::TForm1(const QString &gameFolder, QWidget *parent)
     statusBar()->setFixedHeight(23);
     statusBar()->setSizeGripEnabled(true);
     auto *syntaxCheck = new LiveSyntaxCheck(SynEdit1, statusBar());
-    statusBar()->addPermanentWidget(new EncodingIndicator(
+    m_encodingField = new EncodingIndicator(
         SynEdit1, [] { return GamePaths::MissionFile; }, [this] { return m_loadedFile.bytes(); },
-        [this](const QString &notice) { statusBar()->showMessage(notice); }, statusBar()));
+        [this](const QString &notice) { statusBar()->showMessage(notice); }, statusBar());
+    statusBar()->addPermanentWidget(m_encodingField);
+    m_encodingField->hide();
+    // Unsaved edits mark the editor's tab; its text stays the file's name.
+    connect(SynEdit1, &CodeEditor::modifiedFlagChanged, this, [this](bool modified) {
+        PageControl1->setTabIcon(PageControl1->indexOf(TabSheet1), modified ? CodeEditor::modifiedMark() : QIcon());
+    });
     m_hintFollower = new HintFollower(this);
     auto missionFolder = [this] { return QDir(MissionDir).dirName(); };
     auto *fieldCheck = new LiveFieldCheck(SynEdit1, syntaxCheck, missionFolder);
@@ -342,6 +348,7 @@ void TForm1::SetCampaignControlsEnabled(bool enabled)
              ToolButton5, ToolButton6, ToolButton8, ToolButton13, ToolButton18, ToolButton19, ToolBar2, ToolBar3, ListBox1, SynEdit1})
         control->setEnabled(enabled);
     SynEdit1->clearText();
+    m_encodingField->hide();
     PageControl1->setCurrentWidget(TabSheet1);
 }
 
@@ -454,6 +461,7 @@ void TForm1::loadMission(const QString &missionDir)
     if (QFileInfo::exists(path))
         bytes = readFileBytes(path);
     SynEdit1->loadBytes(bytes);
+    m_encodingField->show();
     MissionDir = missionDir;
     m_loadedFile.remember(path, bytes);
     m_toldChangedOnDisk = false;

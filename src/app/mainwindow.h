@@ -159,4 +159,6 @@ private:
     // Watches the whole application; it goes first when the window is destroyed.
     QObject *m_hintFollower = nullptr;
     JournalKeeper *m_journal = nullptr;
+    // The loaded script's encoding: shown once there is a script to name it of.
+    QWidget *m_encodingField = nullptr;
 };

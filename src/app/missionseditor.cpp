@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QLabel>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
@@ -50,13 +51,26 @@ TForm3::TForm3(const QString &path, QWidget *parent)
     layout->addWidget(new FindBar(SynEdit1, this));
     addLineCommands(SynEdit1);
 
+    Notice = new QLabel(this);
+    Notice->setObjectName(QStringLiteral("Notice"));
+    Notice->setTextFormat(Qt::PlainText);
+    Notice->setWordWrap(true);
+    Notice->setContentsMargins(6, 3, 6, 3);
+    Notice->hide();
+    layout->addWidget(Notice);
+    connect(SynEdit1, &QsciScintilla::textChanged, Notice, &QWidget::hide);
+
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setFixedHeight(23);
     layout->addWidget(StatusBar1);
     StatusBar1->addPermanentWidget(new EncodingIndicator(
         SynEdit1, [this] { return QFileInfo(m_path).fileName(); }, [this] { return m_loadedFile.bytes(); },
-        [this](const QString &notice) { StatusBar1->showMessage(notice); }, StatusBar1));
+        [this](const QString &notice) {
+            Notice->setText(notice);
+            Notice->show();
+        },
+        StatusBar1));
     // Description.txt opens here too: only a Lua script is checked.
     if (path.endsWith(QLatin1String(".lua"), Qt::CaseInsensitive))
         new LiveSyntaxCheck(SynEdit1, StatusBar1);

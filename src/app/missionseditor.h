@@ -9,6 +9,7 @@
 class CodeEditor;
 class JournalKeeper;
 struct JournalSubject;
+class QLabel;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
@@ -27,6 +28,8 @@ public:
     QToolButton *ToolButton2;
     QToolButton *ToolButton4;
     CodeEditor *SynEdit1;
+    // A notice too long for the status bar of a window this narrow, wrapped above it until the next edit.
+    QLabel *Notice;
     QStatusBar *StatusBar1;
 
     void ToolButton2Click();

@@ -77,6 +77,15 @@ inline const QString PreviousButtonName = QStringLiteral("Poprzednie");
 inline const QString NextButtonName = QStringLiteral("Następne");
 inline const QString CloseBarName = QStringLiteral("Zamknij");
 
+// The standard entries of the editor's context menu; the component ships no Polish texts.
+inline const QString MenuUndo = QStringLiteral("&Cofnij");
+inline const QString MenuRedo = QStringLiteral("&Ponów");
+inline const QString MenuCut = QStringLiteral("Wy&tnij");
+inline const QString MenuCopy = QStringLiteral("&Kopiuj");
+inline const QString MenuPaste = QStringLiteral("Wk&lej");
+inline const QString MenuDelete = QStringLiteral("&Usuń");
+inline const QString MenuSelectAll = QStringLiteral("Zaznacz &wszystko");
+
 // Go to line.
 inline const QString GoToLineCaption = QStringLiteral("Przejdź do wiersza");
 // %1: the number of the last line.

@@ -109,6 +109,34 @@ private slots:
         QCOMPARE(decideEncoding(bytes), utf8 ? TextEncoding::Utf8 : TextEncoding::Cp1250);
     }
 
+    void mixedDecision_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("mixed");
+        QTest::newRow("ascii") << QByteArray("x = 1\r\n") << false;
+        QTest::newRow("utf-8 alone") << kPolish.toUtf8() << false;
+        QTest::newRow("cp1250 alone") << kCp1250 << false;
+        // Code-page letters that form valid UTF-8: Cyrillic, IPA and an unassigned plane.
+        QTest::newRow("cp1250 ZOLW") << QByteArray("-- \xaf\xd3\xa3W \xb3\xf3" "d\xbc") << false;
+        QTest::newRow("cp1250 oszz") << QByteArray("-- \xf3\x9c\x9f\xbf \xb3\xf3" "d\xbc") << false;
+        QTest::newRow("cp1250 SIE and ellipsis") << QByteArray("Print('NIE MO\xaf" "ESZ SI\xca\x85')") << false;
+        QTest::newRow("cp1250 KON and quote") << QByteArray("-- \x84KO\xd1\x94") << false;
+        QTest::newRow("cp1250 and utf-8 letter") << QByteArray("\xb3\xf3" "d \xc5\xba") << true;
+        QTest::newRow("cp1250 and utf-8 o-acute") << QByteArray("\xb3\xf3" "d \xc3\xb3") << true;
+        QTest::newRow("cp1250 and utf-8 quote") << QByteArray("-- \xb3\xf3" "d \xe2\x80\x9e") << true;
+        QTest::newRow("both halves") << kCp1250 + kPolish.toUtf8() << true;
+        // Only UTF-8 of what the code page has counts: letters of other scripts look like its letter pairs.
+        QTest::newRow("cp1250 and utf-8 cyrillic") << QByteArray("\xb3\xf3" "d \xd0\x9f\xd1\x80") << false;
+        QTest::newRow("utf-8 with a stray byte") << kPolish.toUtf8() + "\xff" << true;
+    }
+
+    void mixedDecision()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, mixed);
+        QCOMPARE(mixesEncodings(bytes), mixed);
+    }
+
     void twinsShownAndSavedUnchanged_data() { twins(); }
 
     // Loaded and saved without an edit, every byte comes back; the text shows every Polish letter.
@@ -338,13 +366,20 @@ private slots:
         ScriptedPrompts prompts;
         writeRaw(missionsLua(), "-- \xb3\xf3" "d \xc5\xba\r\n");
         TForm3 editor(missionsLua());
-        QCOMPARE(editor.StatusBar1->currentMessage(),
-                 EditorTexts::MixedEncodingsNotice.arg("Missions.lua"));
-        editor.StatusBar1->clearMessage();
+        editor.show();
+        // The window is too narrow for the notice in the status bar: it stands whole above it.
+        QCOMPARE(editor.Notice->text(), EditorTexts::MixedEncodingsNotice.arg("Missions.lua"));
+        QVERIFY(editor.Notice->isVisible());
+        QVERIFY(editor.Notice->wordWrap());
+        QVERIFY(editor.Notice->height() >= editor.Notice->heightForWidth(editor.Notice->width()));
+        QVERIFY(editor.Notice->geometry().bottom() < editor.StatusBar1->geometry().top());
         typeText(editor.SynEdit1, "x");
+        QVERIFY(!editor.Notice->isVisible());
         QCOMPARE(editor.StatusBar1->currentMessage(), QString());
-        writeRaw(m_dir->path() + "/plain.lua", "-- \xbf\xf3\xb3w\r\n");
+        writeRaw(m_dir->path() + "/plain.lua", "-- \xbf\xf3\xb3w \xaf\xd3\xa3W \xf3\x9c\x9f\xbf\r\n");
         TForm3 plain(m_dir->path() + "/plain.lua");
+        plain.show();
+        QVERIFY(!plain.Notice->isVisible());
         QCOMPARE(plain.StatusBar1->currentMessage(), QString());
     }
 

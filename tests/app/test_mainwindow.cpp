@@ -124,6 +124,51 @@ private slots:
         QCOMPARE(form.ToolButton17->accessibleName(), QString("Odśwież listę misji"));
     }
 
+    // Right after start-up the status bar shows nothing; the encoding of a script comes with the
+    // first one loaded. Unsaved edits mark the editor's tab, whose text and the caption stay.
+    void statusBarAndTabFollowTheScript()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        auto shownInStatusBar = [&] {
+            QStringList shown;
+            for (QWidget *w : form.statusBar()->findChildren<QWidget *>()) {
+                const auto *button = qobject_cast<QToolButton *>(w);
+                if (w->isVisibleTo(form.statusBar()) && button)
+                    shown << button->text();
+            }
+            return shown;
+        };
+        QVERIFY(form.statusBar()->currentMessage().isEmpty());
+        QCOMPARE(shownInStatusBar(), QStringList());
+        const int tab = form.PageControl1->indexOf(form.TabSheet1);
+        QVERIFY(form.PageControl1->tabIcon(tab).isNull());
+
+        openCampaign(form, prompts, "Alpha");
+        QCOMPARE(shownInStatusBar(), QStringList({"UTF-8"}));
+        QVERIFY(form.PageControl1->tabIcon(tab).isNull());
+
+        typeInEditor(form, "x");
+        QVERIFY(!form.PageControl1->tabIcon(tab).isNull());
+        QCOMPARE(form.PageControl1->tabText(tab), QString("Mission.lua"));
+        QCOMPARE(form.windowTitle(), QString("Kestrava - Grimwake - Edytor Kampanii v 0.5 - 2018"));
+        form.ToolButton12Click();
+        QVERIFY(form.PageControl1->tabIcon(tab).isNull());
+
+        // Edits dropped on a change of mission take the mark with them.
+        typeInEditor(form, "y");
+        QVERIFY(!form.PageControl1->tabIcon(tab).isNull());
+        prompts.answers.enqueue(Prompts::Answer::No);
+        form.SelectMission(1);
+        form.ListBox1Click();
+        QVERIFY(form.PageControl1->tabIcon(tab).isNull());
+        QCOMPARE(form.PageControl1->tabText(tab), QString("Mission.lua"));
+
+        // A campaign without missions leaves no script to name the encoding of.
+        openCampaign(form, prompts, "Empty");
+        QCOMPARE(shownInStatusBar(), QStringList());
+    }
+
     void iconSizes()
     {
         ScriptedPrompts prompts;
