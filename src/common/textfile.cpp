@@ -63,6 +63,8 @@ const SystemReason kSystemReasons[] = {
     {EXDEV, "nie można przenieść pliku między systemami plików"},
     {ELOOP, "to dowiązanie symboliczne, pominięte"},
     {EFBIG, "plik jest zbyt duży"},
+    {EEXIST, "plik już istnieje"},
+    {ENOTEMPTY, "katalog nie jest pusty"},
 };
 
 QString systemText(int code)
