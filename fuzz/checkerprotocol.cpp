@@ -32,7 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(payloadSize(message.constData(), message.size()) == message.size() - HeaderBytes);
         MissionRun again;
         FUZZ_CHECK(decodeRun(message.mid(HeaderBytes), again));
-        FUZZ_CHECK(encodeRun(again) == message);
+        // A hash's order is its own, so the field lines are compared as a whole, the rest byte for byte.
+        FUZZ_CHECK(again.fieldLines == run.fieldLines);
+        again.fieldLines.clear();
+        MissionRun first = run;
+        first.fieldLines.clear();
+        FUZZ_CHECK(encodeRun(again) == encodeRun(first));
         for (qsizetype cut : {qsizetype(0), message.size() / 2, message.size() - 1}) {
             MissionRun shorter;
             FUZZ_CHECK(cut < HeaderBytes || !decodeRun(message.mid(HeaderBytes, cut - HeaderBytes), shorter));
