@@ -47,21 +47,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString root = imageRoot() + QStringLiteral("/recovery");
     writeImage(root, entries);
     RecoveryStore store(root + QLatin1Char('/'));
-    LeftJournals left(store, QString(), [](const Journal &) { return true; });
-    QDateTime newer;
-    for (const LeftJournals::Found &found : left.found()) {
-        FUZZ_CHECK(found.path.startsWith(root + QLatin1Char('/')));
-        FUZZ_CHECK(!newer.isValid() || !found.journal.written.isValid() || found.journal.written <= newer);
-        if (found.journal.written.isValid())
-            newer = found.journal.written;
-        const std::optional<Journal> whole = readJournal(found.path);
-        if (whole) {
-            Journal header = *whole;
-            header.text.clear();
-            sameJournal(header, found.journal);
+    QStringList names;
+    {
+        LeftJournals left(store, QString(), [](const Journal &) { return true; });
+        QDateTime newer;
+        for (const LeftJournals::Found &found : left.found()) {
+            FUZZ_CHECK(found.path.startsWith(root + QLatin1Char('/')));
+            FUZZ_CHECK(!newer.isValid() || !found.journal.written.isValid() || found.journal.written <= newer);
+            if (found.journal.written.isValid())
+                newer = found.journal.written;
+            const std::optional<Journal> whole = readJournal(found.path);
+            if (whole) {
+                Journal header = *whole;
+                header.text.clear();
+                sameJournal(header, found.journal);
+            }
+            names << found.path.section(QLatin1Char('/'), -1);
         }
-        // The journals of one subject, as an opened mission asks for its own.
-        LeftJournals own(store, found.path.section(QLatin1Char('/'), -1), [](const Journal &) { return true; });
+    }
+    // The journals of one subject, as an opened mission asks for its own, once the folders are free.
+    for (const QString &name : std::as_const(names)) {
+        LeftJournals own(store, name, [](const Journal &) { return true; });
+        for (const LeftJournals::Found &found : own.found())
+            FUZZ_CHECK(found.path.endsWith(QLatin1Char('/') + name));
     }
     return 0;
 }

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (control.number != &MissionWizardValues::SpinEdit1 && control.number != &MissionWizardValues::SpinEdit2)
             FUZZ_CHECK(value >= range.minimum && value <= range.maximum);
     }
-    first->note();
+    FUZZ_CHECK(first->note().isEmpty() == (first->corrected.isEmpty() && first->computed.isEmpty()));
 
     const QByteArray written = MissionScriptBytes(first->values);
     const std::optional<MissionReadBack> second = readBack(written);
