@@ -75,7 +75,8 @@ void addMissing(QString *missing, char32_t code)
 {
     if (!missing)
         return;
-    const QString character = QString::fromUcs4(&code, 1);
+    // Not fromUcs4(&code, 1): that takes U+FEFF for a byte-order mark and gives nothing.
+    const QString character = QStringView(QChar::fromUcs4(code)).toString();
     if (!missing->contains(character))
         missing->append(character);
 }

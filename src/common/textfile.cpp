@@ -270,7 +270,9 @@ void writeFileBytes(const QString &path, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileError(path, reasonOf(file));
     if (file.write(bytes) != bytes.size()) {
-        const QString reason = reasonOf(file);
+        // Cut short part-way (a disk that filled up), the device reports no error: errno has it.
+        const int code = errno;
+        const QString reason = file.error() != QFileDevice::NoError ? reasonOf(file) : systemReason(code);
         file.cancelWriting();
         throw FileError(path, reason);
     }

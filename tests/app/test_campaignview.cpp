@@ -22,7 +22,9 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QGraphicsPathItem>
 #include <QGraphicsSimpleTextItem>
+#include <QPainterPath>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -366,6 +368,92 @@ private slots:
         for (const MissionGraph::Node &node : graph.nodes)
             QVERIFY(node.center.y() > graph.nodes[0].center.y() || node.name == "M00");
         QVERIFY(prompts.errors.isEmpty());
+    }
+
+    // A link's number sits on its arrow, about halfway along, also on the curves Graphviz draws.
+    void linkLabelsHalfwayAlongArrows()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        // Graphviz laid it out: the status line names no layout of the view's own.
+        QCOMPARE(view.StatusBar1->currentMessage(), QStringLiteral("Misje: 5, powiązania: 6, uwagi: 2"));
+        const MissionGraph &graph = view.GraphView->graph();
+        QCOMPARE(graph.arrows.size(), 6);
+        for (const MissionGraph::Arrow &arrow : graph.arrows) {
+            QVERIFY(arrow.path.size() >= 4);
+            QPainterPath path(arrow.path.first());
+            for (int i = 1; i + 2 < arrow.path.size(); i += 3)
+                path.cubicTo(arrow.path[i], arrow.path[i + 1], arrow.path[i + 2]);
+            // The nearest point of the drawn curve, and how far along it lies.
+            double nearest = 1e9, along = -1;
+            for (int step = 0; step <= 1000; ++step) {
+                const double distance = QLineF(path.pointAtPercent(step / 1000.0), arrow.labelAt).length();
+                if (distance < nearest) {
+                    nearest = distance;
+                    along = step / 1000.0;
+                }
+            }
+            const QString where = QStringLiteral("%1 -> %2: %3 pt off, at %4").arg(arrow.from).arg(arrow.to).arg(nearest).arg(along);
+            QVERIFY2(nearest < 2, qPrintable(where));
+            QVERIFY2(along > 0.25 && along < 0.75, qPrintable(where));
+            // The label drawn starts there.
+            bool drawn = false;
+            for (QGraphicsItem *item : view.GraphView->scene()->items()) {
+                auto *label = dynamic_cast<QGraphicsSimpleTextItem *>(item);
+                if (label && !label->parentItem() && label->text() == nextMissionField(arrow.which)
+                    && QLineF(label->pos() + QPointF(-3, label->boundingRect().height() / 2), arrow.labelAt).length() < 0.01)
+                    drawn = true;
+            }
+            QVERIFY2(drawn, qPrintable(where));
+        }
+    }
+
+    // A folder whose name sorts before M00 is no first mission: the mark, the rows of the view's
+    // own layout and the first key all start from M00.
+    void firstMissionAfterAFolderSortedBeforeIt()
+    {
+        writeRaw(missionPath("Branch", "Aneks"), wizardMission(1, 5));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        QCOMPARE(entries(form.ListBox1).first(), QStringLiteral("Aneks"));
+        const QString layout = layoutProgram();
+        setLayoutProgram(m_dir.filePath("missing"));
+        const auto restore = qScopeGuard([layout] { setLayoutProgram(layout); });
+        CampaignView &view = checkNow(form);
+        QVERIFY2(view.StatusBar1->currentMessage().endsWith(QStringLiteral("M00")), qPrintable(view.StatusBar1->currentMessage()));
+        QVERIFY(listTexts(view.FindingsList).contains(QStringLiteral("Aneks: Żadna ścieżka od misji M00 nie prowadzi do tej misji")));
+        const MissionGraph &graph = view.GraphView->graph();
+        QCOMPARE(graph.nodes.first().name, QStringLiteral("Aneks"));
+        QStringList first;
+        double top = 1e9;
+        for (const MissionGraph::Node &node : graph.nodes) {
+            if (node.first)
+                first << node.name;
+            top = std::min(top, node.center.y());
+        }
+        QCOMPARE(first, QStringList{"M00"});
+        // M00 alone in the top row; Aneks, which no link reaches, below every mission that one does.
+        double aneks = 0, lowestReached = 0;
+        for (const MissionGraph::Node &node : graph.nodes) {
+            QCOMPARE(node.center.y() == top, node.name == "M00");
+            if (node.name == "Aneks")
+                aneks = node.center.y();
+            else if (node.reachable && node.exists)
+                lowestReached = std::max(lowestReached, node.center.y());
+        }
+        QVERIFY(aneks > lowestReached);
+        // Its node is the one drawn as the first.
+        for (QGraphicsItem *item : view.GraphView->scene()->items()) {
+            if (auto *node = dynamic_cast<QGraphicsPathItem *>(item); node && node->data(0).toString() == "M00")
+                QCOMPARE(node->pen().color(), QColor(0, 120, 40));
+            if (auto *node = dynamic_cast<QGraphicsPathItem *>(item); node && node->data(0).toString() == "Aneks")
+                QVERIFY(node->pen().color() != QColor(0, 120, 40));
+        }
+        QTest::keyClick(view.GraphView, Qt::Key_Down);
+        QCOMPARE(view.GraphView->selectedMission(), QStringLiteral("M00"));
     }
 
     // What a drop offers: the two next missions, or the choice window's buttons and special mission.

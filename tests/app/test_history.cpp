@@ -780,6 +780,38 @@ private slots:
         QCOMPARE(rows, (QStringList{"0", AppTexts::NoMissingFiles}));
     }
 
+    // The versions of several deleted scripts are listed together, the newest first, whichever
+    // file each belongs to.
+    void deletedScriptsNewestFirst()
+    {
+        writeRaw(mission("M02"), "-- two\r\n");
+        const QList<std::pair<QString, QByteArray>> kept{
+            {"M01", "-- a\r\n"}, {"M02", "-- bb\r\n"}, {"M01", "-- ccc\r\n"}, {"M02", "-- dddd\r\n"}};
+        for (const auto &[folder, bytes] : kept) {
+            QCOMPARE(fileHistory().keep(m_game, mission(folder), bytes, "-- next\r\n", VersionCause::Save),
+                     FileHistory::Keeping::Kept);
+            // Versions a millisecond apart at least, so their order is the order they were kept in.
+            QTest::qWait(2);
+        }
+        QVERIFY(QDir(briefingRoom() + "M01").removeRecursively());
+        QVERIFY(QDir(briefingRoom() + "M02").removeRecursively());
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "C");
+        QStringList listed;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &window = dynamic_cast<HistoryWindow &>(d);
+            for (int i = 0; i < window.ListView1->topLevelItemCount(); ++i) {
+                window.ListView1->setCurrentItem(window.ListView1->topLevelItem(i));
+                listed << window.ListView1->topLevelItem(i)->text(0) + " " + window.Memo1->toPlainText().section('\n', 0, 0).trimmed();
+            }
+            return int(QDialog::Rejected);
+        });
+        form.MenuItem5Click();
+        QCOMPARE(listed, (QStringList{"M02/Mission.lua -- dddd", "M01/Mission.lua -- ccc", "M02/Mission.lua -- bb",
+                                      "M01/Mission.lua -- a"}));
+    }
+
     // The menus and the key that open the history.
     void historyIsReachable()
     {

@@ -215,6 +215,7 @@ private slots:
             QTest::addRow("%s: close box", kind) << later << "close" << cancel;
             QTest::addRow("%s: Tak", kind) << later << "&Tak" << yes;
             QTest::addRow("%s: Nie", kind) << later << "&Nie" << no;
+            QTest::addRow("%s: Enter", kind) << later << "enter" << yes;
         }
     }
 
@@ -241,6 +242,8 @@ private slots:
                 buttons << button->text();
             if (action == "escape") {
                 QTest::keyClick(box, Qt::Key_Escape);
+            } else if (action == "enter") {
+                QTest::keyClick(box, Qt::Key_Return);
             } else if (action == "close") {
                 box->close();
             } else {

@@ -26,8 +26,14 @@
 
 using Ranges = QList<ByteRange>;
 Q_DECLARE_METATYPE(Ranges)
+Q_DECLARE_METATYPE(ByteRange)
 
 namespace QTest {
+template <> char *toString(const ByteRange &range)
+{
+    return qstrdup((QByteArray::number(range.start) + '+' + QByteArray::number(range.length)).constData());
+}
+
 template <> char *toString(const Ranges &ranges)
 {
     QByteArray text;
@@ -488,6 +494,50 @@ private slots:
         // Replace all is one undo step.
         e.editor->undo();
         QCOMPARE(e.editor->checkBytes(), file);
+    }
+
+    // After "Zamień" the next match is the first one after the inserted text, however the
+    // replacement's length and text relate to the match's.
+    void replaceOneSelectsTheNextMatch_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QString>("replace");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<ByteRange>("selected");
+        QTest::newRow("shorter, the next right behind") << QByteArray("aaaaaa") << "aa" << "b" << QByteArray("baaaa")
+                                                       << ByteRange{1, 2};
+        QTest::newRow("longer") << QByteArray("ab ab") << "ab" << "abcd" << QByteArray("abcd ab") << ByteRange{5, 2};
+        QTest::newRow("holding the searched text") << QByteArray("aa aa") << "aa" << "xaax" << QByteArray("xaax aa")
+                                                   << ByteRange{5, 2};
+        QTest::newRow("to nothing, the next right behind") << QByteArray("--x--y") << "--" << "" << QByteArray("x--y")
+                                                           << ByteRange{1, 2};
+        QTest::newRow("expression, groups around the searched text")
+            << QByteArray("a1a2") << "re:a(\\d)" << "a\\1a" << QByteArray("a1aa2") << ByteRange{3, 2};
+        QTest::newRow("the last one: back to the first") << QByteArray("x aa") << "aa" << "aab" << QByteArray("x aab")
+                                                         << ByteRange{2, 2};
+    }
+
+    void replaceOneSelectsTheNextMatch()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, find);
+        QFETCH(QString, replace);
+        QFETCH(QByteArray, text);
+        QFETCH(ByteRange, selected);
+        EditorWithBar e(file);
+        activate(e.window, e.editor);
+        e.bar->openReplace();
+        if (find.startsWith("re:")) {
+            e.bar->RegularExpression->click();
+            find.remove(0, 3);
+        }
+        e.bar->FindText->setText(find);
+        e.bar->ReplaceText->setText(replace);
+        QCOMPARE(e.selection(), e.bar->matches().first());
+        e.bar->ReplaceOne->click();
+        QCOMPARE(e.editor->textBytes(), text);
+        QCOMPARE(e.selection(), selected);
     }
 
     void replacementNamesAMissingGroup()

@@ -1,7 +1,9 @@
 #include "common/backgroundpriority.h"
+#include "lua/checkerprocess.h"
 #include "lua/checkerprotocol.h"
 #include "lua/luaengine.h"
 #include "lua/luamessages.h"
+#include "lua/sandbox.h"
 #include "lua/sandboxheap.h"
 #include "lua/scriptchecker.h"
 #include "processes.h"
@@ -14,8 +16,11 @@
 #include <QtTest>
 
 #include <csignal>
+#include <ctime>
 #include <future>
+#include <limits>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -47,6 +52,22 @@ QList<ProcessState> checkerProcesses()
             mine.append(process);
     }
     return mine;
+}
+
+// The resident memory of this program's one checker, from /proc; 0 when there is not one.
+qint64 checkerResidentKiB()
+{
+    const auto processes = checkerProcesses();
+    if (processes.size() != 1)
+        return 0;
+    QFile status(QStringLiteral("/proc/%1/status").arg(processes.first().pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
 }
 
 bool noCheckerBusy()
@@ -1030,24 +1051,134 @@ private slots:
         QVERIFY(!CheckerProtocol::decodeRequest(message.mid(CheckerProtocol::HeaderBytes).chopped(1), got));
     }
 
+    // A checker that cannot start says why, in the system's words.
+    void missingChecker_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << false << QStringLiteral("nie ma takiego pliku ani katalogu");
+        QTest::newRow("not executable") << true << QStringLiteral("brak uprawnień");
+    }
+
     void missingChecker()
     {
+        QFETCH(bool, exists);
+        QFETCH(QString, reason);
         const QString program = checkerProgram();
         QTemporaryDir dir;
-        QFile notExecutable(dir.filePath("grimwake-checker"));
-        QVERIFY(notExecutable.open(QIODevice::WriteOnly));
-        notExecutable.close();
-        for (const QString &path : {dir.filePath("missing"), notExecutable.fileName()}) {
-            setCheckerProgram(path);
-            stopCheckers();
-            const MissionRun run = runChecked(mission("AIM_AddMission({})"), 1);
-            QVERIFY(run.error);
-            QCOMPARE(run.error->kind, LuaError::Kind::Unavailable);
-            QVERIFY2(run.error->message.startsWith(QStringLiteral("nie można uruchomić programu sprawdzającego ")),
-                     qPrintable(run.error->message));
+        const QString path = dir.filePath("grimwake-checker");
+        if (exists) {
+            QFile notExecutable(path);
+            QVERIFY(notExecutable.open(QIODevice::WriteOnly));
         }
+        setCheckerProgram(path);
+        stopCheckers();
+        const MissionRun run = runChecked(mission("AIM_AddMission({})"), 1);
         setCheckerProgram(program);
+        QVERIFY(run.error);
+        QCOMPARE(run.error->kind, LuaError::Kind::Unavailable);
+        QCOMPARE(run.error->message,
+                 QStringLiteral("nie można uruchomić programu sprawdzającego %1: %2").arg(QDir::toNativeSeparators(path), reason));
         QVERIFY(!runChecked(mission("AIM_AddMission({})"), 1).error);
+    }
+
+    // The sandbox's own clock, apart from the editor's deadline: a script that the instruction
+    // count does not stop ends with the time limit, at its line, in whichever way it spends the
+    // time (but in an error handler, where Lua calls no hook: there only the deadline ends it).
+    void sandboxClockIsTheTimeLimit_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<long>("instructions");
+        QTest::addColumn<int>("line");
+        const long endless = std::numeric_limits<long>::max();
+        QTest::newRow("a loop") << mission("local n = 0\nwhile true do n = n + 1 end") << endless << 3;
+        QTest::newRow("a loop under pcall") << mission("pcall(function()\n while true do end end)") << endless << 4;
+        // Each copy is one instruction: the clock stops them long before the count would, in the
+        // allocation of a copy, where no line is known.
+        QTest::newRow("copies of a long string")
+            << mission("local s = string.rep('x', 16 * 2^20)\nwhile true do local t = s .. 'a' end") << 999L << 0;
+    }
+
+    void sandboxClockIsTheTimeLimit()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(long, instructions);
+        QFETCH(int, line);
+        LuaLimits limits;
+        limits.instructions = instructions;
+        limits.seconds = 0.05;
+        const MissionRun run = runInSandbox(script, 1, limits);
+        QVERIFY(run.error);
+        QCOMPARE(run.error->kind, LuaError::Kind::TimeLimit);
+        QCOMPARE(run.error->message, QStringLiteral("skrypt działał dłużej niż 0.05 s"));
+        if (line > 0)
+            QVERIFY2(run.error->line >= 2 && run.error->line <= line, qPrintable(QString::number(run.error->line)));
+    }
+
+    // Back to back in the batch checker with a short budget, each script gets the time limit,
+    // and the scripts after them run.
+    void backToBackTimeLimits()
+    {
+        LuaLimits limits;
+        limits.instructions = std::numeric_limits<long>::max();
+        limits.seconds = 0.3;
+        std::vector<std::future<MissionRun>> runs;
+        for (int n = 0; n < 4; ++n)
+            runs.push_back(startMissionScript(mission("while true do end"), n, CheckerRole::Batch, limits));
+        runs.push_back(startMissionScript(mission("AIM_AddMission({ID = MissionID})"), 4, CheckerRole::Batch));
+        for (int n = 0; n < 4; ++n) {
+            const MissionRun run = runs[size_t(n)].get();
+            QVERIFY(run.error);
+            QCOMPARE(run.error->kind, LuaError::Kind::TimeLimit);
+            QCOMPARE(run.error->message, QStringLiteral("skrypt działał dłużej niż 0.3 s"));
+        }
+        QVERIFY(gaveMission(runs[4].get(), 4));
+    }
+
+    // The checker moves its CPU ceiling before each script, also when the scripts come with
+    // pauses longer than the half second it may skip a look in: in a process of its own, more
+    // CPU time in all than one script's budget ends without the ceiling's signal.
+    void cpuCeilingFollowsScriptsWithPauses()
+    {
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // Each script uses most of its budget of a second; five of them pass the first ceiling.
+            for (int script = 0; script < 5; ++script) {
+                raiseCpuCeiling(1);
+                const auto start = std::clock();
+                while (std::clock() - start < CLOCKS_PER_SEC * 8 / 10) {
+                }
+                usleep(550 * 1000);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY2(!WIFSIGNALED(status), qPrintable(QStringLiteral("signal %1").arg(WTERMSIG(status))));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    // What the checker keeps after a script that took all the memory it may, and after the
+    // largest script, stays small: the next scripts do not start from a swollen process.
+    void checkerMemoryStaysBounded()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("The sanitizer's allocator keeps freed memory in quarantine: the checker's size says nothing.");
+#endif
+        stopCheckers();
+        QVERIFY(gaveMission(runChecked(mission("AIM_AddMission({ID = MissionID})"), 1), 1));
+        const qint64 fresh = checkerResidentKiB();
+        QVERIFY(fresh > 0);
+        const MissionRun hungry =
+            runChecked(mission("local t = {}\nlocal i = 0\nwhile true do i = i + 1; t[i] = {i, i, i} end"), 1);
+        QVERIFY(hungry.error);
+        QCOMPARE(hungry.error->kind, LuaError::Kind::MemoryLimit);
+        const QByteArray large = mission("AIM_AddMission({ID = MissionID})") + "--" + QByteArray(15 * 1024 * 1024, '-') + "\n";
+        QVERIFY(gaveMission(runChecked(large, 2), 2));
+        QVERIFY(gaveMission(runChecked(mission("AIM_AddMission({ID = MissionID})"), 3), 3));
+        const qint64 after = checkerResidentKiB();
+        QVERIFY2(after < fresh + 8 * 1024, qPrintable(QStringLiteral("%1 KiB, %2 KiB fresh").arg(after).arg(fresh)));
     }
 
     void polishMessages_data()
