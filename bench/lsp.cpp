@@ -79,7 +79,8 @@ public:
         }
     }
 
-    // Milliseconds from sending the text until a publication of its diagnostics holds the code.
+    // Milliseconds from sending the text until a publication of its diagnostics holds the code;
+    // those of the texts before it are passed over.
     double diagnosticMs(const QString &uri, const QString &text, int version, const QString &code)
     {
         QElapsedTimer timer;
@@ -88,7 +89,8 @@ public:
               {"params", QJsonObject{{"textDocument", QJsonObject{{"uri", uri}, {"version", version}}},
                                      {"contentChanges", QJsonArray{QJsonObject{{"text", text}}}}}}});
         const std::optional<QJsonObject> published = next([&](const QJsonObject &message) {
-            if (message.value("method") != "textDocument/publishDiagnostics")
+            if (message.value("method") != "textDocument/publishDiagnostics"
+                || message.value("params").toObject().value("version") != version)
                 return false;
             for (const QJsonValue &diagnostic : message.value("params").toObject().value("diagnostics").toArray()) {
                 if (diagnostic.toObject().value("code") == code)
@@ -139,31 +141,32 @@ double bareParseMs(const QByteArray &script)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// The CPU time of a process and its children, in milliseconds.
+// The CPU time of a process's threads and its children's, in milliseconds, to the nanosecond the
+// scheduler counts (the clock ticks of "stat" are 10 ms).
 double processTreeCpuMs(qint64 pid)
 {
-    const auto cpuOf = [](const QString &stat, qint64 *parent) {
-        QFile file(stat);
-        if (!file.open(QIODevice::ReadOnly))
-            return 0.0;
-        const QByteArray line = file.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 13)
-            return 0.0;
-        if (parent)
-            *parent = fields[1].toLongLong();
-        return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    const auto threadsMs = [](const QString &process) {
+        double ms = 0;
+        for (const QString &task : QDir(process + "/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile schedstat(process + "/task/" + task + "/schedstat");
+            if (schedstat.open(QIODevice::ReadOnly))
+                ms += schedstat.readAll().split(' ').value(0).toDouble() / 1e6;
+        }
+        return ms;
     };
-    double ms = cpuOf(QStringLiteral("/proc/%1/stat").arg(pid), nullptr);
+    const auto parentOf = [](const QString &process) {
+        QFile stat(process + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            return qint64(0);
+        const QByteArray line = stat.readAll();
+        return line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+    };
+    double ms = threadsMs(QStringLiteral("/proc/%1").arg(pid));
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        qint64 parent = 0;
         bool number = false;
         entry.toLongLong(&number);
-        if (!number)
-            continue;
-        const double childMs = cpuOf(QStringLiteral("/proc/%1/stat").arg(entry), &parent);
-        if (parent == pid)
-            ms += childMs;
+        if (number && parentOf("/proc/" + entry) == pid)
+            ms += threadsMs("/proc/" + entry);
     }
     return ms;
 }
@@ -239,7 +242,7 @@ void lspRows(BenchContext &context)
     const double waitingMs = processTreeCpuMs(waiting.processId()) - waitingBefore;
     waiting.closeWriteChannel();
     waiting.waitForFinished();
-    std::printf("  lsp: idle for %d s, the server and its checkers used %.1f ms of CPU (cat waiting for input: %.1f ms)\n",
+    std::printf("  lsp: idle for %d s, the server and its checkers used %.3f ms of CPU (cat waiting for input: %.3f ms)\n",
                 kIdleSeconds, serverMs, waitingMs);
     std::fflush(stdout);
 }

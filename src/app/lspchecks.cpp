@@ -50,6 +50,8 @@ LspDocumentChecks::LspDocumentChecks(const CampaignScript &script, QObject *pare
     : QObject(parent), m_script(script)
 {
     m_pause.setSingleShot(true);
+    // The pause is the window's to the millisecond: the checks after it are timed from its end.
+    m_pause.setTimerType(Qt::PreciseTimer);
     m_pause.setInterval(LiveSyntaxCheck::DelayMs);
     connect(&m_pause, &QTimer::timeout, this, &LspDocumentChecks::checkAfterPause);
     for (Lane *lane : {&m_syntax, &m_fields, &m_campaign})
