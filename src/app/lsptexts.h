@@ -5,11 +5,12 @@
 // The fixed texts of the language server: the errors it answers a client with.
 namespace LspTexts {
 
-// A frame that holds no message. %1: the message's size, %2: the largest one taken.
+// A frame that holds no message.
 inline const QString MalformedHeader = QStringLiteral("Nieprawidłowy wiersz nagłówka wiadomości");
 inline const QString MalformedLength = QStringLiteral("Nieprawidłowy nagłówek Content-Length");
 inline const QString NoLength = QStringLiteral("Brak nagłówka Content-Length");
 inline const QString HeaderTooLong = QStringLiteral("Nagłówek wiadomości jest za długi");
+// %1: the message's size, %2: the largest one taken.
 inline const QString MessageTooLarge = QStringLiteral("Wiadomość ma %1 bajtów, więcej niż %2");
 
 // A message that is no request. %1: the JSON parser's reason.
