@@ -27,6 +27,8 @@
 #include <QJsonDocument>
 #include <QUrl>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <memory>
@@ -40,7 +42,7 @@ namespace {
 constexpr qsizetype kInputAhead = 4 * 1024 * 1024;
 constexpr std::size_t kReadBytes = 64 * 1024;
 
-enum class MessageType { Error = 1, Warning = 2 };
+enum class MessageType { Warning = 2 };
 enum class SymbolKind { Field = 8, Function = 12 };
 constexpr int kFieldCompletion = 5;
 constexpr int kErrorSeverity = 1;
