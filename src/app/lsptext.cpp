@@ -136,7 +136,7 @@ std::optional<int> LineShift::map(int line) const
     return std::nullopt;
 }
 
-QString inertLine(const QString &text)
+QString lspInertLine(const QString &text)
 {
     QString line;
     line.reserve(text.size());

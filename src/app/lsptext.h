@@ -63,4 +63,4 @@ private:
 
 // Text that came from a script made inert for the protocol: one line, with each control
 // character (line ends included) and each mark that turns the text's direction written as an escape.
-QString inertLine(const QString &text);
+QString lspInertLine(const QString &text);

@@ -1,6 +1,7 @@
 // The language server as its clients meet it: the real program started with --lsp, spoken to in
 // Content-Length frames over its standard input and output.
 #include "app/lspprotocol.h"
+#include "app/lsptext.h"
 #include "app/lsptexts.h"
 #include "campaigns/campaigncheck.h"
 #include "campaigns/checktexts.h"
@@ -526,22 +527,19 @@ private slots:
     void hostileScripts_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("fragment"); // in the message, escaped
         QTest::newRow("control characters in an error")
-            << QByteArray("\terror(\"z\\n\\27[31mczerwony\\r\\tkoniec\\0!\")\n") << "z\\n\\x1b[31mczerwony\\r\\tkoniec\\x00!";
-        QTest::newRow("a mark that turns the text") << QByteArray("\terror(\"a\\226\\128\\174b\")\n") << "a\\x202eb";
+            << QByteArray("\terror(\"z\\n\\27[31mczerwony\\r\\tkoniec\\0!\")\n");
+        QTest::newRow("a mark that turns the text") << QByteArray("\terror(\"a\\226\\128\\174b\")\n");
         QTest::newRow("printed frames and an error")
-            << QByteArray("\tfor i = 1, 1000 do print(\"Content-Length: 2\\r\\n\\r\\n{}\") end\n\terror(\"koniec\")\n")
-            << "koniec";
-        QTest::newRow("a loop that never ends") << QByteArray("\twhile true do end\n") << "";
+            << QByteArray("\tfor i = 1, 1000 do print(\"Content-Length: 2\\r\\n\\r\\n{}\") end\n\terror(\"koniec\")\n");
+        QTest::newRow("a loop that never ends") << QByteArray("\twhile true do end\n");
         QTest::newRow("a loop in an error handler")
-            << QByteArray("\txpcall(function() error(\"x\") end, function() while true do end end)\n") << "";
+            << QByteArray("\txpcall(function() error(\"x\") end, function() while true do end end)\n");
     }
 
     void hostileScripts()
     {
         QFETCH(QByteArray, body);
-        QFETCH(QString, fragment);
         Client client;
         client.initialize(m_campaign);
         const QString path = missionPath("M02");
@@ -556,8 +554,9 @@ private slots:
             for (const QChar c : message)
                 QVERIFY2(c.unicode() >= 0x20 && c.unicode() != 0x7f && c.unicode() != 0x202e, qPrintable(message));
         }
-        QVERIFY2(withCode(*shown, "runtime-error").value("message").toString().contains(fragment),
-                 qPrintable(withCode(*shown, "runtime-error").value("message").toString()));
+        // The window's text, made inert.
+        const QString text = campaignText("M02", mission(body), CampaignFinding::Kind::RuntimeError);
+        QCOMPARE(withCode(*shown, "runtime-error").value("message").toString(), lspInertLine(text));
         QCOMPARE(client.garbage(), QByteArray());
     }
 
