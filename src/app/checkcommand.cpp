@@ -242,6 +242,16 @@ void quietToolkitNotices()
     });
 }
 
+bool findingIsError(CampaignFinding::Kind kind)
+{
+    return kindRow(kind).error;
+}
+
+QString findingCode(CampaignFinding::Kind kind)
+{
+    return QString::fromLatin1(kindRow(kind).code);
+}
+
 bool wantsCheckCommand(const QStringList &arguments)
 {
     return std::any_of(arguments.cbegin(), arguments.cend(), [](const QString &argument) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "campaigns/campaigncheck.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,3 +18,8 @@ void quietToolkitNotices();
 // does; returns the exit status: 0 no findings, 1 warnings only, 2 errors, 3 the
 // check could not run. Needs a QApplication (the graph is drawn with widgets).
 int runCheckCommand(const QStringList &arguments, const QString &gameFolder);
+
+// What a kind of finding means to a script, as the check's output gives it: whether the game
+// breaks on it, and its stable code in JSON ("missing-next").
+bool findingIsError(CampaignFinding::Kind kind);
+QString findingCode(CampaignFinding::Kind kind);

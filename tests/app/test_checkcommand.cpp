@@ -477,6 +477,10 @@ private slots:
                 << QStringList{"-platform", "offscreen", "Galezie"} << unexpected.arg("Galezie");
             QTest::addRow("%s: toolkit option with a value it lacks", where)
                 << QStringList{"-reverse=1"} << unknown.arg("-reverse=1");
+            QTest::addRow("%s: the window's option beside the language server", where)
+                << QStringList{"--lsp", "--drive"} << unknown.arg("--drive");
+            QTest::addRow("%s: stray argument of the language server", where)
+                << QStringList{"--stdio", "--lsp", "Galezie"} << unexpected.arg("Galezie");
         }
     }
 
