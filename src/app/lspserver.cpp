@@ -7,6 +7,7 @@
 #include "app/lspprotocol.h"
 #include "app/lspscript.h"
 #include "app/lsptext.h"
+#include "common/inerttext.h"
 #include "app/lsptexts.h"
 #include "app/lspworkspace.h"
 #include "campaigns/fieldcheck.h"
@@ -278,7 +279,7 @@ void LspServer::send(const QJsonObject &message)
 void LspServer::showMessage(MessageType type, const QString &text, const QString &method)
 {
     send(lspNotification(method, QJsonObject{{QStringLiteral("type"), int(type)},
-                                             {QStringLiteral("message"), lspInertLine(text)}}));
+                                             {QStringLiteral("message"), inertLine(text)}}));
 }
 
 void LspServer::handle(const QByteArray &body)
@@ -364,9 +365,9 @@ void LspServer::request(const QJsonValue &id, const QString &method, const QJson
         return fail(LspErrorCode::InvalidParams, LspTexts::BadParams.arg(method));
     const QString path = localPath(uri.toString());
     if (path.isEmpty())
-        return fail(LspErrorCode::RequestFailed, LspTexts::NotFile.arg(lspInertLine(uri.toString())));
+        return fail(LspErrorCode::RequestFailed, LspTexts::NotFile.arg(inertLine(uri.toString())));
     if (!m_workspace.holds(path))
-        return fail(LspErrorCode::RequestFailed, LspTexts::OutsideCampaign.arg(lspInertLine(QDir::toNativeSeparators(path))));
+        return fail(LspErrorCode::RequestFailed, LspTexts::OutsideCampaign.arg(inertLine(QDir::toNativeSeparators(path))));
     const Document *document = m_documents.value(uri.toString());
     // A file is served only while the client has it open: no other text is the user's.
     if (!document) {
@@ -587,7 +588,7 @@ QJsonObject LspServer::diagnostic(const Document &document, const LspFinding &fi
         {QStringLiteral("severity"), findingIsError(finding.kind) ? kErrorSeverity : kWarningSeverity},
         {QStringLiteral("code"), findingCode(finding.kind)},
         {QStringLiteral("source"), QStringLiteral("grimwake")},
-        {QStringLiteral("message"), lspInertLine(finding.text)},
+        {QStringLiteral("message"), inertLine(finding.text)},
     };
 }
 

@@ -14,13 +14,6 @@ std::pair<int, int> utf8Length(const QString &text, qsizetype i)
     return {c < 0x80 ? 1 : c < 0x800 ? 2 : 3, 1};
 }
 
-// The marks that turn the direction of the text after them: shown as they are, they could make
-// a message read other than it is.
-bool isDirectionControl(char16_t u)
-{
-    return u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069);
-}
-
 } // namespace
 
 LspText::LspText(const QString &text) : m_text(text)
@@ -134,24 +127,4 @@ std::optional<int> LineShift::map(int line) const
     if (line >= m_linesBefore - m_sameAfter && line < m_linesBefore)
         return line + m_delta;
     return std::nullopt;
-}
-
-QString lspInertLine(const QString &text)
-{
-    QString line;
-    line.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == '\n')
-            line += QStringLiteral("\\n");
-        else if (u == '\r')
-            line += QStringLiteral("\\r");
-        else if (u == '\t')
-            line += QStringLiteral("\\t");
-        else if (u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0x2028 || u == 0x2029 || isDirectionControl(u))
-            line += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
-        else
-            line += c;
-    }
-    return line;
 }

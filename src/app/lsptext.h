@@ -61,6 +61,3 @@ private:
     int m_delta = 0;
 };
 
-// Text that came from a script made inert for the protocol: one line, with each control
-// character (line ends included) and each mark that turns the text's direction written as an escape.
-QString lspInertLine(const QString &text);

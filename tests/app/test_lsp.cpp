@@ -2,6 +2,7 @@
 // Content-Length frames over its standard input and output.
 #include "app/lspprotocol.h"
 #include "app/lsptext.h"
+#include "common/inerttext.h"
 #include "app/lsptexts.h"
 #include "campaigns/campaigncheck.h"
 #include "campaigns/checktexts.h"
@@ -556,7 +557,7 @@ private slots:
         }
         // The window's text, made inert.
         const QString text = campaignText("M02", mission(body), CampaignFinding::Kind::RuntimeError);
-        QCOMPARE(withCode(*shown, "runtime-error").value("message").toString(), lspInertLine(text));
+        QCOMPARE(withCode(*shown, "runtime-error").value("message").toString(), inertLine(text));
         QCOMPARE(client.garbage(), QByteArray());
     }
 
