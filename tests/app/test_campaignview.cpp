@@ -7,6 +7,7 @@
 #include "common/filehistory.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 #include "lua/scriptchecker.h"
 #include "wizard/missionscript.h"
 #include "wizard/scriptdiffdialog.h"
@@ -212,7 +213,7 @@ private slots:
         form.SynEdit1->insert("-- edit\r\n");
         prompts.answers.enqueue(Prompts::Answer::No);
         emit view.FindingsList->itemDoubleClicked(view.FindingsList->item(row));
-        QCOMPARE(prompts.shown, QStringList{AppTexts::SaveQuestion});
+        QCOMPARE(prompts.shown, QStringList{EditorTexts::FileSaveQuestion.arg("Mission.lua")});
         QCOMPARE(form.SelectedMission(), QStringLiteral("M02"));
         int line = 0, index = 0;
         form.SynEdit1->getCursorPosition(&line, &index);
@@ -231,7 +232,7 @@ private slots:
         // Anuluj keeps M02 with its edits and its caret, and writes nothing.
         prompts.answers.enqueue(Prompts::Answer::Cancel);
         view.openMission("M05", 0);
-        QCOMPARE(prompts.shown, QStringList{AppTexts::SaveQuestion});
+        QCOMPARE(prompts.shown, QStringList{EditorTexts::FileSaveQuestion.arg("Mission.lua")});
         QCOMPARE(prompts.titles.last(), QStringLiteral("Edytor Kampanii - M02"));
         QCOMPARE(form.SelectedMission(), QStringLiteral("M02"));
         QVERIFY(form.SynEdit1->modifiedFlag());

@@ -5,6 +5,7 @@
 #include "campaigns/chooser.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
 
@@ -455,7 +456,7 @@ private slots:
         prompts.answers.enqueue(Prompts::Answer::Yes);
         form.SelectMission(1);
         form.ListBox1Click();
-        QCOMPARE(prompts.shown, QStringList({AppTexts::SaveQuestion}));
+        QCOMPARE(prompts.shown, QStringList({EditorTexts::FileSaveQuestion.arg("Mission.lua")}));
         QCOMPARE(readFileBytes(mission("Alpha", "M00")), QByteArray("yes-- zero\r\n"));
         QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- one\nx = 1\n"));
         QVERIFY(!form.SynEdit1->modifiedFlag());
@@ -591,7 +592,7 @@ private slots:
         prompts.answers.enqueue(Prompts::Answer::Cancel);
         QVERIFY(!form.close());
         QVERIFY(form.isVisible());
-        QCOMPARE(prompts.shown, QStringList({AppTexts::SaveQuestion}));
+        QCOMPARE(prompts.shown, QStringList({EditorTexts::FileSaveQuestion.arg("Mission.lua")}));
         QCOMPARE(readFileBytes(mission("Alpha", "M00")), QByteArray("-- zero\r\n"));
 
         prompts.answers.enqueue(Prompts::Answer::No);
@@ -619,7 +620,7 @@ private slots:
         typeInEditor(form, "kept ");
         prompts.answers.enqueue(Prompts::Answer::Yes);
         openCampaign(form, prompts, "Beta");
-        QCOMPARE(prompts.shown, QStringList({AppTexts::SaveQuestion}));
+        QCOMPARE(prompts.shown, QStringList({EditorTexts::FileSaveQuestion.arg("Mission.lua")}));
         QCOMPARE(readFileBytes(mission("Alpha", "M00")), QByteArray("kept -- zero\r\n"));
         QCOMPARE(form.CampaignDir, campaign("Beta"));
         QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- beta\r\n"));
@@ -807,7 +808,7 @@ private slots:
         rewrite("-- zerO\r\n");
         prompts.answers.enqueue(Prompts::Answer::No);
         form.ToolButton12Click();
-        QCOMPARE(prompts.shown, QStringList{AppTexts::ChangedOutsideQuestion.arg("Mission.lua")});
+        QCOMPARE(prompts.shown, QStringList{EditorTexts::ChangedOutsideQuestion.arg("Mission.lua")});
         QCOMPARE(readFileBytes(path), QByteArray("-- zerO\r\n"));
         QVERIFY(form.SynEdit1->modifiedFlag());
         QVERIFY(prompts.errors.isEmpty());
@@ -819,7 +820,7 @@ private slots:
         TForm1 form(m_game);
         openCampaign(form, prompts, "Alpha");
         const QString path = mission("Alpha", "M00");
-        const QString question = AppTexts::ChangedOutsideQuestion.arg("Mission.lua");
+        const QString question = EditorTexts::ChangedOutsideQuestion.arg("Mission.lua");
 
         // Touched by another program but the same bytes: saved without a question.
         QFile touched(path);
@@ -886,7 +887,7 @@ private slots:
         typeInEditor(form, "mine ");
         writeRaw(mission("Alpha", "M01"), "-- newer\r\n");
         QCoreApplication::sendEvent(&form, &activate);
-        QCOMPARE(form.statusBar()->currentMessage(), AppTexts::ChangedOnDiskNotice);
+        QCOMPARE(form.statusBar()->currentMessage(), EditorTexts::ChangedOnDiskNotice.arg("Mission.lua"));
         form.statusBar()->clearMessage();
         QCoreApplication::sendEvent(&form, &activate);
         QVERIFY(form.statusBar()->currentMessage().isEmpty());
