@@ -27,6 +27,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <memory>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -631,6 +632,52 @@ private slots:
         QCOMPARE(readFileBytes(mission("Beta", "M00")), QByteArray("-- beta\r\n"));
         QCOMPARE(form.SynEdit1->textBytes(), QByteArray("kept -- zero\r\n"));
         QVERIFY(!form.SynEdit1->modifiedFlag());
+    }
+
+    // A guest of the window opens missions through it and learns whether that happened; it
+    // hears of every campaign opened while it lives.
+    void guestsOpenMissionsThroughTheHost()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        MissionHost &host = form;
+        auto guest = std::make_unique<QObject>();
+        int opened = 0;
+        host.followCampaign(guest.get(), [&opened] { ++opened; });
+        openCampaign(form, prompts, "Alpha");
+        QCOMPARE(opened, 1);
+        QCOMPARE(host.campaignFolder(), campaign("Alpha"));
+        QCOMPARE(host.missions(), QStringList({"M00", "M01", "M02"}));
+        QCOMPARE(host.editedMission(), QString("M00"));
+
+        QVERIFY(!host.openMission("M09", 1));
+        QCOMPARE(host.editedMission(), QString("M00"));
+        // Named as the game's platform names folders: letters compared without regard to case.
+        QVERIFY(host.openMission("m01", 2));
+        QCOMPARE(host.editedMission(), QString("M01"));
+        QCOMPARE(host.SelectedMission(), QString("M01"));
+        int line = -1, index = -1;
+        form.SynEdit1->getCursorPosition(&line, &index);
+        QCOMPARE(line, 1);
+
+        // Anuluj on the question about the edits: the editor stays, and the guest is told so.
+        typeInEditor(form, "edit ");
+        prompts.answers.enqueue(Prompts::Answer::Cancel);
+        QVERIFY(!host.openMission("M00", 1));
+        QCOMPARE(host.editedMission(), QString("M01"));
+        QCOMPARE(host.SelectedMission(), QString("M01"));
+        // The mission in the editor is there already: nothing is asked, its edits stay.
+        QVERIFY(host.openMission("M01", 1));
+        QCOMPARE(prompts.shown, QStringList{EditorTexts::FileSaveQuestion.arg("Mission.lua")});
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("edit -- one\nx = 1\n"));
+        QVERIFY(form.SynEdit1->modifiedFlag());
+
+        prompts.answers.enqueue(Prompts::Answer::No);
+        openCampaign(form, prompts, "Beta");
+        QCOMPARE(opened, 2);
+        guest.reset();
+        openCampaign(form, prompts, "Alpha");
+        QCOMPARE(opened, 2);
     }
 
     void mouseClickOnListLoadsMission()
