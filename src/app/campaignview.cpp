@@ -231,7 +231,7 @@ void CampaignView::refuseLinkEdit(const QString &mission, const QString &reason)
 {
     if (!prompts().ask(AppTexts::LinkRefused.arg(mission, reason)))
         return;
-    if (m_host.openMission(mission, 0) && m_host.SelectedMission() == mission)
+    if (m_host.openMission(mission, 0))
         m_host.runWizard();
 }
 

@@ -11,7 +11,6 @@
 #include "editor/scriptdocument.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>

@@ -381,6 +381,9 @@ private slots:
         QCOMPARE(kept.size(), keptBefore + 1);
         QCOMPARE(kept.first().cause, VersionCause::CampaignView);
         QCOMPARE(FileHistory::read(kept.first()), before);
+        // The editor that held the script unedited shows the new one.
+        if (form.MissionDir.endsWith("/" + from + "/"))
+            QCOMPARE(form.SynEdit1->checkBytes(), after);
         QVERIFY(checked.wait(20000));
         int links = 0;
         for (const CampaignLink &link : view.report().links)
