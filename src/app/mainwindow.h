@@ -44,7 +44,7 @@ public:
     QWidget &hostWindow() override { return *this; }
     void followCampaign(QObject *guest, const std::function<void()> &changed) override;
 
-    // Run-time state read and set by the other windows.
+    // The open campaign and the mission in the editor; other windows ask through MissionHost.
     QString CampaignDir;
     QString CampaignsRoot;
     QString MissionDir;
