@@ -1,8 +1,7 @@
 #include "app/campaignview.h"
 
 #include "app/apptexts.h"
-#include "app/mainwindow.h"
-#include "app/versionkeeping.h"
+#include "app/missionhost.h"
 #include "campaigns/linkedit.h"
 #include "common/fileerror.h"
 #include "common/gamepaths.h"
@@ -12,6 +11,7 @@
 #include "common/textencoding.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/scriptdocument.h"
 #include "wizard/scriptdiffdialog.h"
 
 #include <QDir>
@@ -31,8 +31,8 @@ constexpr int kMaxListedPerMission = 100;
 
 } // namespace
 
-CampaignView::CampaignView(TForm1 &form)
-    : QMainWindow(&form, Qt::Window), m_form(form)
+CampaignView::CampaignView(MissionHost &host)
+    : QMainWindow(&host.hostWindow(), Qt::Window), m_host(host)
 {
     setupUi(this);
     Splitter1->setStretchFactor(0, 1);
@@ -81,18 +81,15 @@ void CampaignView::giveUpCheck()
 void CampaignView::check()
 {
     giveUpCheck();
-    m_briefingRoom = m_form.CampaignDir + GamePaths::BriefingRoom;
+    m_briefingRoom = m_host.campaignFolder() + GamePaths::BriefingRoom;
     m_briefingRoom.chop(1);
-    setWindowTitle(AppTexts::CampaignViewCaption.arg(QDir(m_form.CampaignDir).dirName()));
+    setWindowTitle(AppTexts::CampaignViewCaption.arg(QDir(m_host.campaignFolder()).dirName()));
     StatusBar1->showMessage(AppTexts::Checking);
     ActionRecheck->setEnabled(false);
     m_checking = true;
 
-    QString edited;
-    const QString prefix = m_briefingRoom + QLatin1Char('/');
-    if (m_form.MissionDir.startsWith(prefix))
-        edited = m_form.MissionDir.mid(prefix.size()).chopped(1);
-    const QByteArray text = edited.isEmpty() ? QByteArray() : m_form.SynEdit1->checkBytes();
+    const QString edited = m_host.editedMission();
+    const QByteArray text = edited.isEmpty() ? QByteArray() : m_host.missionDocument().editor().checkBytes();
     m_stop = std::make_shared<std::atomic_bool>(false);
     m_cancel = std::make_shared<std::atomic_bool>(false);
     ActionStop->setEnabled(true);
@@ -118,7 +115,7 @@ void CampaignView::check()
 void CampaignView::showReport(const MissionGraph &graph, LayoutOutcome layout)
 {
     ActionStop->setEnabled(false);
-    GraphView->drawGraph(graph, m_form.SelectedMission());
+    GraphView->drawGraph(graph, m_host.SelectedMission());
     FindingsList->clear();
     qsizetype next = 0;
     // The campaign's own findings come first and lead to no mission.
@@ -181,25 +178,7 @@ void CampaignView::showReport(const MissionGraph &graph, LayoutOutcome layout)
 
 void CampaignView::openMission(const QString &name, int line)
 {
-    const QList<QListWidgetItem *> entries = m_form.ListBox1->findItems(name, Qt::MatchFixedString);
-    if (entries.isEmpty())
-        return;
-    const QString entry = entries.first()->text();
-    const QString folder = m_form.CampaignDir + GamePaths::BriefingRoom + entry + QLatin1Char('/');
-    // The mission in the editor is not loaded again: that would drop its edits.
-    if (m_form.MissionDir != folder) {
-        m_form.SelectMission(m_form.ListBox1->row(entries.first()));
-        m_form.ListBox1Click();
-        if (m_form.MissionDir != folder)
-            return;
-    }
-    if (line > 0) {
-        m_form.SynEdit1->setCursorPosition(line - 1, 0);
-        m_form.SynEdit1->ensureLineVisible(line - 1);
-    }
-    m_form.raise();
-    m_form.activateWindow();
-    m_form.SynEdit1->setFocus();
+    m_host.openMission(name, line);
 }
 
 void CampaignView::FindingsListDoubleClick(QListWidgetItem *item)
@@ -249,10 +228,10 @@ void CampaignView::editLink(const QString &from, int which, const QString &to)
         return refuseLinkEdit(from, AppTexts::LinkToItself);
     if (to.isEmpty() && choiceWindow && which != 3)
         return refuseLinkEdit(from, AppTexts::LinkChoiceButton);
-    const QString folder = m_briefingRoom + QLatin1Char('/') + from + QLatin1Char('/');
-    if (m_form.MissionDir == folder && m_form.SynEdit1->modifiedFlag())
+    const QString path = m_briefingRoom + QLatin1Char('/') + from + QLatin1Char('/') + GamePaths::MissionFile;
+    const bool edited = m_host.missionDocument().path() == path;
+    if (edited && m_host.missionDocument().isModified())
         return refuseLinkEdit(from, AppTexts::LinkUnsaved);
-    const QString path = folder + GamePaths::MissionFile;
     try {
         const QByteArray onDisk = readFileBytes(path);
         if (!m_scripts.contains(from) || m_scripts.value(from) != onDisk)
@@ -270,29 +249,25 @@ void CampaignView::editLink(const QString &from, int which, const QString &to)
         return;
     }
     // The editor holds the old text of the mission unedited: it shows the new one.
-    if (m_form.MissionDir == folder) {
-        const QList<QListWidgetItem *> entries = m_form.ListBox1->findItems(from, Qt::MatchFixedString);
-        if (!entries.isEmpty()) {
-            m_form.SelectMission(m_form.ListBox1->row(entries.first()));
-            m_form.ListBox1Click();
-        }
-    }
+    if (edited)
+        m_host.missionDocument().followChangeOnDisk();
     check();
 }
 
 // The one place a link edit writes the script.
 bool CampaignView::writeLinkEdit(const QString &path, const QByteArray &onDisk, const QByteArray &bytes)
 {
-    return writeScript(m_form.statusBar(), m_form.gameFolder(), path, onDisk, bytes, VersionCause::CampaignView).written;
+    return writeScript([this](const QString &text) { m_host.showNotice(text); }, m_host.gameFolder(), path, onDisk, bytes,
+                       VersionCause::CampaignView)
+        .written;
 }
 
 void CampaignView::refuseLinkEdit(const QString &mission, const QString &reason)
 {
     if (!prompts().ask(AppTexts::LinkRefused.arg(mission, reason)))
         return;
-    openMission(mission, 0);
-    if (m_form.SelectedMission() == mission)
-        m_form.ToolButton5Click();
+    if (m_host.openMission(mission, 0))
+        m_host.runWizard();
 }
 
 void CampaignView::GraphViewLinkDragged(const QString &from, const QString &to, const QPoint &at)
@@ -336,7 +311,7 @@ QString CampaignView::askExportPath(const QString &caption, const QString &filte
         if (folder.isEmpty() || !QFileInfo(folder).isDir())
             folder = QDir::homePath();
     }
-    const QString name = QDir(m_form.CampaignDir).dirName() + QLatin1Char('.') + suffix;
+    const QString name = QDir(m_host.campaignFolder()).dirName() + QLatin1Char('.') + suffix;
     QFileDialog dialog(this, caption, folder + QLatin1Char('/') + name, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(suffix);
@@ -371,11 +346,11 @@ void CampaignView::ActionExportSvgTriggered()
     }
 }
 
-CampaignView &ShowCampaignCheck(TForm1 &form)
+CampaignView &ShowCampaignCheck(MissionHost &host)
 {
-    auto *view = form.findChild<CampaignView *>();
+    auto *view = host.hostWindow().findChild<CampaignView *>();
     if (!view)
-        view = new CampaignView(form);
+        view = new CampaignView(host);
     view->show();
     view->raise();
     view->activateWindow();

@@ -11,7 +11,7 @@
 #include <atomic>
 #include <memory>
 
-class TForm1;
+class MissionHost;
 
 // The campaign view: the mission graph of the open campaign beside the
 // findings of its check. A window of its own beside the main window; a
@@ -21,11 +21,11 @@ class CampaignView : public QMainWindow, public Ui::CampaignView
     Q_OBJECT
 
 public:
-    explicit CampaignView(TForm1 &form);
+    explicit CampaignView(MissionHost &host);
     // A check under way is given up: its worker ends soon and nothing waits for it.
     ~CampaignView() override;
 
-    // Checks the main window's open campaign and lays its graph out on a worker
+    // Checks the host's open campaign and lays its graph out on a worker
     // thread, the mission in its editor as the editor holds it; checked()
     // follows. A check still under way is given up. Saves and asks nothing.
     void check();
@@ -76,7 +76,7 @@ private:
     void ActionExportSvgTriggered();
     QString askExportPath(const QString &caption, const QString &filter, const QString &suffix);
 
-    TForm1 &m_form;
+    MissionHost &m_host;
     QString m_briefingRoom;
     QString m_exportFolder; // where the last picture was saved, for the next one
     QFutureWatcher<Checked> m_watcher;
@@ -90,5 +90,5 @@ private:
     bool m_checking = false;
 };
 
-// Opens (or brings up) the campaign view of the main window and starts a check.
-CampaignView &ShowCampaignCheck(TForm1 &form);
+// Opens (or brings up) the campaign view of the host and starts a check.
+CampaignView &ShowCampaignCheck(MissionHost &host);

@@ -7,17 +7,18 @@
 #include "app/lspprotocol.h"
 #include "app/lspscript.h"
 #include "app/lsptext.h"
-#include "common/inerttext.h"
 #include "app/lsptexts.h"
 #include "app/lspworkspace.h"
 #include "campaigns/fieldcheck.h"
 #include "common/fileerror.h"
 #include "common/folders.h"
+#include "common/inerttext.h"
 #include "common/gamepaths.h"
 #include "common/missionfiles.h"
 #include "common/textencoding.h"
 #include "common/textfile.h"
 #include "editor/completion.h"
+#include "editor/editortexts.h"
 #include "lua/scriptchecker.h"
 
 #include <QCoreApplication>
@@ -491,7 +492,7 @@ void LspServer::didOpen(const QJsonObject &params)
     m_documents.insert(uri, document);
     connect(document->checks, &LspDocumentChecks::findingsChanged, document->checks, [this, document] { publish(*document); });
     connect(document->checks, &LspDocumentChecks::checkerUnavailable, document->checks, [this](const QString &reason) {
-        showMessage(MessageType::Warning, AppTexts::FieldCheckOff.arg(reason));
+        showMessage(MessageType::Warning, EditorTexts::FieldCheckOff.arg(reason));
     });
     didSave(params);
 }

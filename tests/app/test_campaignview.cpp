@@ -7,6 +7,7 @@
 #include "common/filehistory.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 #include "lua/scriptchecker.h"
 #include "wizard/missionscript.h"
 #include "wizard/scriptdiffdialog.h"
@@ -283,7 +284,7 @@ private slots:
         form.SynEdit1->insert("-- edit\r\n");
         prompts.answers.enqueue(Prompts::Answer::No);
         emit view.FindingsList->itemDoubleClicked(view.FindingsList->item(row));
-        QCOMPARE(prompts.shown, QStringList{AppTexts::SaveQuestion});
+        QCOMPARE(prompts.shown, QStringList{EditorTexts::FileSaveQuestion.arg("Mission.lua")});
         QCOMPARE(form.SelectedMission(), QStringLiteral("M02"));
         int line = 0, index = 0;
         form.SynEdit1->getCursorPosition(&line, &index);
@@ -302,7 +303,7 @@ private slots:
         // Anuluj keeps M02 with its edits and its caret, and writes nothing.
         prompts.answers.enqueue(Prompts::Answer::Cancel);
         view.openMission("M05", 0);
-        QCOMPARE(prompts.shown, QStringList{AppTexts::SaveQuestion});
+        QCOMPARE(prompts.shown, QStringList{EditorTexts::FileSaveQuestion.arg("Mission.lua")});
         QCOMPARE(prompts.titles.last(), QStringLiteral("Edytor Kampanii - M02"));
         QCOMPARE(form.SelectedMission(), QStringLiteral("M02"));
         QVERIFY(form.SynEdit1->modifiedFlag());
@@ -537,6 +538,9 @@ private slots:
         QCOMPARE(kept.size(), keptBefore + 1);
         QCOMPARE(kept.first().cause, VersionCause::CampaignView);
         QCOMPARE(FileHistory::read(kept.first()), before);
+        // The editor that held the script unedited shows the new one.
+        if (form.MissionDir.endsWith("/" + from + "/"))
+            QCOMPARE(form.SynEdit1->checkBytes(), after);
         QVERIFY(checked.wait(20000));
         int links = 0;
         for (const CampaignLink &link : view.report().links)

@@ -297,7 +297,7 @@ private slots:
         prompts.answers.enqueue(Prompts::Answer::No);
         QVERIFY(!form.close());
         QCOMPARE(prompts.shown.size(), 2);
-        QCOMPARE(prompts.shown.first(), AppTexts::SaveQuestion);
+        QCOMPARE(prompts.shown.first(), EditorTexts::FileSaveQuestion.arg("Mission.lua"));
         QVERIFY(prompts.shown.last().startsWith("Plik Mission.lua jest zapisany w kodowaniu Windows-1250"));
         QCOMPARE(readFileBytes(briefingRoom() + "M00/Mission.lua"), kCp1250);
         QVERIFY(form.SynEdit1->modifiedFlag());

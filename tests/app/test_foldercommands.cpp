@@ -7,6 +7,7 @@
 #include "common/filehistory.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 #include "wizard/wizarddialog.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
@@ -551,7 +552,7 @@ private slots:
         QCOMPARE(caption, QString("Edytor"));
         QCOMPARE(closedAfterCancel, 0);
         QCOMPARE(closedAfterNo, 1);
-        QCOMPARE(prompts.shown, QStringList({AppTexts::FileSaveQuestion.arg("Missions.lua"), AppTexts::FileSaveQuestion.arg("Missions.lua")}));
+        QCOMPARE(prompts.shown, QStringList({EditorTexts::FileSaveQuestion.arg("Missions.lua"), EditorTexts::FileSaveQuestion.arg("Missions.lua")}));
         QVERIFY(!QFileInfo::exists(path));
 
         // Save creates the file; the bytes are kept and line ends become CR LF.
@@ -589,7 +590,7 @@ private slots:
         openCampaign(form, prompts, "C");
         const QString path = briefingRoom() + "Missions.lua";
         writeRaw(path, "-- index\r\n");
-        const QString question = AppTexts::ChangedOutsideQuestion.arg("Missions.lua");
+        const QString question = EditorTexts::ChangedOutsideQuestion.arg("Missions.lua");
 
         // Changed by another program while open: No writes nothing and keeps the edits.
         bool keptEdits = false;

@@ -5,13 +5,14 @@
 #include "app/mainwindow.h"
 #include "app/missiondialogs.h"
 #include "app/missionseditor.h"
-#include "app/versionkeeping.h"
 #include "common/datafolder.h"
 #include "common/filehistory.h"
 #include "common/textencoding.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 #include "editor/findbar.h"
+#include "editor/scriptdocument.h"
 #include "wizard/scriptdiffdialog.h"
 #include "wizard/wizarddialog.h"
 #include "drivenprogram.h"
@@ -207,7 +208,7 @@ private slots:
             writeRaw(path, replaced);
             prompts.answers.enqueue(Prompts::Answer::Yes);
             form.ToolButton12Click();
-            QCOMPARE(prompts.shown, QStringList{AppTexts::ChangedOutsideQuestion.arg("Mission.lua")});
+            QCOMPARE(prompts.shown, QStringList{EditorTexts::ChangedOutsideQuestion.arg("Mission.lua")});
             break;
         case Writer::Reload: {
             writeRaw(path, "-- written by another program\r\n");
@@ -324,10 +325,11 @@ private slots:
 
         // What an editor's save of such a file shows: the status bar says it once.
         QStatusBar bar;
-        keepReplacedVersion(&bar, m_game, mission("M01"), large, "new", VersionCause::Save);
-        QCOMPARE(bar.currentMessage(), AppTexts::VersionTooLarge.arg("Mission.lua"));
+        const auto notice = [&bar](const QString &text) { bar.showMessage(text); };
+        keepReplacedVersion(notice, m_game, mission("M01"), large, "new", VersionCause::Save);
+        QCOMPARE(bar.currentMessage(), EditorTexts::VersionTooLarge.arg("Mission.lua"));
         bar.clearMessage();
-        keepReplacedVersion(&bar, m_game, mission("M01"), large, "newer", VersionCause::Save);
+        keepReplacedVersion(notice, m_game, mission("M01"), large, "newer", VersionCause::Save);
         QCOMPARE(bar.currentMessage(), QString());
         QVERIFY(versionsOf(mission("M01")).isEmpty());
     }
@@ -500,7 +502,7 @@ private slots:
             const QString linked = plant == Plant::HardLinks ? fileFolder + "/" : link;
             QVERIFY2(told.startsWith(AppTexts::DataLinkLeft.arg(QDir::toNativeSeparators(linked))), qPrintable(told));
         } else {
-            QCOMPARE(told, AppTexts::VersionNotKept.arg("Mission.lua", failure));
+            QCOMPARE(told, EditorTexts::VersionNotKept.arg("Mission.lua", failure));
         }
         QCOMPARE(toldAgain, QString());
     }
@@ -550,7 +552,7 @@ private slots:
         form.ToolButton12Click();
         QVERIFY(prompts.errors.isEmpty());
         QCOMPARE(readFileBytes(path), QByteArray("-- edit\r\n-- zero\r\nx = 1\r\n"));
-        QCOMPARE(form.statusBar()->currentMessage(), AppTexts::VersionNotKept.arg("Mission.lua", "plik jest zajęty"));
+        QCOMPARE(form.statusBar()->currentMessage(), EditorTexts::VersionNotKept.arg("Mission.lua", "plik jest zajęty"));
         QVERIFY(versionsOf(path).isEmpty());
 
         other = FileHistory::HeldFile();
@@ -583,7 +585,7 @@ private slots:
             first.send("save");
             second.send("save");
             printed << first.awaitDone() << second.awaitDone();
-            const QString question = "asked " + AppTexts::ChangedOutsideQuestion.arg("Mission.lua");
+            const QString question = "asked " + EditorTexts::ChangedOutsideQuestion.arg("Mission.lua");
             QVERIFY2(printed.at(0).contains(question) || printed.at(1).contains(question),
                      qPrintable(printed.at(0).join('|') + " / " + printed.at(1).join('|')));
             for (const QStringList &lines : std::as_const(printed)) {
@@ -646,7 +648,7 @@ private slots:
         prompts.dialogs.enqueue([&](QDialog &d) { return restoreRow(d, 1, &rows); });
         prompts.answers.enqueue(Prompts::Answer::Cancel);
         form.MenuItem4Click();
-        QCOMPARE(prompts.shown, QStringList{AppTexts::SaveQuestion});
+        QCOMPARE(prompts.shown, QStringList{EditorTexts::FileSaveQuestion.arg("Mission.lua")});
         QCOMPARE(rows.size(), 2);
         QVERIFY(rows.first().endsWith("|Zapis"));
         QCOMPARE(form.SynEdit1->textBytes(), edited);
@@ -692,7 +694,7 @@ private slots:
             return int(QDialog::Rejected);
         });
         form.ToolButton13Click();
-        QCOMPARE(prompts.shown, QStringList{AppTexts::FileSaveQuestion.arg("Missions.lua")});
+        QCOMPARE(prompts.shown, QStringList{EditorTexts::FileSaveQuestion.arg("Missions.lua")});
         QCOMPARE(shown, QByteArray("-- missions\r\n"));
         QVERIFY(modified);
         QCOMPARE(readFileBytes(path), QByteArray("-- unsaved\r\n-- saved\r\n-- missions\r\n"));

@@ -2,11 +2,11 @@
 // Content-Length frames over its standard input and output.
 #include "app/lspprotocol.h"
 #include "app/lsptext.h"
-#include "common/inerttext.h"
 #include "app/lsptexts.h"
 #include "campaigns/campaigncheck.h"
 #include "campaigns/checktexts.h"
 #include "campaigns/fieldcheck.h"
+#include "common/inerttext.h"
 #include "common/textencoding.h"
 #include "editor/editortexts.h"
 #include "lua/luaengine.h"

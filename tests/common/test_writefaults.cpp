@@ -10,6 +10,7 @@
 #include "common/filehistory.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 #include "wizard/scriptdiffdialog.h"
 #include "wizard/wizarddialog.h"
 #include "drivenprogram.h"
@@ -246,7 +247,7 @@ private slots:
             form.SynEdit1->insertAt(text, 0, 0);
             form.ToolButton12Click();
         };
-        const QString notice = AppTexts::VersionNotKept.arg("Mission.lua", "brak miejsca na dysku");
+        const QString notice = EditorTexts::VersionNotKept.arg("Mission.lua", "brak miejsca na dysku");
 
         QVERIFY(QDir().mkpath(FileHistory::standardFolder()));
         qputenv("GRIMWAKE_FAULT_DIR", QFileInfo(FileHistory::standardFolder()).canonicalFilePath().toLocal8Bit());
@@ -267,7 +268,7 @@ private slots:
         qputenv("GRIMWAKE_FAULT_CALL", "fsync");
         qputenv("GRIMWAKE_FAULT_ERRNO", QByteArray::number(EIO));
         save("-- 2a\r\n");
-        QCOMPARE(form.statusBar()->currentMessage(), AppTexts::VersionNotKept.arg("Mission.lua", "błąd wejścia/wyjścia"));
+        QCOMPARE(form.statusBar()->currentMessage(), EditorTexts::VersionNotKept.arg("Mission.lua", "błąd wejścia/wyjścia"));
         form.statusBar()->clearMessage();
         save("-- 2b\r\n");
         QCOMPARE(form.statusBar()->currentMessage(), QString());
@@ -368,7 +369,7 @@ private slots:
                 QCOMPARE(program.command("save"), QStringList());
                 const QStringList status = program.command("status");
                 if (!reason.isEmpty())
-                    QCOMPARE(status, QStringList{"status " + AppTexts::VersionNotKept.arg("Mission.lua", reason)});
+                    QCOMPARE(status, QStringList{"status " + EditorTexts::VersionNotKept.arg("Mission.lua", reason)});
             } else {
                 program.send("save");
                 QThread::msleep(ulong(killAfterMs));

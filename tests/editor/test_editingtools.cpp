@@ -6,6 +6,7 @@
 #include "editor/codeeditor.h"
 #include "editor/completion.h"
 #include "editor/editorcommands.h"
+#include "editor/editortexts.h"
 #include "editor/findbar.h"
 #include "search/campaignsearch.h"
 #include "search/textsearch.h"
@@ -699,7 +700,7 @@ private slots:
         prompts.answers.enqueue(Prompts::Answer::Cancel);
         panel->activateResult(panel->Results->topLevelItem(0));
         QCoreApplication::processEvents();
-        QCOMPARE(prompts.shown, QStringList({AppTexts::SaveQuestion}));
+        QCOMPARE(prompts.shown, QStringList({EditorTexts::FileSaveQuestion.arg("Mission.lua")}));
         QCOMPARE(prompts.titles, QStringList({"Edytor Kampanii - M00"}));
         QCOMPARE(form.SelectedMission(), QString("M00"));
         QCOMPARE(form.SynEdit1->textBytes(), QByteArray("zmiana-- zero\r\n"));
@@ -899,7 +900,7 @@ private slots:
         QTest::keyClicks(form.SynEdit1, "zmiana");
         prompts.answers.enqueue(Prompts::Answer::No);
         panel->activateResult(panel->Results->topLevelItem(0));
-        QCOMPARE(prompts.shown, QStringList({AppTexts::SaveQuestion}));
+        QCOMPARE(prompts.shown, QStringList({EditorTexts::FileSaveQuestion.arg("Mission.lua")}));
         QCOMPARE(form.SelectedMission(), QString("M01"));
         QCOMPARE(form.SynEdit1->selectedText(), QString("NewMission"));
         int line = -1, index = -1;
