@@ -53,13 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         readVersions(root, history.versionsIn(root + gameFolder + QLatin1Char('/') + name + QLatin1Char('/')));
 
     // A save among the versions there: the newest is the one kept, and the bound holds.
-    QString failure = QStringLiteral("-");
-    history.keep(kGame, kGame + kMission, "-- old\r\n", "-- new\r\n", VersionCause::Save,
-                 [&](const QString &reason) { failure = reason; });
-    history.flush();
+    QString failure;
+    const FileHistory::Keeping kept =
+        history.keep(kGame, kGame + kMission, "-- old\r\n", "-- new\r\n", VersionCause::Save, &failure);
+    FUZZ_CHECK((kept == FileHistory::Keeping::Failed) == !failure.isEmpty());
+    FUZZ_CHECK(kept == FileHistory::Keeping::Kept || kept == FileHistory::Keeping::Failed);
     const QList<FileVersion> versions = history.versions(kGame, kGame + kMission);
     readVersions(root, versions);
-    if (failure.isEmpty()) {
+    if (kept == FileHistory::Keeping::Kept) {
         FUZZ_CHECK(!versions.isEmpty() && versions.size() <= FileHistory::MaxVersions);
         try {
             FUZZ_CHECK(FileHistory::read(versions.first()) == "-- old\r\n");
