@@ -14,6 +14,8 @@ namespace {
 // Never made: the history only reads the game folder's path.
 const QString kGame = QStringLiteral("/grimwake-fuzz/game/");
 const QString kMission = QStringLiteral("Data/Campaigns/C/BriefingRoom/M00/Mission.lua");
+// The largest time a version's 15 digits hold.
+constexpr qint64 kLatestTime = 999'999'999'999'999;
 
 void readVersions(const QString &root, const QList<FileVersion> &versions)
 {
@@ -62,8 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     readVersions(root, versions);
     if (kept == FileHistory::Keeping::Kept) {
         FUZZ_CHECK(!versions.isEmpty() && versions.size() <= FileHistory::MaxVersions);
+        // Only a version at the last time a name holds can be newer than the one just kept.
+        qsizetype newest = 0;
+        while (newest < versions.size() && versions.at(newest).time.toMSecsSinceEpoch() == kLatestTime)
+            ++newest;
+        FUZZ_CHECK(newest < versions.size());
         try {
-            FUZZ_CHECK(FileHistory::read(versions.first()) == "-- old\r\n");
+            FUZZ_CHECK(FileHistory::read(versions.at(newest)) == "-- old\r\n");
         } catch (const FileError &) {
         }
     }
