@@ -64,15 +64,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     readVersions(root, versions);
     if (kept == FileHistory::Keeping::Kept) {
         FUZZ_CHECK(!versions.isEmpty() && versions.size() <= FileHistory::MaxVersions);
-        // Only a version at the last time a name holds can be newer than the one just kept.
-        qsizetype newest = 0;
-        while (newest < versions.size() && versions.at(newest).time.toMSecsSinceEpoch() == kLatestTime)
-            ++newest;
-        FUZZ_CHECK(newest < versions.size());
-        try {
-            FUZZ_CHECK(FileHistory::read(versions.at(newest)) == "-- old\r\n");
-        } catch (const FileError &) {
+        // The one kept is the newest, unless versions at the last time a name holds come first:
+        // then it is among them or right after them.
+        bool found = false;
+        for (const FileVersion &version : versions) {
+            try {
+                found = FileHistory::read(version) == "-- old\r\n";
+            } catch (const FileError &) {
+                found = true;
+            }
+            if (found || version.time.toMSecsSinceEpoch() != kLatestTime)
+                break;
         }
+        FUZZ_CHECK(found);
     }
     return 0;
 }
