@@ -183,10 +183,10 @@ FileHistory::Keeping FileHistory::HeldFile::keep(const QByteArray &oldBytes, con
         // An unreadable newest version is no reason to keep none.
         if (!versions.isEmpty() && m_folder.holds(versions.last().name, oldBytes))
             return Keeping::Unchanged;
-        // Times stay in order even when the clock went back or two saves share a millisecond. A
-        // version at the last time a name holds can have none after it, so the order passes it by.
+        // Times stay in order even when the clock went back or two saves share a millisecond: after
+        // the newest version with a time free after it. Ones at the last times a name holds have none.
         for (auto it = versions.crbegin(); it != versions.crend(); ++it) {
-            if (it->msecs < kLatestTime) {
+            if (it->msecs < kLatestTime && !taken.contains(it->msecs + 1)) {
                 msecs = std::max(msecs, it->msecs + 1);
                 break;
             }

@@ -561,7 +561,11 @@ private slots:
                      FileHistory::Keeping::Kept);
         QList<QByteArray> kept = bytesOf(history.versions(m_game, path));
         QCOMPARE(kept.size(), planted.size() + 4);
-        QCOMPARE(kept.mid(planted.size()), (QList<QByteArray>{"v3", "v2", "v1", "v0"}));
+        QList<QByteArray> saved;
+        for (const QByteArray &bytes : std::as_const(kept))
+            if (!bytes.startsWith("planted"))
+                saved << bytes;
+        QCOMPARE(saved, (QList<QByteArray>{"v3", "v2", "v1", "v0"}));
         QCOMPARE(QDir(fileFolder).entryList({"*.v"}, QDir::Files).size(), planted.size() + 4);
 
         // Moved onto a file with versions of the same times, each still finds one of its own.
