@@ -4,6 +4,7 @@
 
 #include "common/textencoding.h"
 
+#include <QList>
 #include <QString>
 
 namespace {
@@ -61,18 +62,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK((decided == TextEncoding::Utf8) == (valid || bytes.startsWith("\xEF\xBB\xBF")));
 
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-    bool multiByte = false;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         char32_t code = 0;
         const int length = utf8SequenceAt(p + i, bytes.size() - i, code);
         const int expected = p[i] < 0x80 ? 0 : referenceSequence(p + i, bytes.size() - i);
         FUZZ_CHECK(length == expected);
-        if (length > 0) {
+        if (length > 0)
             FUZZ_CHECK(referenceForm(code) == bytes.mid(i, length));
-            multiByte = true;
-        }
     }
-    FUZZ_CHECK(containsMultiByteUtf8(bytes) == multiByte);
+
+    // Mixed: read sequence by sequence, some byte is no UTF-8 and some sequence spells a
+    // character the code page holds (not a C1 control, which no Windows-1250 text has).
+    bool foreign = false;
+    bool codePageText = false;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const int length = p[i] < 0x80 ? 1 : referenceSequence(p + i, bytes.size() - i);
+        if (length == 0) {
+            foreign = true;
+            ++i;
+            continue;
+        }
+        const QString character = QString::fromUtf8(bytes.mid(i, length));
+        const char32_t code = character.toUcs4().value(0);
+        if (code >= 0xA0 && cp1250Byte(code) >= 0)
+            codePageText = true;
+        i += length;
+    }
+    const bool mixed = mixesEncodings(bytes);
+    FUZZ_CHECK(mixed == (foreign && codePageText));
+    FUZZ_CHECK(!mixed || !valid);
 
     // Read as Windows-1250, every byte comes back, the five the code page leaves undefined too.
     const QByteArray editor = editorBytesOfFile(bytes, TextEncoding::Cp1250);

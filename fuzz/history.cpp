@@ -14,6 +14,8 @@ namespace {
 // Never made: the history only reads the game folder's path.
 const QString kGame = QStringLiteral("/grimwake-fuzz/game/");
 const QString kMission = QStringLiteral("Data/Campaigns/C/BriefingRoom/M00/Mission.lua");
+// The largest time a version's 15 digits hold.
+constexpr qint64 kLatestTime = 999'999'999'999'999;
 
 void readVersions(const QString &root, const QList<FileVersion> &versions)
 {
@@ -53,18 +55,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         readVersions(root, history.versionsIn(root + gameFolder + QLatin1Char('/') + name + QLatin1Char('/')));
 
     // A save among the versions there: the newest is the one kept, and the bound holds.
-    QString failure = QStringLiteral("-");
-    history.keep(kGame, kGame + kMission, "-- old\r\n", "-- new\r\n", VersionCause::Save,
-                 [&](const QString &reason) { failure = reason; });
-    history.flush();
+    QString failure;
+    const FileHistory::Keeping kept =
+        history.keep(kGame, kGame + kMission, "-- old\r\n", "-- new\r\n", VersionCause::Save, &failure);
+    FUZZ_CHECK((kept == FileHistory::Keeping::Failed) == !failure.isEmpty());
+    FUZZ_CHECK(kept == FileHistory::Keeping::Kept || kept == FileHistory::Keeping::Failed);
     const QList<FileVersion> versions = history.versions(kGame, kGame + kMission);
     readVersions(root, versions);
-    if (failure.isEmpty()) {
+    if (kept == FileHistory::Keeping::Kept) {
         FUZZ_CHECK(!versions.isEmpty() && versions.size() <= FileHistory::MaxVersions);
-        try {
-            FUZZ_CHECK(FileHistory::read(versions.first()) == "-- old\r\n");
-        } catch (const FileError &) {
+        // The one kept is the newest, unless versions at the last time a name holds come first:
+        // then it is among them or right after them.
+        bool found = false;
+        for (const FileVersion &version : versions) {
+            try {
+                found = FileHistory::read(version) == "-- old\r\n";
+            } catch (const FileError &) {
+                found = true;
+            }
+            if (found || version.time.toMSecsSinceEpoch() != kLatestTime)
+                break;
         }
+        FUZZ_CHECK(found);
     }
     return 0;
 }

@@ -538,6 +538,52 @@ private slots:
         QVERIFY(QFileInfo(fileFolder + "099999999999998-0.v").isDir());
     }
 
+    // Versions at the last times a 15-digit name holds (copied in from elsewhere, a clock set far
+    // ahead) leave room for every later version, kept or moved: none gets a name that is no version.
+    void theLastTimesLoseNoVersion_data()
+    {
+        QTest::addColumn<QStringList>("planted");
+        QTest::newRow("the last time") << QStringList{"999999999999999-0.v"};
+        QTest::newRow("the last two") << QStringList{"999999999999998-2.v", "999999999999999-0.v"};
+        QTest::newRow("ahead of the clock") << QStringList{"900000000000000-0.v", "999999999999999-1.v"};
+    }
+
+    void theLastTimesLoseNoVersion()
+    {
+        QFETCH(QStringList, planted);
+        QTemporaryDir folder;
+        FileHistory history(folder.path() + "/history/");
+        const QString path = mission("M00");
+        QCOMPARE(history.keep(m_game, path, "v0", "new", VersionCause::Save), FileHistory::Keeping::Kept);
+        const QString fileFolder = QFileInfo(history.versions(m_game, path).first().path).path() + "/";
+        for (const QString &name : planted)
+            writeRaw(fileFolder + name, "planted " + name.toLatin1());
+        for (int i = 1; i <= 3; ++i)
+            QCOMPARE(history.keep(m_game, path, "v" + QByteArray::number(i), "new", VersionCause::Save),
+                     FileHistory::Keeping::Kept);
+        QList<QByteArray> kept = bytesOf(history.versions(m_game, path));
+        QCOMPARE(kept.size(), planted.size() + 4);
+        QList<QByteArray> saved;
+        for (const QByteArray &bytes : std::as_const(kept))
+            if (!bytes.startsWith("planted"))
+                saved << bytes;
+        QCOMPARE(saved, (QList<QByteArray>{"v3", "v2", "v1", "v0"}));
+        QCOMPARE(QDir(fileFolder).entryList({"*.v"}, QDir::Files).size(), planted.size() + 4);
+
+        // Moved onto a file with versions of the same times, each still finds one of its own.
+        const QString other = mission("M01");
+        QCOMPARE(history.keep(m_game, other, "w0", "new", VersionCause::Save), FileHistory::Keeping::Kept);
+        const QString otherFolder = QFileInfo(history.versions(m_game, other).first().path).path() + "/";
+        for (const QString &name : planted)
+            writeRaw(otherFolder + name, "there " + name.toLatin1());
+        history.moveVersions(m_game, FileHistory::relativePath(m_game, path), FileHistory::relativePath(m_game, other));
+        kept = bytesOf(history.versions(m_game, other));
+        QCOMPARE(kept.size(), 2 * planted.size() + 5);
+        for (const QByteArray &bytes : {QByteArray("v0"), QByteArray("v3"), QByteArray("w0")})
+            QVERIFY(kept.contains(bytes));
+        QCOMPARE(QDir(otherFolder).entryList({"*.v"}, QDir::Files).size(), 2 * planted.size() + 5);
+    }
+
     // Another copy holding the file's lock (stopped, say) never stops a save: it goes through and
     // says why no version was kept; once the lock is free again, versions are kept.
     void aLockHeldElsewhereNeverStopsTheSave()
