@@ -141,3 +141,4 @@ void fileRows(BenchContext &context);
 void wizardRows(BenchContext &context);
 void editingRows(BenchContext &context);
 void campaignRows(BenchContext &context);
+void lspRows(BenchContext &context);

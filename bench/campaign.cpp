@@ -456,6 +456,32 @@ void campaignRows(BenchContext &context)
         row("live check, checker", inTurns(
             21, [] {}, [&] { found += checkMissionScriptFields(one, 3).size() + 1; },
             [&] { found += checkMissionFields(one, runInSandbox(one, 3)).size() + 1; }));
+        // The seccomp filter's cost: the same checks through the shipped checker and through the
+        // same checker built without its filter, each started and warm before its turn.
+        auto useChecker = [&](const char *program) {
+            return [&, program] {
+                stopCheckers();
+                setCheckerProgram(QString::fromUtf8(program));
+                for (const CheckerRole role : {CheckerRole::Batch, CheckerRole::Interactive})
+                    found += runMissionScript(one, 3, role).missions.size();
+            };
+        };
+        CampaignReport filtered;
+        CampaignReport unfiltered;
+        row("filter: check 255", inTurns(
+            15, useChecker(GRIMWAKE_CHECKER), [&] { filtered = checkCampaign(room); },
+            [&] { unfiltered = checkCampaign(room); }, useChecker(GRIMWAKE_UNCONFINED_CHECKER)));
+        require(filtered.missions.size() == kMissions && filtered.findings.size() == unfiltered.findings.size(),
+                "check with and without the filter");
+        // Twenty live checks a turn: one takes about a millisecond.
+        auto liveChecks = [&] {
+            for (int i = 0; i < 20; ++i)
+                found += checkMissionScriptFields(one, 3).size() + 1;
+        };
+        row("filter: 20 live checks",
+            inTurns(15, useChecker(GRIMWAKE_CHECKER), liveChecks, liveChecks, useChecker(GRIMWAKE_UNCONFINED_CHECKER)));
+        stopCheckers();
+        setCheckerProgram(QStringLiteral(GRIMWAKE_CHECKER));
         // The field check alone: each run and its fields and names, against the run.
         row("run + field check", inTurns(
             5, [] {},

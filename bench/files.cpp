@@ -72,10 +72,17 @@ void fileRows(BenchContext &context)
         row("change mission", times);
     }
     {
-        // The same bytes through QSaveFile, whose commit() also syncs before it renames.
+        // The same bytes through QSaveFile, whose commit() also syncs before it renames. Each save
+        // changes the first letter, so it replaces other bytes and keeps them as a version first.
         const QString path = context.dir + "/saved.lua";
+        int edit = 0;
         const auto times = inTurns(
-            11, [&] { form.SynEdit1->setModifiedFlag(true); }, [&] { form.ToolButton12Click(); },
+            11,
+            [&] {
+                form.SynEdit1->setSelection(0, 0, 0, 1);
+                form.SynEdit1->replaceSelectedText(QString(QChar('a' + edit++ % 26)));
+            },
+            [&] { form.ToolButton12Click(); },
             [&] {
                 QSaveFile file(path);
                 file.open(QIODevice::WriteOnly);
@@ -124,7 +131,7 @@ void fileRows(BenchContext &context)
         row("type 5 MB cp1250/utf-8", keystrokesInTurns(cp1250Editor, utf8Editor));
     }
     {
-        // The version a save replaces, kept in the local history on its own thread (compared with
+        // The version a save replaces, kept in the local history under the file's lock (compared with
         // the newest version first, then written and synced), against QSaveFile of the same bytes.
         FileHistory history(context.dir + "/history/");
         const QString mission = context.campaign + "M00/Mission.lua";
@@ -133,10 +140,7 @@ void fileRows(BenchContext &context)
         const QString floorPath = context.dir + "/version-baseline.lua";
         const auto times = inTurns(
             7, [&] { old.back() = char('a' + version++ % 26); },
-            [&] {
-                history.keep(context.game, mission, old, context.script, VersionCause::Save);
-                history.flush();
-            },
+            [&] { history.keep(context.game, mission, old, context.script, VersionCause::Save); },
             [&] {
                 QSaveFile file(floorPath);
                 file.open(QIODevice::WriteOnly);

@@ -7,9 +7,6 @@ namespace AppTexts {
 
 inline const QString MainCaption = QStringLiteral("Kestrava - Grimwake - Edytor Kampanii v 0.5 - 2018");
 
-inline const QString SaveQuestion = QStringLiteral("Nie zapisano zmian w pliku Mission.lua? Zapisać zmiany ?");
-// %1: the name of the file in the plain text editor.
-inline const QString FileSaveQuestion = QStringLiteral("Nie zapisano zmian w pliku %1? Zapisać zmiany ?");
 inline const QString DescriptionFile = QStringLiteral("Description.txt");
 // Captions of the plain text editor: of Missions.lua, and of Description.txt, which names its file.
 inline const QString EditorCaption = QStringLiteral("Edytor");
@@ -42,11 +39,6 @@ inline const QString HistoryNotMoved = QStringLiteral(
     "Nie przeniesiono historii plików misji do katalogu \"%1\": %2. Jej wersje są w Historii kampanii.");
 inline const QString MissionExists = QStringLiteral("Taka misja już istnieje.");
 inline const QString FolderExists = QStringLiteral("Taki katalog już istnieje.");
-// %1: the file's name.
-inline const QString ChangedOutsideQuestion = QStringLiteral("Plik %1 został zmieniony poza edytorem. Zastąpić go?");
-// %1: why the checker process cannot run.
-inline const QString FieldCheckOff = QStringLiteral("Sprawdzanie pól NewMission jest wyłączone: %1");
-inline const QString ChangedOnDiskNotice = QStringLiteral("Plik Mission.lua został zmieniony na dysku przez inny program.");
 
 // %1: file name, %2: mission folder, %3: when, %4: where the text was put.
 inline const QString LeftJournalSaved = QStringLiteral(
@@ -89,6 +81,9 @@ inline const QString NoFindings = QStringLiteral("Nie znaleziono błędów.");
 inline const QString FindingEntry = QStringLiteral("%1: %2: %3");
 // A finding of the whole campaign. %1: the kind, %2: the finding.
 inline const QString CampaignFindingEntry = QStringLiteral("%1: %2");
+// After a mission's last entry when it has more findings than the list shows. %1: the mission,
+// %2: how many are not shown.
+inline const QString MoreFindingsEntry = QStringLiteral("%1: nie pokazano dalszych uwag (%2)");
 // %1: the mission, %2: what its script printed (the tooltip holds all of it).
 inline const QString OutputEntry = QStringLiteral("%1: print: %2");
 // Editing links in the graph: the menu of a drop, the menu of an arrow, and why an edit is refused.
@@ -188,10 +183,7 @@ inline const QString VersionCauses[] = {
     QStringLiteral("Usunięcie misji"),
     QStringLiteral("Zmiana nazwy misji"),
 };
-// %1: the file's name, %2: the reason.
-inline const QString VersionNotKept = QStringLiteral("Nie zachowano poprzedniej wersji pliku %1 w historii: %2");
-// %1: the file's name.
-inline const QString VersionTooLarge = QStringLiteral(
-    "Plik %1 jest większy niż 16 MiB: jego poprzednie wersje nie są zachowywane w historii.");
+// %1: the link's path. A link planted among the program's own data is never followed.
+inline const QString DataLinkLeft = QStringLiteral("Pominięto dowiązanie w danych programu: %1");
 
 } // namespace AppTexts

@@ -1,18 +1,19 @@
 #include "app/campaignview.h"
 
 #include "app/apptexts.h"
-#include "app/mainwindow.h"
 #include "app/missiongraphscene.h"
-#include "app/versionkeeping.h"
+#include "app/missionhost.h"
 #include "campaigns/checktexts.h"
 #include "campaigns/linkedit.h"
 #include "common/fileerror.h"
 #include "common/gamepaths.h"
+#include "common/inerttext.h"
 #include "common/missionfiles.h"
 #include "common/prompts.h"
 #include "common/textencoding.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/scriptdocument.h"
 #include "wizard/scriptdiffdialog.h"
 
 #include <QDir>
@@ -29,16 +30,20 @@ namespace {
 
 constexpr int kMissionRole = Qt::UserRole;
 constexpr int kLineRole = Qt::UserRole + 1;
+// Each entry costs the window's thread time, and one script can give tens of thousands of findings.
+constexpr int kMaxListedPerMission = 100;
 
 } // namespace
 
-CampaignView::CampaignView(TForm1 &form)
-    : QMainWindow(&form, Qt::Window), m_form(form)
+CampaignView::CampaignView(MissionHost &host)
+    : QMainWindow(&host.hostWindow(), Qt::Window), m_host(host)
 {
     setupUi(this);
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setSizes({700, 300});
     HintLabel->setText(AppTexts::GraphHint);
+    // Every entry is one line.
+    FindingsList->setUniformItemSizes(true);
     connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] {
         Checked checked = m_watcher.result();
         m_report = checked.report;
@@ -69,16 +74,28 @@ CampaignView::CampaignView(TForm1 &form)
             GraphView->showMission(item->data(kMissionRole).toString());
     });
     // The view shows one campaign: its graph, its findings and its edits go with it.
-    connect(&m_form, &TForm1::campaignOpened, this, [this] {
-        if (m_form.CampaignDir + GamePaths::BriefingRoom == m_briefingRoom + QLatin1Char('/'))
+    m_host.followCampaign(this, [this] {
+        if (m_host.campaignFolder() + GamePaths::BriefingRoom == m_briefingRoom + QLatin1Char('/'))
             return;
-        if (m_stop)
-            m_stop->store(true);
+        giveUpCheck();
         close();
         setParent(nullptr);
         deleteLater();
     });
     updateUndo();
+}
+
+CampaignView::~CampaignView()
+{
+    giveUpCheck();
+}
+
+void CampaignView::giveUpCheck()
+{
+    if (m_cancel)
+        m_cancel->store(true);
+    if (m_stop)
+        m_stop->store(true);
 }
 
 void CampaignView::check()
@@ -88,26 +105,27 @@ void CampaignView::check()
 
 void CampaignView::startCheck(bool layOut)
 {
-    m_briefingRoom = m_form.CampaignDir + GamePaths::BriefingRoom;
+    giveUpCheck();
+    m_briefingRoom = m_host.campaignFolder() + GamePaths::BriefingRoom;
     m_briefingRoom.chop(1);
-    m_campaign = QDir(m_form.CampaignDir).dirName();
+    m_campaign = QDir(m_host.campaignFolder()).dirName();
     setWindowTitle(AppTexts::CampaignViewCaption.arg(m_campaign));
     StatusBar1->showMessage(AppTexts::Checking);
     ActionRecheck->setEnabled(false);
     m_checking = true;
     updateUndo();
 
-    QString edited;
-    const QString prefix = m_briefingRoom + QLatin1Char('/');
-    if (m_form.MissionDir.startsWith(prefix))
-        edited = m_form.MissionDir.mid(prefix.size()).chopped(1);
-    const QByteArray text = edited.isEmpty() ? QByteArray() : m_form.SynEdit1->checkBytes();
+    const QString edited = m_host.editedMission();
+    const QByteArray text = edited.isEmpty() ? QByteArray() : m_host.missionDocument().editor().checkBytes();
     m_stop = std::make_shared<std::atomic_bool>(false);
+    m_cancel = std::make_shared<std::atomic_bool>(false);
     ActionStop->setEnabled(layOut);
-    m_watcher.setFuture(QtConcurrent::run([folder = m_briefingRoom, edited, text, stop = m_stop,
+    m_watcher.setFuture(QtConcurrent::run([folder = m_briefingRoom, edited, text, stop = m_stop, cancel = m_cancel,
                                            deadline = m_layoutDeadlineMs, layOut] {
         Checked checked;
-        checked.report = checkCampaign(folder, edited, text, &checked.scripts);
+        checked.report = checkCampaign(folder, edited, text, &checked.scripts, cancel.get());
+        if (cancel->load())
+            return checked;
         // The mission open in the editor was checked from its text: its file is read here.
         if (!edited.isEmpty()) {
             QFile file(folder + QLatin1Char('/') + edited + QLatin1Char('/') + GamePaths::MissionFile);
@@ -127,7 +145,7 @@ void CampaignView::showReport(MissionGraph graph, bool laidOut)
 {
     ActionStop->setEnabled(false);
     if (laidOut) {
-        GraphView->drawGraph(graph, m_form.SelectedMission());
+        GraphView->drawGraph(graph, m_host.SelectedMission());
     } else {
         keepLayout(graph, GraphView->graph());
         GraphView->updateGraph(graph);
@@ -158,24 +176,36 @@ void CampaignView::fillFindings()
     // The campaign's own findings come first and lead to no mission.
     for (; next < m_report.findings.size() && m_report.findings[next].mission.isEmpty(); ++next) {
         const CampaignFinding &finding = m_report.findings[next];
-        auto *item = new QListWidgetItem(AppTexts::CampaignFindingEntry.arg(kindOf(finding), finding.text), FindingsList);
+        auto *item = new QListWidgetItem(AppTexts::CampaignFindingEntry.arg(kindOf(finding), inertLine(finding.text, Tabs::Kept)), FindingsList);
         item->setIcon(isErrorFinding(finding.kind) ? error : warning);
     }
     for (const CampaignMission &mission : std::as_const(m_report.missions)) {
+        int listed = 0;
+        int left = 0;
         for (; next < m_report.findings.size() && m_report.findings[next].mission == mission.name; ++next) {
+            if (listed == kMaxListedPerMission) {
+                ++left;
+                continue;
+            }
+            ++listed;
             const CampaignFinding &finding = m_report.findings[next];
-            auto *item = new QListWidgetItem(AppTexts::FindingEntry.arg(finding.mission, kindOf(finding), finding.text),
-                                             FindingsList);
+            const QString text = inertLine(finding.text, Tabs::Kept);
+            auto *item = new QListWidgetItem(AppTexts::FindingEntry.arg(finding.mission, kindOf(finding), text), FindingsList);
             item->setIcon(isErrorFinding(finding.kind) ? error : warning);
             item->setData(kMissionRole, finding.mission);
             item->setData(kLineRole, finding.line);
         }
+        if (left > 0) {
+            auto *item = new QListWidgetItem(AppTexts::MoreFindingsEntry.arg(mission.name).arg(left), FindingsList);
+            item->setData(kMissionRole, mission.name);
+            item->setData(kLineRole, 0);
+        }
         if (mission.output.isEmpty())
             continue;
         const QString printed = decodeText(mission.output, decideEncoding(mission.output)).trimmed();
-        auto *item = new QListWidgetItem(
-            AppTexts::OutputEntry.arg(mission.name, printed.section(QLatin1Char('\n'), 0, 0).left(200)), FindingsList);
-        item->setToolTip(printed);
+        const QString firstLine = inertLine(printed.section(QLatin1Char('\n'), 0, 0).left(200), Tabs::Kept);
+        auto *item = new QListWidgetItem(AppTexts::OutputEntry.arg(mission.name, firstLine), FindingsList);
+        item->setToolTip(plainToolTip(printed));
         item->setData(kMissionRole, mission.name);
         item->setData(kLineRole, 0);
     }
@@ -185,25 +215,7 @@ void CampaignView::fillFindings()
 
 void CampaignView::openMission(const QString &name, int line)
 {
-    const QList<QListWidgetItem *> entries = m_form.ListBox1->findItems(name, Qt::MatchFixedString);
-    if (entries.isEmpty())
-        return;
-    const QString entry = entries.first()->text();
-    const QString folder = m_form.CampaignDir + GamePaths::BriefingRoom + entry + QLatin1Char('/');
-    // The mission in the editor is not loaded again: that would drop its edits.
-    if (m_form.MissionDir != folder) {
-        m_form.SelectMission(m_form.ListBox1->row(entries.first()));
-        m_form.ListBox1Click();
-        if (m_form.MissionDir != folder)
-            return;
-    }
-    if (line > 0) {
-        m_form.SynEdit1->setCursorPosition(line - 1, 0);
-        m_form.SynEdit1->ensureLineVisible(line - 1);
-    }
-    m_form.raise();
-    m_form.activateWindow();
-    m_form.SynEdit1->setFocus();
+    m_host.openMission(name, line);
 }
 
 void CampaignView::FindingsListDoubleClick(QListWidgetItem *item)
@@ -253,10 +265,10 @@ void CampaignView::editLink(const QString &from, int which, const QString &to)
         return refuseLinkEdit(from, AppTexts::LinkToItself);
     if (to.isEmpty() && choiceWindow && which != 3)
         return refuseLinkEdit(from, AppTexts::LinkChoiceButton);
-    const QString folder = m_briefingRoom + QLatin1Char('/') + from + QLatin1Char('/');
-    if (m_form.MissionDir == folder && m_form.SynEdit1->modifiedFlag())
+    const QString path = m_briefingRoom + QLatin1Char('/') + from + QLatin1Char('/') + GamePaths::MissionFile;
+    const bool edited = m_host.missionDocument().path() == path;
+    if (edited && m_host.missionDocument().isModified())
         return refuseLinkEdit(from, AppTexts::LinkUnsaved);
-    const QString path = folder + GamePaths::MissionFile;
     try {
         const QByteArray onDisk = readFileBytes(path);
         if (!m_scripts.contains(from) || m_scripts.value(from) != onDisk)
@@ -267,7 +279,8 @@ void CampaignView::editLink(const QString &from, int which, const QString &to)
         ScriptDiffDialog diff(AppTexts::LinkQuestion.arg(from), onDisk, edit.bytes, this);
         if (prompts().runModal(diff) != QDialog::Accepted)
             return;
-        writeLinkEdit(path, onDisk, edit.bytes);
+        if (!writeLinkEdit(path, onDisk, edit.bytes))
+            return refuseLinkEdit(from, AppTexts::LinkChangedOutside);
         m_undo.append({from, path, onDisk, edit.bytes});
     } catch (const FileError &error) {
         prompts().showError(error.message());
@@ -282,20 +295,18 @@ void CampaignView::undoLinkEdit()
     if (m_undo.isEmpty() || m_checking)
         return;
     const LinkUndo undo = m_undo.last();
-    const QString folder = m_briefingRoom + QLatin1Char('/') + undo.mission + QLatin1Char('/');
-    if (m_form.MissionDir == folder && m_form.SynEdit1->modifiedFlag()) {
+    if (m_host.editedMission() == undo.mission && m_host.missionDocument().editor().modifiedFlag()) {
         prompts().inform(AppTexts::UndoRefused.arg(undo.mission, AppTexts::LinkUnsaved));
         return;
     }
     try {
-        if (readFileBytes(undo.path) != undo.after) {
+        if (readFileBytes(undo.path) != undo.after || !writeLinkEdit(undo.path, undo.after, undo.before)) {
             // It can never be taken back now: the file holds what someone else wrote.
             m_undo.removeLast();
             updateUndo();
             prompts().inform(AppTexts::UndoRefused.arg(undo.mission, AppTexts::UndoChangedSince));
             return;
         }
-        writeLinkEdit(undo.path, undo.after, undo.before);
     } catch (const FileError &error) {
         prompts().showError(error.message());
         return;
@@ -308,13 +319,8 @@ void CampaignView::undoLinkEdit()
 // The editor holds the old text of the mission unedited: it shows the new one.
 void CampaignView::reloadInEditor(const QString &mission)
 {
-    if (m_form.MissionDir != m_briefingRoom + QLatin1Char('/') + mission + QLatin1Char('/'))
-        return;
-    const QList<QListWidgetItem *> entries = m_form.ListBox1->findItems(mission, Qt::MatchFixedString);
-    if (!entries.isEmpty()) {
-        m_form.SelectMission(m_form.ListBox1->row(entries.first()));
-        m_form.ListBox1Click();
-    }
+    if (m_host.editedMission() == mission)
+        m_host.missionDocument().followChangeOnDisk();
 }
 
 void CampaignView::updateUndo()
@@ -323,19 +329,19 @@ void CampaignView::updateUndo()
 }
 
 // The one place a link edit writes the script.
-void CampaignView::writeLinkEdit(const QString &path, const QByteArray &onDisk, const QByteArray &bytes)
+bool CampaignView::writeLinkEdit(const QString &path, const QByteArray &onDisk, const QByteArray &bytes)
 {
-    keepReplacedVersion(m_form.statusBar(), m_form.gameFolder(), path, onDisk, bytes, VersionCause::CampaignView);
-    writeFileBytes(path, bytes);
+    return writeScript([this](const QString &text) { m_host.showNotice(text); }, m_host.gameFolder(), path, onDisk, bytes,
+                       VersionCause::CampaignView)
+        .written;
 }
 
 void CampaignView::refuseLinkEdit(const QString &mission, const QString &reason)
 {
     if (!prompts().ask(AppTexts::LinkRefused.arg(mission, reason)))
         return;
-    openMission(mission, 0);
-    if (m_form.SelectedMission() == mission)
-        m_form.ToolButton5Click();
+    if (m_host.openMission(mission, 0))
+        m_host.runWizard();
 }
 
 void CampaignView::GraphViewLinkDragged(const QString &from, const QString &to, const QPoint &at)
@@ -416,7 +422,7 @@ QString CampaignView::askExportPath(const QString &caption, const QString &filte
         if (folder.isEmpty() || !QFileInfo(folder).isDir())
             folder = QDir::homePath();
     }
-    const QString name = QDir(m_form.CampaignDir).dirName() + QLatin1Char('.') + suffix;
+    const QString name = QDir(m_host.campaignFolder()).dirName() + QLatin1Char('.') + suffix;
     QFileDialog dialog(this, caption, folder + QLatin1Char('/') + name, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(suffix);
@@ -451,11 +457,11 @@ void CampaignView::ActionExportSvgTriggered()
     }
 }
 
-CampaignView &ShowCampaignCheck(TForm1 &form)
+CampaignView &ShowCampaignCheck(MissionHost &host)
 {
-    auto *view = form.findChild<CampaignView *>();
+    auto *view = host.hostWindow().findChild<CampaignView *>();
     if (!view)
-        view = new CampaignView(form);
+        view = new CampaignView(host);
     view->show();
     view->raise();
     view->activateWindow();

@@ -11,8 +11,8 @@
 #include <atomic>
 #include <memory>
 
+class MissionHost;
 class QMenu;
-class TForm1;
 
 // The campaign view: the mission graph of the open campaign beside the
 // findings of its check. A window of its own beside the main window; a
@@ -23,11 +23,13 @@ class CampaignView : public QMainWindow, public Ui::CampaignView
     Q_OBJECT
 
 public:
-    explicit CampaignView(TForm1 &form);
+    explicit CampaignView(MissionHost &host);
+    // A check under way is given up: its worker ends soon and nothing waits for it.
+    ~CampaignView() override;
 
-    // Checks the main window's open campaign and lays its graph out on a worker
+    // Checks the host's open campaign and lays its graph out on a worker
     // thread, the mission in its editor as the editor holds it; checked()
-    // follows. Saves and asks nothing.
+    // follows. A check still under way is given up. Saves and asks nothing.
     void check();
     // True from check() until its result is shown.
     bool checking() const { return m_checking; }
@@ -84,6 +86,7 @@ private:
     void showReport(MissionGraph graph, bool laidOut);
     void fillFindings();
     void reloadInEditor(const QString &mission);
+    void giveUpCheck();
     void FindingsListDoubleClick(QListWidgetItem *item);
     void GraphViewMissionActivated(const QString &name);
     void GraphViewLinkDragged(const QString &from, const QString &to, const QPoint &at);
@@ -92,18 +95,21 @@ private:
     void GraphViewLinkingChanged(const QString &from);
     void updateUndo();
     void refuseLinkEdit(const QString &mission, const QString &reason);
-    void writeLinkEdit(const QString &path, const QByteArray &onDisk, const QByteArray &bytes);
+    // False when the script no longer holds onDisk: nothing was written.
+    bool writeLinkEdit(const QString &path, const QByteArray &onDisk, const QByteArray &bytes);
     void ActionExportPngTriggered();
     void ActionExportSvgTriggered();
     QString askExportPath(const QString &caption, const QString &filter, const QString &suffix);
 
-    TForm1 &m_form;
+    MissionHost &m_host;
     QString m_briefingRoom;
     QString m_campaign; // the campaign's folder name
     QString m_exportFolder; // where the last picture was saved, for the next one
     QFutureWatcher<Checked> m_watcher;
     // Set by "Zatrzymaj"; shared with the worker, which may outlive a closed window's request.
     std::shared_ptr<std::atomic_bool> m_stop;
+    // Set when the check's result is no longer wanted (a new check, the window gone).
+    std::shared_ptr<std::atomic_bool> m_cancel;
     int m_layoutDeadlineMs = DefaultLayoutDeadlineMs;
     LayoutOutcome m_layout = LayoutOutcome::Graphviz; // of the graph shown
     CampaignReport m_report;
@@ -112,5 +118,5 @@ private:
     bool m_checking = false;
 };
 
-// Opens (or brings up) the campaign view of the main window and starts a check.
-CampaignView &ShowCampaignCheck(TForm1 &form);
+// Opens (or brings up) the campaign view of the host and starts a check.
+CampaignView &ShowCampaignCheck(MissionHost &host);

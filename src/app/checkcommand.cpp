@@ -8,6 +8,7 @@
 #include "common/fileerror.h"
 #include "common/folders.h"
 #include "common/gamepaths.h"
+#include "common/inerttext.h"
 #include "common/textfile.h"
 
 #include <QDir>
@@ -146,16 +147,18 @@ QList<ShownFinding> shownFindings(const CampaignReport &report, const QString &b
     return shown;
 }
 
+// One line per finding, whatever its text or its folder's name holds: nothing in them can
+// start another line or reach the terminal as a command.
 QString textReport(const CampaignReport &report, const QList<ShownFinding> &findings)
 {
     QString text;
     for (const ShownFinding &shown : findings) {
         const CampaignFinding &finding = *shown.finding;
-        text += shown.file + QLatin1Char(':');
+        text += inertLine(shown.file) + QLatin1Char(':');
         if (finding.line > 0)
             text += QString::number(finding.line) + QLatin1Char(':');
         text += QLatin1Char(' ') + (isErrorFinding(finding.kind) ? CheckCommandTexts::Error : CheckCommandTexts::Warning)
-            + QStringLiteral(": ") + finding.text + QLatin1Char('\n');
+            + QStringLiteral(": ") + inertLine(finding.text) + QLatin1Char('\n');
     }
     return text
         + AppTexts::CheckSummary.arg(report.missions.size()).arg(report.links.size()).arg(report.findings.size())

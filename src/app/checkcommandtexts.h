@@ -9,6 +9,7 @@ namespace CheckCommandTexts {
 
 inline const QString Usage = QStringLiteral(
     "Użycie: grimwake-editor --check KAMPANIA [--format=json] [--graph=PLIK.svg|PLIK.png]\n"
+    "        grimwake-editor --lsp\n"
     "\n"
     "Sprawdza skrypty i powiązania misji kampanii bez okna. Wypisuje po jednej uwadze w wierszu,\n"
     "ŚCIEŻKA:WIERSZ: RODZAJ: TEKST (rodzaj: błąd albo ostrzeżenie), a na końcu podsumowanie.\n"
@@ -17,6 +18,8 @@ inline const QString Usage = QStringLiteral(
     "  --format=text     wynik jako wiersze tekstu (domyślnie)\n"
     "  --format=json     wynik jako jeden dokument JSON\n"
     "  --graph=PLIK      zapisuje też graf misji do pliku .svg albo .png\n"
+    "  --lsp             serwer języka (Language Server Protocol) dla innych edytorów, na standardowym\n"
+    "                    wejściu i wyjściu\n"
     "  --help            wyświetla tę pomoc\n"
     "\n"
     "Kod wyjścia: 0 - brak uwag, 1 - tylko ostrzeżenia, 2 - co najmniej jeden błąd,\n"

@@ -6,8 +6,8 @@
 #include <QObject>
 #include <QQueue>
 
+class MissionHost;
 class QSocketNotifier;
-class TForm1;
 
 // With --drive the program takes commands from standard input, one a line, so a test can
 // work the real program in another process (and kill it):
@@ -16,7 +16,9 @@ class TForm1;
 //   line N          puts the caret at the start of line N (from 1) of the script, in view and focused
 //   answer yes|no|cancel|later   answers the next question (later is Później)
 //   text            prints "text HEX": the text as its file would hold it
-//   quit            closes the main window, which ends the program
+//   save            saves the script, as the save button does
+//   status          prints "status TEXT": the status bar's message
+//   quit            closes the host's window, which ends the program
 // Each command ends with "done". Questions and messages are not shown but printed
 // ("asked TEXT", "told TEXT", "error TEXT", "dialog NAME", line breaks as spaces). A question
 // that nothing answers is answered No, or Cancel where it has a Cancel (or a Później).
@@ -25,7 +27,7 @@ class StdinDriver final : public QObject, public Prompts
     Q_OBJECT
 
 public:
-    explicit StdinDriver(TForm1 &form);
+    explicit StdinDriver(MissionHost &host);
     ~StdinDriver() override;
 
     void inform(const QString &text) override;
@@ -39,7 +41,7 @@ private:
     void readInput();
     void run(const QByteArray &line);
 
-    TForm1 &m_form;
+    MissionHost &m_host;
     QSocketNotifier *m_notifier;
     QByteArray m_input;
     QQueue<Answer> m_answers;

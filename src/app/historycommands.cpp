@@ -13,6 +13,7 @@
 #include "common/prompts.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/scriptdocument.h"
 
 #include <QDir>
 #include <QListWidget>
@@ -20,24 +21,8 @@
 
 void TForm1::MenuItem4Click()
 {
-    if (MissionDir.isEmpty())
-        return;
-    const QString path = MissionDir + GamePaths::MissionFile;
-    // Versions still on their way to the disk belong in the list.
-    fileHistory().flush();
-    QList<HistoryWindow::Entry> entries;
-    for (const FileVersion &version : fileHistory().versions(m_gameFolder, path))
-        entries << HistoryWindow::Entry{QString(), version};
-    const QString title = AppTexts::FileHistoryTitle.arg(QDir(MissionDir).dirName() + QLatin1Char('/') + GamePaths::MissionFile);
-    HistoryWindow window(title, entries, SynEdit1->fileBytes(), AppTexts::NoVersions,
-                         [this](const HistoryWindow::Entry &, const QByteArray &bytes) {
-                             if (SynEdit1->modifiedFlag() && !saveOrDropEdits())
-                                 return false;
-                             SynEdit1->restoreFileBytes(bytes);
-                             return true;
-                         },
-                         this);
-    prompts().runModal(window);
+    if (!MissionDir.isEmpty())
+        showFileHistory(*m_document, QDir(MissionDir).dirName() + QLatin1Char('/') + GamePaths::MissionFile, this);
 }
 
 void TForm1::MenuItem5Click()
@@ -46,7 +31,6 @@ void TForm1::MenuItem5Click()
         return;
     const QString briefingRoom = CampaignDir + GamePaths::BriefingRoom;
     const QString prefix = FileHistory::relativePath(m_gameFolder, briefingRoom) + QLatin1Char('/');
-    fileHistory().flush();
     QList<HistoryWindow::Entry> entries;
     for (const HistoryFile &file : fileHistory().files(m_gameFolder, prefix)) {
         const QString inBriefingRoom = file.relativePath.mid(prefix.size());
@@ -88,7 +72,13 @@ bool TForm1::restoreIntoNewMission(const QString &goneFolder, const QByteArray &
     try {
         // A folder that cannot be made is reported by the write below.
         createFolderPath(briefingRoom + name);
-        writeFileBytes(path, bytes);
+        // A script another program put there meanwhile is never written over.
+        if (!writeScript([this](const QString &text) { showNotice(text); }, m_gameFolder, path, std::nullopt, bytes,
+                         VersionCause::Save)
+                 .written) {
+            prompts().inform(AppTexts::MissionExists);
+            return false;
+        }
     } catch (const FileError &error) {
         prompts().showError(error.message());
         return false;
@@ -97,12 +87,9 @@ bool TForm1::restoreIntoNewMission(const QString &goneFolder, const QByteArray &
     restoreSelectionToLoadedMission();
     // Unsaved edits keep the editor where it is; otherwise the restored mission opens.
     if (!SynEdit1->modifiedFlag()) {
-        for (int row = 0; row < ListBox1->count(); ++row) {
-            if (ListBox1->item(row)->text() == name) {
-                SelectMission(row);
-                ListBox1Click();
-            }
-        }
+        const QList<QListWidgetItem *> entries = ListBox1->findItems(name, Qt::MatchExactly);
+        if (!entries.isEmpty())
+            loadMissionEntry(ListBox1->row(entries.first()));
     }
     statusBar()->showMessage(AppTexts::RestoredIntoFolder.arg(name));
     return true;

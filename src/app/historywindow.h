@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class ScriptDocument;
+
 // Opens the history of the file in an editor.
 inline QKeySequence historyShortcut()
 {
@@ -47,3 +49,7 @@ private:
     Restore m_restore;
     QByteArray m_chosenBytes;
 };
+
+// "Historia pliku": the versions of the document's file, shownName in the title; one restored
+// becomes unsaved edits.
+void showFileHistory(ScriptDocument &document, const QString &shownName, QWidget *parent);

@@ -1,16 +1,13 @@
 #pragma once
 
-#include "campaigns/chooser.h"
+#include "app/missionhost.h"
 
 #include <QMainWindow>
 #include <QString>
 
 #include <functional>
 
-#include "common/loadedfile.h"
-
 class CodeEditor;
-class JournalKeeper;
 struct JournalSubject;
 class QFileSystemWatcher;
 class QListWidget;
@@ -20,10 +17,11 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class ScriptDocument;
 
 // The main window: the open campaign's mission list, the editor of the
 // selected mission's Mission.lua and the commands around them.
-class TForm1 : public QMainWindow, public CampaignHost
+class TForm1 : public QMainWindow, public MissionHost
 {
     Q_OBJECT
 
@@ -35,7 +33,18 @@ public:
     QString gameFolder() const override { return m_gameFolder; }
     QString campaignsFolder() const override { return m_gameFolder + CampaignsRoot; }
 
-    // Run-time state read and set by the other windows.
+    QString campaignFolder() const override { return CampaignDir; }
+    QStringList missions() const override;
+    QString editedMission() const override;
+    ScriptDocument &missionDocument() override { return *m_document; }
+    bool openMission(const QString &name, int line) override;
+    void runWizard() override { ToolButton5Click(); }
+    void showNotice(const QString &text) override;
+    QString shownNotice() const override;
+    QWidget &hostWindow() override { return *this; }
+    void followCampaign(QObject *guest, const std::function<void()> &changed) override;
+
+    // The open campaign and the mission in the editor; other windows ask through MissionHost.
     QString CampaignDir;
     QString CampaignsRoot;
     QString MissionDir;
@@ -80,7 +89,7 @@ public:
     // or none when the list does not have it.
     void restoreSelectionToLoadedMission();
     // The text of the selected mission entry, or an empty text.
-    QString SelectedMission() const;
+    QString SelectedMission() const override;
     // The folder of the selected mission, without a trailing "/".
     QString SelectedMissionFolder() const;
 
@@ -104,8 +113,7 @@ public:
     void ToolButton6Click();
     void ToolButton8Click();
     void ToolButton13Click();
-    // The campaign's Missions.lua in its editor; prepare (when given) acts on the editor first.
-    void EditMissionsFile(const std::function<void(CodeEditor &)> &prepare = {});
+    void EditMissionsFile(const std::function<void(CodeEditor &)> &prepare) override;
     void ToolButton18Click();
     void ToolButton19Click();
     void ToolButton9Click();
@@ -135,18 +143,13 @@ private:
     void buildToolBar();
     void buildCentralArea();
     void LoadSelectedMission();
-    // Loads the script of the mission folder (with a trailing "/") into the editor.
+    // Loads the script of the mission folder (with a trailing "/") into the editor. Throws FileError.
     void loadMission(const QString &missionDir);
-    // Asks whether to save the unsaved edits before the editor leaves them. True: go on (saved
-    // into MissionDir, or Nie); false: stay where we are (Anuluj, or the save did not happen).
-    bool saveOrDropEdits();
-    // Writes the editor's text into the folder's Mission.lua; false when the user chose not
-    // to replace a file that another program changed. Throws FileError.
-    bool saveEditorInto(const QString &missionDir);
+    // Selects the entry at row and loads its mission as a click on it does (asking about
+    // unsaved edits). True when the editor then holds that mission.
+    bool loadMissionEntry(int row);
     void watchMissionFolders(const QString &folder);
     void missionFoldersChanged(const QString &folder);
-    // When the window is active again: follows a script changed by another program.
-    void checkLoadedMissionOnDisk();
     QString missionFolder(const QString &entry) const;
     // True when the editor holds the text of this entry's mission.
     bool holdsMission(const QString &entry) const;
@@ -157,10 +160,10 @@ private:
 
     QString m_gameFolder;
     bool m_mouseDownOnList = false;
-    LoadedFile m_loadedFile;
-    bool m_toldChangedOnDisk = false;
+    ScriptDocument *m_document;
     QFileSystemWatcher *m_folderWatcher;
     // Watches the whole application; it goes first when the window is destroyed.
     QObject *m_hintFollower = nullptr;
-    JournalKeeper *m_journal = nullptr;
+    // The loaded script's encoding: shown once there is a script to name it of.
+    QWidget *m_encodingField = nullptr;
 };

@@ -2,6 +2,7 @@
 // journals left for missions that are gone.
 #include "app/apptexts.h"
 #include "app/mainwindow.h"
+#include "common/datafolder.h"
 #include "common/fileerror.h"
 #include "common/folders.h"
 #include "common/gamepaths.h"
@@ -9,13 +10,11 @@
 #include "common/recoverystore.h"
 #include "common/textfile.h"
 #include "editor/editortexts.h"
-#include "editor/journalkeeper.h"
+#include "editor/scriptdocument.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QStatusBar>
 
 namespace {
 
@@ -35,13 +34,9 @@ QByteArray leftTextBytes(const Journal &journal)
 
 void TForm1::startJournal()
 {
-    m_journal = new JournalKeeper(
-        SynEdit1,
-        [this] {
-            return MissionDir.isEmpty() ? JournalSubject() : journalSubject(QDir(MissionDir).dirName(), GamePaths::MissionFile);
-        },
-        [this]() -> const LoadedFile & { return m_loadedFile; },
-        [this](const QString &notice) { statusBar()->showMessage(notice); }, this);
+    m_document->keepJournal([this] {
+        return MissionDir.isEmpty() ? JournalSubject() : journalSubject(QDir(MissionDir).dirName(), GamePaths::MissionFile);
+    });
 }
 
 JournalSubject TForm1::journalSubject(const QString &mission, const QString &file) const
@@ -60,22 +55,22 @@ void TForm1::saveJournalsOfMissingMissions()
             && isPlainName(subject.mission) && !QFileInfo::exists(briefingRoom + subject.mission);
     });
     for (const LeftJournals::Found &found : left.found()) {
-        const auto journal = readJournal(found.path);
+        const auto journal = LeftJournals::read(found);
         if (!journal)
             continue;
         const QString fileName = QFileInfo(journal->subject.file).fileName();
-        const QString copy = store.folder() + kLeftTextsFolder
-            + QStringLiteral("%1 %2 %3 %4")
-                  .arg(campaign.campaign, journal->subject.mission,
-                       journal->written.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")), fileName);
+        const QString copyName = QStringLiteral("%1 %2 %3 %4")
+                                     .arg(campaign.campaign, journal->subject.mission,
+                                          journal->written.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")), fileName);
+        const QString copy = store.folder() + kLeftTextsFolder + copyName;
         try {
-            createFolderPath(store.folder() + kLeftTextsFolder);
-            writeFileBytes(copy, leftTextBytes(*journal));
+            DataFolder::openInside(store.folder(), store.folder() + kLeftTextsFolder, true)
+                .write(copyName, leftTextBytes(*journal), true);
         } catch (const FileError &) {
             // Kept where it is, for the next time the campaign is opened.
             continue;
         }
-        QFile::remove(found.path);
+        LeftJournals::remove(found);
         prompts().inform(AppTexts::LeftJournalSaved.arg(
             fileName, journal->subject.mission,
             QLocale(QLocale::Polish).toString(journal->written, EditorTexts::RecoveryTimeFormat),

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "common/loadedfile.h"
-
 #include <QDialog>
 
 #include <functional>
 
 class CodeEditor;
-class JournalKeeper;
 struct JournalSubject;
+class QLabel;
+class ScriptDocument;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
@@ -27,6 +26,8 @@ public:
     QToolButton *ToolButton2;
     QToolButton *ToolButton4;
     CodeEditor *SynEdit1;
+    // A notice too long for the status bar of a window this narrow, wrapped above it until the next edit.
+    QLabel *Notice;
     QStatusBar *StatusBar1;
 
     void ToolButton2Click();
@@ -43,14 +44,7 @@ public:
     void reject() override;
 
 private:
-    bool save();
-
-    QString m_path;
-    QString m_gameFolder;
-    LoadedFile m_loadedFile;
-    JournalKeeper *m_journal = nullptr;
-    // The title of the save question: names the campaign once the file's subject is known.
-    QString m_questionTitle;
+    ScriptDocument *m_document;
 };
 
 // Opens the plain text editor on path, modally, with its caption and journal; prepare (when

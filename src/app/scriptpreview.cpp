@@ -21,23 +21,47 @@ constexpr int kDifferentLine = 20;
 const QColor kDifferentColor(255, 246, 180);
 
 constexpr int kGap = 8;
+// Narrower or lower than this, a preview shows too little of a line or of the script.
+constexpr int kLeastWidth = 240;
+constexpr int kLeastHeight = 200;
+const QSize kWantedSize(560, 629);
 
 } // namespace
 
-QPoint previewPosition(const QRect &wizardFrame, const QSize &previewFrame, const QRect &screen)
+QRect previewFrame(const QRect &wizardFrame, int buttonsTop, const QSize &wanted, const QRect &screen)
 {
-    int x = wizardFrame.right() + 1 + kGap;
-    if (x + previewFrame.width() > screen.right() + 1) {
-        const int left = wizardFrame.left() - kGap - previewFrame.width();
-        x = left >= screen.left() ? left : wizardFrame.right() + 1 - previewFrame.width();
-    }
-    x = std::max(screen.left(), std::min(x, screen.right() + 1 - previewFrame.width()));
-    const int y = std::max(screen.top(), std::min(wizardFrame.top(), screen.bottom() + 1 - previewFrame.height()));
-    return {x, y};
+    const int screenEnd = screen.right() + 1;
+    const int rightRoom = screenEnd - (wizardFrame.right() + 1 + kGap);
+    const int leftRoom = wizardFrame.left() - kGap - screen.left();
+    const int height = std::min(wanted.height(), screen.height());
+    const int y = std::max(screen.top(), std::min(wizardFrame.top(), screen.bottom() + 1 - height));
+    auto right = [&](int width) { return QRect(wizardFrame.right() + 1 + kGap, y, width, height); };
+    auto left = [&](int width) { return QRect(wizardFrame.left() - kGap - width, y, width, height); };
+    if (wanted.width() <= rightRoom)
+        return right(wanted.width());
+    if (wanted.width() <= leftRoom)
+        return left(wanted.width());
+    const bool rightWider = rightRoom >= leftRoom;
+    if (std::max(rightRoom, leftRoom) >= kLeastWidth)
+        return rightWider ? right(rightRoom) : left(leftRoom);
+
+    // No side has room: over the wizard's wider side, at the screen's edge.
+    const int width = std::min(wanted.width(), screen.width());
+    const int x = rightWider ? screenEnd - width : screen.left();
+    const int top = std::max(screen.top(), wizardFrame.top());
+    const int above = std::min(wanted.height(), buttonsTop - kGap - top);
+    if (above >= kLeastHeight)
+        return QRect(x, top, width, above);
+    const int below = std::max(screen.top(), wizardFrame.bottom() + 1 + kGap);
+    return QRect(x, below, width, std::max(0, std::min(wanted.height(), screen.bottom() + 1 - below)));
 }
 
 ScriptPreview::ScriptPreview(const QByteArray &onDisk, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_onDisk(onDisk), m_editor(new CodeEditor(this)), m_statusLine(new QLabel(this))
+    // A dialog of the wizard, not a window of its own: the window manager keeps it in front of
+    // the wizard, also when the wizard or the main window is raised.
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                          | Qt::WindowCloseButtonHint),
+      m_onDisk(onDisk), m_editor(new CodeEditor(this)), m_statusLine(new QLabel(this))
 {
     setWindowTitle(WizardTexts::PreviewCaption);
     setObjectName(QStringLiteral("ScriptPreview"));
@@ -50,7 +74,7 @@ ScriptPreview::ScriptPreview(const QByteArray &onDisk, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 4);
     layout->addWidget(m_editor);
     layout->addWidget(m_statusLine);
-    resize(560, 629);
+    resize(kWantedSize);
 }
 
 void ScriptPreview::showValues(const MissionWizardValues &values)
@@ -76,6 +100,33 @@ void ScriptPreview::showValues(const MissionWizardValues &values)
     const QStringList dropped = DroppedInputs(values);
     m_statusLine->setText(dropped.isEmpty() ? WizardTexts::NothingDropped
                                             : WizardTexts::DroppedNote.arg(dropped.join(QStringLiteral("; "))));
+}
+
+void ScriptPreview::placeBeside(TForm4 &wizard)
+{
+    if (m_wizard != &wizard) {
+        m_wizard = &wizard;
+        wizard.installEventFilter(this);
+    }
+    const QRect screen = wizard.screen()->availableGeometry();
+    // A window not yet shown has no frame: the wizard's tells how large it will be.
+    const QSize frame = wizard.frameGeometry().size() - wizard.size();
+    const int buttonsTop = wizard.Panel1->mapToGlobal(QPoint(0, 0)).y();
+    const QRect placed = previewFrame(wizard.frameGeometry(), buttonsTop, kWantedSize + frame, screen);
+    resize(placed.size() - frame);
+    move(placed.topLeft());
+}
+
+bool ScriptPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_wizard && watched == m_wizard && isVisible()) {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            placeBeside(*m_wizard);
+        // Some window managers raise a modal dialog above its own dialogs when it is clicked.
+        else if (event->type() == QEvent::WindowActivate)
+            raise();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QList<int> ScriptPreview::markedLines() const
@@ -106,11 +157,7 @@ void AttachScriptPreview(TForm4 &wizard, const QString &path)
             });
         }
         preview->showValues(wizard.Values());
-        const QRect screen = wizard.screen()->availableGeometry();
-        // A window not yet shown has no frame: the wizard's tells how large it will be.
-        const QSize frame = wizard.frameGeometry().size() - wizard.size();
-        preview->resize(preview->size().boundedTo(screen.size() - frame));
-        preview->move(previewPosition(wizard.frameGeometry(), preview->size() + frame, screen));
+        preview->placeBeside(wizard);
         preview->show();
         preview->raise();
     });

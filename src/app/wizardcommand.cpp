@@ -4,13 +4,13 @@
 #include "app/apptexts.h"
 #include "app/mainwindow.h"
 #include "app/scriptpreview.h"
-#include "app/versionkeeping.h"
 #include "common/fileerror.h"
 #include "common/gamepaths.h"
 #include "common/missionfiles.h"
 #include "common/prompts.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/scriptdocument.h"
 #include "wizard/readbackwait.h"
 #include "wizard/scriptdiffdialog.h"
 #include "wizard/wizarddialog.h"
@@ -18,7 +18,6 @@
 
 #include <QFileInfo>
 #include <QListWidget>
-#include <QStatusBar>
 
 namespace {
 
@@ -66,26 +65,34 @@ void TForm1::ToolButton5Click()
         if (prompts().runModal(wizard) != QDialog::Accepted)
             return;
         const QByteArray script = MissionScriptBytes(wizard.Values());
+        bool declined = false;
         try {
-            QByteArray onDisk;
-            if (fileExists(path)) {
-                onDisk = readFileBytes(path);
-                if (onDisk == script) {
-                    prompts().inform(WizardTexts::Unchanged);
-                    return;
+            std::optional<QByteArray> onDisk = bytesOnDisk(path);
+            for (;;) {
+                if (onDisk) {
+                    if (*onDisk == script) {
+                        prompts().inform(WizardTexts::Unchanged);
+                        return;
+                    }
+                    ScriptDiffDialog diff(AppTexts::ReplaceScriptQuestion.arg(folder), *onDisk, script, this);
+                    if (prompts().runModal(diff) != QDialog::Accepted) {
+                        declined = true;
+                        break;
+                    }
                 }
-                ScriptDiffDialog diff(AppTexts::ReplaceScriptQuestion.arg(folder), onDisk, script, this);
-                if (prompts().runModal(diff) != QDialog::Accepted)
-                    continue;
+                ScriptWrite written = writeScript([this](const QString &text) { showNotice(text); }, m_gameFolder, path,
+                                                  onDisk, script, VersionCause::Wizard);
+                if (written.written)
+                    break;
+                // Changed while the difference was shown: it is shown again, against what is there now.
+                onDisk = std::move(written.found);
             }
-            keepReplacedVersion(statusBar(), m_gameFolder, path, onDisk, script, VersionCause::Wizard);
-            writeFileBytes(path, script);
         } catch (const FileError &error) {
             prompts().showError(error.message());
             return;
         }
-        break;
+        if (!declined)
+            break;
     }
-    SelectMission(row);
-    ListBox1Click();
+    loadMissionEntry(row);
 }

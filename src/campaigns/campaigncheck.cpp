@@ -132,7 +132,8 @@ CampaignFinding scriptFinding(const QString &mission, const LuaError &error)
     switch (error.kind) {
     case K::Syntax:
         return {CampaignFinding::Kind::SyntaxError, mission, error.line,
-                CheckTexts::SyntaxError.arg(error.line).arg(error.message)};
+                error.line > 0 ? CheckTexts::SyntaxError.arg(error.line).arg(error.message)
+                               : CheckTexts::SyntaxErrorNoLine.arg(error.message)};
     case K::Precompiled:
     case K::TooLarge:
         return {CampaignFinding::Kind::SyntaxError, mission, error.line, CheckTexts::NotLoaded.arg(error.message)};
@@ -180,7 +181,7 @@ void appendFieldFindings(const QString &mission, const QList<FieldFinding> &foun
 
 // Runs one mission and notes what is wrong with its script; its links are added to the report.
 void checkMission(CampaignReport &report, int index, const QByteArray &script, const MissionRun &run,
-                  QList<CampaignFinding> &findings)
+                  QList<CampaignFinding> &findings, const std::atomic_bool *cancel)
 {
     CampaignMission &mission = report.missions[index];
     if (run.error && run.error->kind == LuaError::Kind::Unavailable) {
@@ -194,7 +195,7 @@ void checkMission(CampaignReport &report, int index, const QByteArray &script, c
         findings.append({CampaignFinding::Kind::NoLoadMission, mission.name, 0, CheckTexts::NoLoadMission});
     else if (run.missions.isEmpty())
         findings.append({CampaignFinding::Kind::NotAdded, mission.name, 0, CheckTexts::NotAdded});
-    appendFieldFindings(mission.name, checkMissionFields(script, run), run, findings);
+    appendFieldFindings(mission.name, checkMissionFields(script, run, cancel), run, findings);
     if (run.missions.isEmpty())
         return;
     mission.fields = run.missions.first();
@@ -297,7 +298,7 @@ QString nextMissionField(int which)
 }
 
 CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedMission, const QByteArray &editedText,
-                             QHash<QString, QByteArray> *scriptsRead)
+                             QHash<QString, QByteArray> *scriptsRead, const std::atomic_bool *cancel)
 {
     CampaignReport report;
     QHash<QString, QList<CampaignFinding>> findings;
@@ -322,9 +323,9 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
         pending.pop_front();
         pendingBytes -= next.script.size();
         const MissionRun run = next.run.get();
-        checkMission(report, next.index, next.script, run, findings[report.missions[next.index].name]);
+        checkMission(report, next.index, next.script, run, findings[report.missions[next.index].name], cancel);
     };
-    for (int i = 0; i < report.missions.size(); ++i) {
+    for (int i = 0; i < report.missions.size() && !(cancel && cancel->load()); ++i) {
         CampaignMission &mission = report.missions[i];
         QList<CampaignFinding> &found = findings[mission.name];
         const QString path = briefingRoom + QLatin1Char('/') + mission.name + QLatin1Char('/') + GamePaths::MissionFile;

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
+
 // What the campaign check found wrong with one mission.
 struct CampaignFinding
 {
@@ -63,7 +65,10 @@ QString nextMissionField(int which);
 // Runs every mission of a campaign's BriefingRoom folder in the batch checker
 // process and checks the links between them. The mission named editedMission is run from
 // editedText (the editor's text) instead of its file. Reads, never writes; given scriptsRead,
-// puts each script it read from its file there under its mission's name.
+// puts each script it read from its file there under its mission's name. Once *cancel (when
+// given) is true it starts no more scripts and checks nothing more: what it returns then is
+// incomplete and for no one.
 CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedMission = QString(),
                              const QByteArray &editedText = QByteArray(),
-                             QHash<QString, QByteArray> *scriptsRead = nullptr);
+                             QHash<QString, QByteArray> *scriptsRead = nullptr,
+                             const std::atomic_bool *cancel = nullptr);

@@ -7,6 +7,8 @@ namespace CheckTexts {
 
 // %1: the line, %2: Lua's message.
 inline const QString SyntaxError = QStringLiteral("Błąd składni w wierszu %1: %2");
+// %1: the message (Lua gave no line).
+inline const QString SyntaxErrorNoLine = QStringLiteral("Błąd składni: %1");
 inline const QString RuntimeError = QStringLiteral("Błąd wykonania w wierszu %1: %2");
 // %1: the message (no line is known).
 inline const QString RuntimeErrorNoLine = QStringLiteral("Błąd wykonania: %1");
@@ -29,6 +31,9 @@ inline const QString NoMissions = QStringLiteral("Kampania nie ma żadnej misji"
 inline const QString UnknownField = QStringLiteral("Nieznane pole NewMission.%1");
 // Follows another text: %1 is the known field or name nearest to the one written.
 inline const QString DidYouMean = QStringLiteral(" (czy chodziło o %1?)");
+// Follows the text of the first name that gets no suggestion because there were too many.
+inline const QString SuggestionsStopped =
+    QStringLiteral(" (bez podpowiedzi dla tej i dalszych nazw: za dużo nazw do porównania)");
 // %1: the value, %2 and %3: the range.
 inline const QString OutOfRange = QStringLiteral("Wartość %1 poza zakresem %2..%3");
 // %1: the value as the script writes it.

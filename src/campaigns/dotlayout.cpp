@@ -8,14 +8,13 @@ namespace {
 class Dot
 {
 public:
-    Dot() : m_context(gvContext()), m_graph(agopen(text("missions"), Agdirected, nullptr)) {}
+    explicit Dot(GVC_t *context) : m_context(context), m_graph(agopen(text("missions"), Agdirected, nullptr)) {}
 
     ~Dot()
     {
         if (m_laidOut)
             gvFreeLayout(m_context, m_graph);
         agclose(m_graph);
-        gvFreeContext(m_context);
     }
 
     Dot(const Dot &) = delete;
@@ -110,9 +109,28 @@ QList<std::pair<QByteArray, QByteArray>> dotGraphSettings(const MissionGraph &gr
     return settings;
 }
 
-bool dotLayOut(MissionGraph &graph)
+DotLayout::DotLayout() : m_context(gvContext())
 {
-    Dot dot;
+    // Two missions and a link, a label among them: what a real layout asks of Graphviz's
+    // plugins and fonts is loaded now.
+    MissionGraph small;
+    small.nodes.resize(2);
+    for (MissionGraph::Node &node : small.nodes)
+        node.size = QSizeF(120, 40);
+    small.nodes[0].label = QStringList{QStringLiteral("M00"), QStringLiteral("Zażółć")};
+    small.arrows.resize(1);
+    small.arrows[0].to = 1;
+    m_ready = layOut(small);
+}
+
+DotLayout::~DotLayout()
+{
+    gvFreeContext(m_context);
+}
+
+bool DotLayout::layOut(MissionGraph &graph)
+{
+    Dot dot(m_context);
     for (const auto &[name, value] : dotGraphSettings(graph))
         dot.setGraph(name.constData(), value);
     dot.setNodes("shape", "box");

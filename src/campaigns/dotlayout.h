@@ -7,6 +7,8 @@
 
 #include <utility>
 
+struct GVC_s; // Graphviz's context
+
 // A label for Graphviz: its escapes (\N, \G, \L, \n, \l, \r, ...) neutralised so
 // every character is drawn as it is, the lines joined with its line break.
 QByteArray graphvizLabel(const QStringList &lines);
@@ -15,7 +17,26 @@ QByteArray graphvizLabel(const QStringList &lines);
 // that keep Graphviz's time bounded.
 QList<std::pair<QByteArray, QByteArray>> dotGraphSettings(const MissionGraph &graph);
 
-// Places nodes, arrows and labels with Graphviz's dot layout, top to bottom;
-// false when Graphviz fails. Graphviz keeps global state: only the layout
-// process calls this, once.
-bool dotLayOut(MissionGraph &graph);
+// Graphviz's dot layout, top to bottom, in one context that is ready before the
+// first graph comes: Graphviz reads its configuration and loads its plugins and
+// fonts when first asked, which the layout process can no longer do once it is
+// sandboxed. Graphviz keeps global state: only the layout process uses this.
+class DotLayout
+{
+public:
+    // Lays out a small graph once, as the real ones are laid out.
+    DotLayout();
+    ~DotLayout();
+    DotLayout(const DotLayout &) = delete;
+    DotLayout &operator=(const DotLayout &) = delete;
+
+    // Whether Graphviz laid out the small graph.
+    bool ready() const { return m_ready; }
+
+    // Places nodes, arrows and labels; false when Graphviz fails.
+    bool layOut(MissionGraph &graph);
+
+private:
+    GVC_s *m_context;
+    bool m_ready = false;
+};

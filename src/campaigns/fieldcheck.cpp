@@ -12,9 +12,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
-#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -63,61 +63,223 @@ QList<const Field *> linesOf(const QString &key)
     return {};
 }
 
-int editDistance(const QString &a, const QString &b)
+// How much comparing of names one check may do: far more than any script written by hand
+// needs, so only a script of tens of thousands of names next to each other runs out of it.
+// It also tells when the check is no longer wanted.
+class NameSearch
 {
-    const QString x = a.toLower();
-    const QString y = b.toLower();
-    std::vector<int> row(size_t(y.size()) + 1);
-    std::iota(row.begin(), row.end(), 0);
-    for (qsizetype i = 0; i < x.size(); ++i) {
-        int diagonal = row[0];
-        row[0] = int(i) + 1;
-        for (qsizetype j = 0; j < y.size(); ++j) {
-            const int above = row[size_t(j) + 1];
-            row[size_t(j) + 1] = std::min({above + 1, row[size_t(j)] + 1, diagonal + (x[i] == y[j] ? 0 : 1)});
-            diagonal = above;
+public:
+    explicit NameSearch(const std::atomic_bool *cancel) : m_cancel(cancel) {}
+
+    // False once the budget is spent or the check is given up.
+    bool spend(qint64 cost)
+    {
+        m_left -= cost;
+        m_sinceLook += cost;
+        if (m_sinceLook >= kLookEvery) {
+            m_sinceLook = 0;
+            if (cancelled())
+                m_left = -1;
         }
+        return m_left >= 0;
     }
-    return row.back();
+
+    bool cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
+
+private:
+    static constexpr qint64 kBudget = 20'000'000;
+    static constexpr qint64 kLookEvery = 1 << 14;
+
+    const std::atomic_bool *m_cancel;
+    qint64 m_left = kBudget;
+    qint64 m_sinceLook = 0;
+};
+
+// Known names by their lower-case form, sorted, so that the names that start alike are
+// compared once for their common start (as in a trie) and a start already too far from the
+// name rules out every name that shares it.
+class NameIndex
+{
+public:
+    enum class Outcome { Found, None, Stopped };
+
+    // Of two names as near, the earlier in names is suggested.
+    explicit NameIndex(const QStringList &names)
+    {
+        m_entries.reserve(size_t(names.size()));
+        for (int i = 0; i < names.size(); ++i)
+            m_entries.push_back({names[i].toLower(), names[i], i});
+        std::sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) {
+            return a.folded != b.folded ? a.folded < b.folded : a.rank < b.rank;
+        });
+    }
+
+    // The known name nearest to name, whatever the case, when it is near enough to be a
+    // slip of the keyboard; Stopped when the search ran out of budget first.
+    Outcome nearest(const QString &name, NameSearch &search, QString &found) const
+    {
+        const QString folded = name.toLower();
+        const int allowed = std::clamp(int(name.size()) / 4, 1, 3);
+        // Nearest first: most slips are one key, and a search for those is a small one.
+        for (int bound = 0; bound <= allowed; ++bound) {
+            const Outcome outcome = within(name, folded, bound, search, found);
+            if (outcome != Outcome::None)
+                return outcome;
+        }
+        return Outcome::None;
+    }
+
+private:
+    // Of the names other than name itself within bound of it, the earliest.
+    Outcome within(const QString &name, const QString &folded, int bound, NameSearch &search, QString &found) const
+    {
+        const char16_t *query = reinterpret_cast<const char16_t *>(folded.constData());
+        const int m = int(folded.size());
+        const int width = 2 * bound + 1;
+        const int far = bound + 1;
+        // Row d holds the edit distances between the first d characters of a candidate and the
+        // first j of the query for j within bound of d: only those can stay within bound.
+        std::vector<int> rows(size_t(width), far);
+        for (int j = 0; j <= std::min(bound, m); ++j)
+            rows[size_t(j + bound)] = j;
+        const Entry *best = nullptr;
+        const char16_t *held = nullptr; // the candidate whose start the rows hold
+        int depth = 0;
+        size_t i = 0;
+        while (i < m_entries.size()) {
+            const Entry &entry = m_entries[i];
+            const char16_t *candidate = reinterpret_cast<const char16_t *>(entry.folded.constData());
+            const int n = int(entry.folded.size());
+            int shared = 0;
+            if (held) {
+                const int limit = std::min(depth, n);
+                while (shared < limit && held[shared] == candidate[shared])
+                    ++shared;
+            }
+            held = candidate;
+            depth = shared;
+            if (!search.spend(1))
+                return Outcome::Stopped;
+            bool tooFar = false;
+            while (depth < n) {
+                ++depth;
+                if (rows.size() < size_t(depth + 1) * size_t(width))
+                    rows.resize(size_t(depth + 1) * size_t(width));
+                const int *above = rows.data() + size_t(depth - 1) * size_t(width);
+                int *row = rows.data() + size_t(depth) * size_t(width);
+                const char16_t c = candidate[depth - 1];
+                int least = far;
+                for (int k = 0; k < width; ++k) {
+                    const int j = depth - bound + k;
+                    int value = far;
+                    if (j == 0) {
+                        value = std::min(depth, far);
+                    } else if (j > 0 && j <= m) {
+                        value = above[k] + (c == query[j - 1] ? 0 : 1);
+                        if (k + 1 < width)
+                            value = std::min(value, above[k + 1] + 1);
+                        if (k > 0)
+                            value = std::min(value, row[k - 1] + 1);
+                        value = std::min(value, far);
+                    }
+                    row[k] = value;
+                    least = std::min(least, value);
+                }
+                if (!search.spend(width))
+                    return Outcome::Stopped;
+                if (least > bound) {
+                    tooFar = true;
+                    break;
+                }
+            }
+            if (tooFar) {
+                // No name that starts as this one does up to here is near enough.
+                const QStringView start = QStringView(entry.folded).left(depth);
+                i = size_t(std::partition_point(m_entries.begin() + qsizetype(i) + 1, m_entries.end(),
+                                                [start](const Entry &e) { return e.folded.startsWith(start); })
+                           - m_entries.begin());
+                continue;
+            }
+            const bool near = std::abs(n - m) <= bound && rows[size_t(n) * size_t(width) + size_t(m - n + bound)] <= bound;
+            if (near && entry.name != name && (!best || entry.rank < best->rank))
+                best = &entry;
+            ++i;
+        }
+        if (!best)
+            return Outcome::None;
+        found = best->name;
+        return Outcome::Found;
+    }
+
+    struct Entry
+    {
+        QString folded;
+        QString name;
+        int rank;
+    };
+
+    std::vector<Entry> m_entries; // by folded, then rank
+};
+
+// The text after a finding on a name: the suggestion, nothing, or (the first time the search
+// runs out) the note that this name and those after it get none.
+QString suggestionFor(const QString &name, const NameIndex &index, NameSearch &search, bool &stopped)
+{
+    if (stopped)
+        return QString();
+    QString found;
+    switch (index.nearest(name, search, found)) {
+    case NameIndex::Outcome::Found:
+        return CheckTexts::DidYouMean.arg(found);
+    case NameIndex::Outcome::None:
+        return QString();
+    case NameIndex::Outcome::Stopped:
+        break;
+    }
+    stopped = true;
+    return CheckTexts::SuggestionsStopped;
 }
 
-// The candidate nearest to name when it is near enough to be a slip of the
-// keyboard; empty when none is.
-QString nearest(const QString &name, const QStringList &candidates)
+const NameIndex &plainFieldIndex()
 {
-    const int allowed = std::clamp(int(name.size()) / 4, 1, 3);
-    QString best;
-    int bestDistance = allowed + 1;
-    for (const QString &candidate : candidates) {
-        if (candidate == name || std::abs(candidate.size() - name.size()) >= bestDistance)
-            continue;
-        const int distance = editDistance(name, candidate);
-        if (distance < bestDistance) {
-            best = candidate;
-            bestDistance = distance;
+    static const NameIndex index = [] {
+        QStringList names;
+        for (const Field &field : MissionScriptFields()) {
+            if (field.kind != Field::Kind::PointList)
+                names.append(field.name);
         }
-    }
-    return best;
+        return NameIndex(names);
+    }();
+    return index;
 }
 
-QString suggestedField(const QString &key)
+const NameIndex &numberedFieldIndex()
 {
-    QStringList plain;
-    QStringList numbered;
-    for (const Field &field : MissionScriptFields())
-        (field.kind == Field::Kind::PointList ? numbered : plain).append(field.name);
+    static const NameIndex index = [] {
+        QStringList names;
+        for (const Field &field : MissionScriptFields()) {
+            if (field.kind == Field::Kind::PointList)
+                names.append(field.name);
+        }
+        return NameIndex(names);
+    }();
+    return index;
+}
+
+QString suggestedField(const QString &key, NameSearch &search, bool &stopped)
+{
     const auto [stem, number] = splitNumbered(key);
-    if (number > 0) {
-        const QString base = nearest(stem, numbered);
-        if (!base.isEmpty())
-            return base + QString::number(number);
+    if (number > 0 && !stopped) {
+        QString base;
+        const NameIndex::Outcome outcome = numberedFieldIndex().nearest(stem, search, base);
+        if (outcome == NameIndex::Outcome::Found)
+            return CheckTexts::DidYouMean.arg(base + QString::number(number));
+        if (outcome == NameIndex::Outcome::Stopped) {
+            stopped = true;
+            return CheckTexts::SuggestionsStopped;
+        }
     }
-    return nearest(key, plain);
-}
-
-QString suggestion(const QString &nearestName)
-{
-    return nearestName.isEmpty() ? QString() : CheckTexts::DidYouMean.arg(nearestName);
+    return suggestionFor(key, plainFieldIndex(), search, stopped);
 }
 
 // Text values are read in the script's own encoding, as the editor shows them.
@@ -214,21 +376,28 @@ QString valueProblem(const Field &field, const QVariant &value, const LuaTable &
     return QString();
 }
 
-void checkTable(const MissionRun &run, TextEncoding encoding, QList<FieldFinding> &out)
+void checkTable(const MissionRun &run, TextEncoding encoding, NameSearch &search, QList<FieldFinding> &out)
 {
     const LuaTable &fields = run.missions.first();
     const int fallbackLine = run.newMissionLine > 0 ? run.newMissionLine : run.missionLines.value(0);
+    QList<std::pair<int, QString>> unknown;
     for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
         const int line = run.fieldLines.value(it.key(), fallbackLine);
         const QList<const Field *> lines = linesOf(it.key());
         if (lines.isEmpty()) {
-            out.append({FieldFinding::Kind::UnknownField, line,
-                        CheckTexts::UnknownField.arg(it.key()) + suggestion(suggestedField(it.key()))});
+            unknown.append({line, it.key()});
             continue;
         }
         const QString problem = valueProblem(*lines.first(), it.value(), fields, encoding);
         if (!problem.isEmpty())
             out.append({FieldFinding::Kind::BadValue, line, problem});
+    }
+    // Suggested in the order of the lines, so a search that runs out leaves the last ones without.
+    std::stable_sort(unknown.begin(), unknown.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    bool stopped = false;
+    for (const auto &[line, key] : std::as_const(unknown)) {
+        out.append({FieldFinding::Kind::UnknownField, line,
+                    CheckTexts::UnknownField.arg(key) + suggestedField(key, search, stopped)});
     }
 }
 
@@ -238,64 +407,338 @@ bool setForTheGame(const QByteArray &name)
     return name == "NewMission" || name == "SectorY" || name == "LoadMission";
 }
 
-void checkGlobals(const QList<GlobalUse> &uses, QList<FieldFinding> &out)
+bool isNameStart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool isNameByte(char c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9');
+}
+
+// Reads a script as Lua's lexer does, for the places where a global name stands as a variable:
+// not in a string or a comment, not after "." or ":", not a key of a table constructor.
+class VariableScan
+{
+public:
+    VariableScan(const QByteArray &script, const NameSearch &search) : m_text(script), m_search(search) {}
+
+    // Calls found(name, line) for each such place in the order of the text; false when the
+    // check was given up meanwhile.
+    template<typename Found>
+    bool scan(Found &&found)
+    {
+        const qsizetype n = m_text.size();
+        const char *p = m_text.constData();
+        qsizetype i = 0;
+        // Lua's loader skips a first line that starts with "#"; its line still counts.
+        if (n > 0 && p[0] == '#') {
+            while (i < n && p[i] != '\n' && p[i] != '\r')
+                ++i;
+        }
+        qsizetype nextLook = i + kLookEvery;
+        while (i < n) {
+            if (i >= nextLook) {
+                if (m_search.cancelled())
+                    return false;
+                nextLook = i + kLookEvery;
+            }
+            const char c = p[i];
+            const char next = i + 1 < n ? p[i + 1] : '\0';
+            if (c == '\n' || c == '\r') {
+                i = lineEnd(i);
+            } else if (c == ' ' || c == '\t' || c == '\v' || c == '\f') {
+                ++i;
+            } else if (c == '-' && next == '-') {
+                i += 2;
+                if (const qsizetype level = bracketLevel(i); level >= 0) {
+                    i = skipLongBracket(i, level);
+                } else {
+                    while (i < n && p[i] != '\n' && p[i] != '\r')
+                        ++i;
+                }
+            } else if (c == '[' && bracketLevel(i) >= 0) {
+                i = skipLongBracket(i, bracketLevel(i));
+                token(Token::Other, found);
+            } else if (c == '"' || c == '\'') {
+                i = skipString(i);
+                token(Token::Other, found);
+            } else if ((c >= '0' && c <= '9') || (c == '.' && next >= '0' && next <= '9')) {
+                ++i;
+                while (i < n && (isNameByte(p[i]) || p[i] == '.'
+                                 || ((p[i] == '+' || p[i] == '-') && (p[i - 1] == 'e' || p[i - 1] == 'E'))))
+                    ++i;
+                token(Token::Other, found);
+            } else if (isNameStart(c)) {
+                const qsizetype start = i;
+                while (i < n && isNameByte(p[i]))
+                    ++i;
+                word(QByteArrayView(p + start, i - start), found);
+            } else {
+                punctuation(i, found);
+            }
+        }
+        token(Token::Other, found);
+        return true;
+    }
+
+private:
+    enum class Token { Other, Dot, Colon, Assign };
+    static constexpr qsizetype kLookEvery = 64 * 1024;
+    static constexpr char kBlock = 'b';
+
+    // Past a line end: "\r\n" and "\n\r" are one, as Lua counts them.
+    qsizetype lineEnd(qsizetype i)
+    {
+        ++m_line;
+        const char c = m_text[i];
+        if (i + 1 < m_text.size() && (m_text[i + 1] == '\n' || m_text[i + 1] == '\r') && m_text[i + 1] != c)
+            return i + 2;
+        return i + 1;
+    }
+
+    // The level of a long bracket opening at i ("[[" 0, "[==[" 2), -1 when none opens there.
+    qsizetype bracketLevel(qsizetype i) const
+    {
+        if (i >= m_text.size() || m_text[i] != '[')
+            return -1;
+        qsizetype j = i + 1;
+        while (j < m_text.size() && m_text[j] == '=')
+            ++j;
+        return j < m_text.size() && m_text[j] == '[' ? j - i - 1 : -1;
+    }
+
+    qsizetype skipLongBracket(qsizetype i, qsizetype level)
+    {
+        i += level + 2;
+        while (i < m_text.size()) {
+            const char c = m_text[i];
+            if (c == '\n' || c == '\r') {
+                i = lineEnd(i);
+                continue;
+            }
+            if (c == ']') {
+                qsizetype j = i + 1;
+                while (j < m_text.size() && m_text[j] == '=')
+                    ++j;
+                if (j - i - 1 == level && j < m_text.size() && m_text[j] == ']')
+                    return j + 1;
+            }
+            ++i;
+        }
+        return i;
+    }
+
+    qsizetype skipString(qsizetype i)
+    {
+        const char quote = m_text[i++];
+        while (i < m_text.size() && m_text[i] != quote) {
+            const char c = m_text[i];
+            if (c == '\n' || c == '\r')
+                return i;
+            if (c == '\\' && i + 1 < m_text.size()) {
+                ++i;
+                if (m_text[i] == '\n' || m_text[i] == '\r') {
+                    i = lineEnd(i);
+                    continue;
+                }
+            }
+            ++i;
+        }
+        return i + 1;
+    }
+
+    template<typename Found>
+    void punctuation(qsizetype &i, Found &&found)
+    {
+        const char c = m_text[i];
+        const char next = i + 1 < m_text.size() ? m_text[i + 1] : '\0';
+        ++i;
+        if ((c == '=' || c == '<' || c == '>' || c == '~') && next == '=') {
+            ++i;
+            token(Token::Other, found);
+        } else if (c == '.' && next == '.') {
+            while (i < m_text.size() && m_text[i] == '.')
+                ++i;
+            token(Token::Other, found);
+        } else if (c == '=') {
+            token(Token::Assign, found);
+        } else if (c == '.') {
+            token(Token::Dot, found);
+        } else if (c == ':') {
+            token(Token::Colon, found);
+        } else {
+            token(Token::Other, found);
+            if (c == '{' || c == '(' || c == '[')
+                m_open.push_back(c);
+            else if ((c == '}' || c == ')' || c == ']') && !m_open.empty())
+                m_open.pop_back();
+        }
+    }
+
+    template<typename Found>
+    void word(QByteArrayView name, Found &&found)
+    {
+        static const QSet<QByteArrayView> keywords{"and", "break", "do", "else", "elseif", "end", "false",
+                                                   "for", "function", "if", "in", "local", "nil", "not",
+                                                   "or", "repeat", "return", "then", "true", "until", "while"};
+        const bool afterField = m_last == Token::Dot || m_last == Token::Colon;
+        token(Token::Other, found);
+        if (!keywords.contains(name)) {
+            if (!afterField)
+                m_pending = {name, m_line, !m_open.empty() && m_open.back() == '{'};
+            return;
+        }
+        if (name == "do" || name == "function" || name == "if" || name == "repeat")
+            m_open.push_back(kBlock);
+        else if ((name == "end" || name == "until") && !m_open.empty())
+            m_open.pop_back();
+    }
+
+    // A name waits for the token after it: in a table constructor, a name before "=" is a key.
+    template<typename Found>
+    void token(Token kind, Found &&found)
+    {
+        if (!m_pending.name.isNull() && !(m_pending.inTable && kind == Token::Assign))
+            found(m_pending.name, m_pending.line);
+        m_pending = {};
+        m_last = kind;
+    }
+
+    struct Pending
+    {
+        QByteArrayView name;
+        int line = 0;
+        bool inTable = false;
+    };
+
+    const QByteArray &m_text;
+    const NameSearch &m_search;
+    int m_line = 1;
+    Token m_last = Token::Other;
+    Pending m_pending;
+    std::vector<char> m_open; // "{", "(", "[" and kBlock for a block, innermost last
+};
+
+// Lua gives an assignment the line where its value ends ("Helper = {" ... "}" that of "}"); the
+// line shown is where the assignment starts, that of the name itself: its last place as a variable
+// up to that line. False when the check was given up meanwhile.
+bool moveToAssignmentStarts(const QByteArray &script, const NameSearch &search, QList<GlobalUse> &sets)
+{
+    QHash<QByteArrayView, std::pair<int, int>> lines; // the line Lua gives, the start found
+    for (const GlobalUse &set : std::as_const(sets))
+        lines.insert(set.name, {set.line, 0});
+    VariableScan scan(script, search);
+    const bool done = scan.scan([&lines](QByteArrayView name, int line) {
+        const auto it = lines.find(name);
+        if (it != lines.end() && line <= it->first)
+            it->second = line;
+    });
+    if (!done)
+        return false;
+    for (GlobalUse &set : sets) {
+        const int start = lines.value(set.name).second;
+        if (start > 0)
+            set.line = start;
+    }
+    return true;
+}
+
+// The earliest line (from 1) of each name's reads and of its sets, in the order the names come.
+struct NameLines
+{
+    QList<QByteArray> order;
+    QHash<QByteArray, int> read;
+    QHash<QByteArray, int> set;
+};
+
+NameLines nameLines(const QList<GlobalUse> &uses)
+{
+    NameLines lines;
+    for (const GlobalUse &use : uses) {
+        QHash<QByteArray, int> &first = use.set ? lines.set : lines.read;
+        if (!lines.set.contains(use.name) && !lines.read.contains(use.name))
+            lines.order.append(use.name);
+        const auto it = first.find(use.name);
+        if (it == first.end())
+            first.insert(use.name, use.line);
+        else if (use.line > 0 && (*it == 0 || use.line < *it))
+            *it = use.line;
+    }
+    return lines;
+}
+
+// False when the check was given up meanwhile.
+bool checkGlobals(const QByteArray &script, const QList<GlobalUse> &uses, NameSearch &search, QList<FieldFinding> &out)
 {
     static const QStringList providedNames = sandboxGlobalNames();
     static const QSet<QString> provided(providedNames.cbegin(), providedNames.cend());
-    QHash<QByteArray, int> firstSet;
-    QHash<QByteArray, int> firstRead;
-    QList<QByteArray> order;
-    for (const GlobalUse &use : uses) {
-        QHash<QByteArray, int> &first = use.set ? firstSet : firstRead;
-        if (!firstSet.contains(use.name) && !firstRead.contains(use.name))
-            order.append(use.name);
-        if (!first.contains(use.name))
-            first.insert(use.name, use.line);
+    const NameLines lines = nameLines(uses);
+    QList<GlobalUse> undefined;
+    QList<GlobalUse> unused;
+    // The names a slip may have meant: those offered, then those the script sets.
+    QStringList known = providedNames;
+    for (const QByteArray &name : lines.order) {
+        const bool isProvided = provided.contains(QString::fromUtf8(name));
+        const bool read = lines.read.contains(name);
+        const bool set = lines.set.contains(name);
+        if (set)
+            known.append(QString::fromUtf8(name));
+        if (read && !set && !isProvided)
+            undefined.append({name, lines.read.value(name), false});
+        else if (set && !read && !isProvided && !setForTheGame(name))
+            unused.append({name, lines.set.value(name), true});
     }
-    // The names a slip may have meant, gathered only when a name is read that nothing sets.
-    QStringList known;
-    for (const QByteArray &name : std::as_const(order)) {
-        const QString text = QString::fromUtf8(name);
-        const bool isProvided = provided.contains(text);
-        if (firstRead.contains(name) && !firstSet.contains(name) && !isProvided) {
-            if (known.isEmpty()) {
-                known = providedNames;
-                for (auto it = firstSet.cbegin(); it != firstSet.cend(); ++it)
-                    known.append(QString::fromUtf8(it.key()));
-            }
-            out.append({FieldFinding::Kind::UndefinedName, firstRead.value(name),
-                        CheckTexts::UndefinedName.arg(text) + suggestion(nearest(text, known))});
-        } else if (firstSet.contains(name) && !firstRead.contains(name) && !isProvided && !setForTheGame(name)) {
-            out.append({FieldFinding::Kind::UnusedName, firstSet.value(name), CheckTexts::UnusedName.arg(text)});
-        }
+    if (!unused.isEmpty() && !moveToAssignmentStarts(script, search, unused))
+        return false;
+    for (const GlobalUse &name : std::as_const(unused))
+        out.append({FieldFinding::Kind::UnusedName, name.line, CheckTexts::UnusedName.arg(QString::fromUtf8(name.name))});
+    if (undefined.isEmpty())
+        return true;
+    // Suggested in the order of the lines, so a search that runs out leaves the last ones without.
+    std::stable_sort(undefined.begin(), undefined.end(), [](const GlobalUse &a, const GlobalUse &b) { return a.line < b.line; });
+    const NameIndex index(known);
+    bool stopped = false;
+    for (const GlobalUse &name : std::as_const(undefined)) {
+        const QString text = QString::fromUtf8(name.name);
+        const QString after = suggestionFor(text, index, search, stopped);
+        if (search.cancelled())
+            return false;
+        out.append({FieldFinding::Kind::UndefinedName, name.line, CheckTexts::UndefinedName.arg(text) + after});
     }
+    return true;
 }
 
 } // namespace
 
-QList<FieldFinding> checkMissionFields(const QByteArray &script, const MissionRun &run)
+QList<FieldFinding> checkMissionFields(const QByteArray &script, const MissionRun &run, const std::atomic_bool *cancel)
 {
     QList<FieldFinding> findings;
+    NameSearch search(cancel);
     // Without LoadMission the game takes nothing from the script: no field or name of it matters.
-    if (!run.hasLoadMission)
+    // A script that failed before it could define one still has its names, from its compile.
+    if ((!run.hasLoadMission && !run.error) || search.cancelled())
         return findings;
     if (!run.missions.isEmpty())
-        checkTable(run, decideEncoding(script), findings);
-    checkGlobals(run.globals, findings);
+        checkTable(run, decideEncoding(script), search, findings);
+    if (search.cancelled() || !checkGlobals(script, run.globals, search, findings))
+        return {};
     std::stable_sort(findings.begin(), findings.end(),
                      [](const FieldFinding &a, const FieldFinding &b) { return a.line < b.line; });
     return findings;
 }
 
-QList<FieldFinding> checkMissionScriptFields(const QByteArray &script, int missionNumber, QString *unavailable)
+QList<FieldFinding> checkMissionScriptFields(const QByteArray &script, int missionNumber, QString *unavailable,
+                                             const std::atomic_bool *cancel)
 {
-    const MissionRun run = runMissionScript(script, missionNumber, CheckerRole::Interactive);
+    const MissionRun run = runMissionScript(script, missionNumber, CheckerRole::Interactive, LuaLimits(), cancel);
     if (run.error && run.error->kind == LuaError::Kind::Unavailable) {
         if (unavailable)
             *unavailable = run.error->message;
         return {};
     }
-    return checkMissionFields(script, run);
+    return checkMissionFields(script, run, cancel);
 }
 
 QString fieldHelpText(const QString &field, const QString &missionFolder)

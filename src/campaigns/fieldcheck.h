@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
+
 // What a mission script gets wrong that loads and runs without an error: the
 // fields it gives NewMission against the fields and ranges of the wizard, and
 // the global names it reads but nothing sets, or sets but nothing reads.
@@ -19,15 +21,22 @@ struct FieldFinding
 };
 
 // Checks the table that run captured from the first AIM_AddMission call (when
-// there is one) and the global names the run read from script, in the order of their lines;
-// nothing when the script defines no LoadMission.
-QList<FieldFinding> checkMissionFields(const QByteArray &script, const MissionRun &run);
+// there is one) and the global names of the script's compile, in the order of their lines:
+// a read names the first line that reads the name, a set the line where its first
+// assignment starts. Nothing when the script ran through without defining LoadMission; a
+// script that failed first is checked for its names all the same. Each name and field
+// nearest to an unknown one is looked up in an index within a bounded amount of work. Gives
+// up and finds nothing as soon as *cancel (when given) is true.
+QList<FieldFinding> checkMissionFields(const QByteArray &script, const MissionRun &run,
+                                       const std::atomic_bool *cancel = nullptr);
 
 // Runs the script as mission missionNumber in the interactive checker process
 // and checks it. When the checker cannot run, says why in *unavailable (when
-// given) and finds nothing.
+// given) and finds nothing; when *cancel becomes true, the run and the check end
+// and find nothing.
 QList<FieldFinding> checkMissionScriptFields(const QByteArray &script, int missionNumber,
-                                             QString *unavailable = nullptr);
+                                             QString *unavailable = nullptr,
+                                             const std::atomic_bool *cancel = nullptr);
 
 // The help on NewMission.<field> as rich text: the wizard's label of each
 // control the field comes from, its range and the text of its "?" button.

@@ -5,14 +5,67 @@
 #include "campaigns/dotlayout.h"
 #include "campaigns/layoutprotocol.h"
 #include "lua/checkerprocess.h"
+#include "lua/helpersandbox.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
-bool readExactly(char *buffer, size_t size)
+constexpr int kInput = 0;
+constexpr int kOutput = 1;
+
+long readSome(char *buffer, size_t size)
 {
-    return std::fread(buffer, 1, size, stdin) == size;
+#ifdef _WIN32
+    return _read(kInput, buffer, unsigned(size));
+#else
+    ssize_t got;
+    do
+        got = ::read(kInput, buffer, size);
+    while (got < 0 && errno == EINTR);
+    return long(got);
+#endif
+}
+
+// Appends exactly size bytes to buffer, in the pieces they come in: room grows only with what came.
+bool readExactly(QByteArray &buffer, qint64 size)
+{
+    constexpr qint64 kPiece = 64 * 1024;
+    const qint64 end = buffer.size() + size;
+    while (buffer.size() < end) {
+        const qsizetype at = buffer.size();
+        buffer.resize(at + qsizetype(std::min(kPiece, end - at)));
+        const long got = readSome(buffer.data() + at, size_t(buffer.size() - at));
+        if (got <= 0)
+            return false;
+        buffer.resize(at + got);
+    }
+    return true;
+}
+
+bool writeAll(const char *data, size_t size)
+{
+    while (size > 0) {
+#ifdef _WIN32
+        const long sent = _write(kOutput, data, unsigned(size));
+#else
+        const ssize_t sent = ::write(kOutput, data, size);
+        if (sent < 0 && errno == EINTR)
+            continue;
+#endif
+        if (sent <= 0)
+            return false;
+        data += sent;
+        size -= size_t(sent);
+    }
+    return true;
 }
 
 } // namespace
@@ -20,20 +73,21 @@ bool readExactly(char *buffer, size_t size)
 int main()
 {
     useBinaryStandardStreams();
-    char header[LayoutProtocol::HeaderBytes];
-    if (!readExactly(header, sizeof header))
+    DotLayout dot;
+    if (!dot.ready())
+        return 2;
+    if (!confineHelperProcess())
+        return HelperUnconfinedExitCode;
+    QByteArray header;
+    if (!readExactly(header, LayoutProtocol::HeaderBytes))
         return 1;
-    const qint64 size = LayoutProtocol::payloadSize(header);
-    if (size < 0)
-        return 1;
-    QByteArray payload(size, Qt::Uninitialized);
+    const qint64 size = LayoutProtocol::payloadSize(header.constData());
+    QByteArray payload;
     MissionGraph graph;
-    if (!readExactly(payload.data(), size_t(size)) || !LayoutProtocol::decodeRequest(payload, graph))
+    if (size < 0 || !readExactly(payload, size) || !LayoutProtocol::decodeRequest(payload, graph))
         return 1;
-    if (!dotLayOut(graph))
+    if (!dot.layOut(graph))
         return 2;
     const QByteArray reply = LayoutProtocol::encodeReply(graph);
-    if (std::fwrite(reply.constData(), 1, size_t(reply.size()), stdout) != size_t(reply.size()) || std::fflush(stdout) != 0)
-        return 1;
-    return 0;
+    return writeAll(reply.constData(), size_t(reply.size())) ? 0 : 1;
 }

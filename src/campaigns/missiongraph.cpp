@@ -39,11 +39,20 @@ LayoutOutcome runLayoutProcess(MissionGraph &graph, int deadlineMs, const std::a
     auto msLeft = [&] {
         return int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
     };
+    // The checker's ceilings: the time a little beyond the deadline, which ends it first.
+    const CheckerCeilings ceilings{HelperAddressSpaceBytes, unsigned(std::max(0, deadlineMs) / 1000) + 2};
     CheckerProcess process;
     int error = 0;
-    if (!process.start(QFile::encodeName(layoutProgram()).toStdString(), {}, error))
+    if (!process.start(QFile::encodeName(layoutProgram()).toStdString(), ceilings, error))
         return LayoutOutcome::Failed;
-    const QByteArray request = LayoutProtocol::encodeRequest(graph);
+    // The window draws the labels itself and the boxes have a fixed size: Graphviz gets none,
+    // so it never looks for a font once the layout process is sandboxed.
+    MissionGraph unlabelled;
+    unlabelled.nodes = graph.nodes;
+    for (MissionGraph::Node &node : unlabelled.nodes)
+        node.label.clear();
+    unlabelled.arrows = graph.arrows;
+    const QByteArray request = LayoutProtocol::encodeRequest(unlabelled);
     if (!process.write(request.constData(), size_t(request.size()), std::max(0, msLeft())))
         return process.hasEnded() ? LayoutOutcome::Failed : LayoutOutcome::TimedOut;
     QByteArray reply;
@@ -69,7 +78,8 @@ LayoutOutcome runLayoutProcess(MissionGraph &graph, int deadlineMs, const std::a
         }
     }
     if (reply.size() != LayoutProtocol::HeaderBytes + expected
-        || !LayoutProtocol::decodeReply(reply.mid(LayoutProtocol::HeaderBytes), graph))
+        || !LayoutProtocol::decodeReply(
+            QByteArray::fromRawData(reply.constData() + LayoutProtocol::HeaderBytes, qsizetype(expected)), graph))
         return LayoutOutcome::Failed;
     return LayoutOutcome::Graphviz;
 }

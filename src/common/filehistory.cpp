@@ -1,17 +1,14 @@
 #include "common/filehistory.h"
 
 #include "common/fileerror.h"
-#include "common/textfile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <cerrno>
 
 namespace {
 
@@ -21,9 +18,10 @@ const QString kPathFile = QStringLiteral("path.txt");
 // Names the game folder of a hashed folder, for a person looking through the history.
 const QString kGameFile = QStringLiteral("game.txt");
 const QString kLockFile = QStringLiteral(".lock");
-// Another copy of the program adds or prunes for a moment only.
-constexpr int kLockWaitMs = 30000;
 constexpr int kTimeDigits = 15;
+// The last time a name holds: one past it would have 16 digits and no longer be read as a version.
+constexpr qint64 kLatestTime = 999'999'999'999'999;
+constexpr int kCauseCount = int(VersionCause::MissionRenamed) + 1;
 
 QString hashName(const QString &text)
 {
@@ -48,70 +46,71 @@ QString cleanFolder(const QString &folder)
     return resolvedPath(QDir::cleanPath(folder));
 }
 
-// "<milliseconds since 1970, UTC>-<cause>.v": names sort by time.
+// "<milliseconds since 1970, UTC, 15 digits>-<cause>.v".
 QString versionName(qint64 msecs, VersionCause cause)
 {
     return QStringLiteral("%1-%2").arg(msecs, kTimeDigits, 10, QLatin1Char('0')).arg(int(cause)) + kVersionSuffix;
 }
 
+// Only names of exactly that form: the toolkit's number parsing would also take spaces and signs.
 bool parseVersionName(const QString &name, qint64 &msecs, VersionCause &cause)
 {
-    if (!name.endsWith(kVersionSuffix) || name.size() != kTimeDigits + 2 + kVersionSuffix.size()
+    if (name.size() != kTimeDigits + 2 + kVersionSuffix.size() || !name.endsWith(kVersionSuffix)
         || name.at(kTimeDigits) != QLatin1Char('-'))
         return false;
-    bool timeOk = false;
-    bool causeOk = false;
-    msecs = name.left(kTimeDigits).toLongLong(&timeOk);
-    const int code = name.mid(kTimeDigits + 1, 1).toInt(&causeOk);
-    if (!timeOk || !causeOk || code < 0 || code > int(VersionCause::MissionRenamed))
+    qint64 time = 0;
+    for (int i = 0; i < kTimeDigits; ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        time = time * 10 + (c - u'0');
+    }
+    const char16_t code = name.at(kTimeDigits + 1).unicode();
+    if (code < u'0' || code >= u'0' + kCauseCount)
         return false;
-    cause = VersionCause(code);
+    msecs = time;
+    cause = VersionCause(code - u'0');
     return true;
 }
 
-// Oldest first.
-QStringList versionNames(const QString &fileFolder)
+struct VersionFile
 {
-    QStringList names = QDir(fileFolder).entryList({QStringLiteral("*") + kVersionSuffix}, QDir::Files, QDir::Name);
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [](const QString &name) {
-                                   qint64 msecs;
-                                   VersionCause cause;
-                                   return !parseVersionName(name, msecs, cause);
-                               }),
-                names.end());
-    return names;
+    QString name;
+    qint64 msecs;
+    VersionCause cause;
+};
+
+// The first time from on that no version has, or when the names run out above, the last one below it.
+qint64 freeTime(const QSet<qint64> &taken, qint64 from)
+{
+    qint64 msecs = std::min(from, kLatestTime);
+    while (msecs < kLatestTime && taken.contains(msecs))
+        ++msecs;
+    while (msecs > 0 && taken.contains(msecs))
+        --msecs;
+    return msecs;
 }
 
-void makeFolder(const QString &folder)
+// The versions among the folder's regular files, oldest first by the time they record.
+QList<VersionFile> versionFiles(const DataFolder &folder)
 {
-    errno = 0;
-    if (!QDir().mkpath(folder))
-        throw FileError(folder, systemReason(errno ? errno : EACCES));
-}
-
-void writeIfMissing(const QString &path, const QByteArray &bytes)
-{
-    if (!fileExists(path))
-        writeFileBytes(path, bytes);
+    QList<VersionFile> found;
+    for (const QString &name : folder.files()) {
+        VersionFile file{name, 0, VersionCause::Save};
+        if (parseVersionName(name, file.msecs, file.cause))
+            found << file;
+    }
+    std::sort(found.begin(), found.end(), [](const VersionFile &a, const VersionFile &b) {
+        return a.msecs != b.msecs ? a.msecs < b.msecs : a.cause < b.cause;
+    });
+    return found;
 }
 
 } // namespace
 
 FileHistory::FileHistory(const QString &folder)
-    : m_folder(folder), m_thread([this] { run(); })
+    : m_folder(folder)
 {
-}
-
-FileHistory::~FileHistory()
-{
-    flush();
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
-    m_thread.join();
 }
 
 QString FileHistory::standardFolder()
@@ -128,115 +127,111 @@ QString FileHistory::relativePath(const QString &gameFolder, const QString &file
     return file.mid(game.size() + 1);
 }
 
-QString FileHistory::gameFolderOf(const QString &gameFolder) const
+QString FileHistory::gameFolderName(const QString &gameFolder) const
 {
-    return m_folder + hashName(cleanFolder(gameFolder)) + QLatin1Char('/');
+    return hashName(cleanFolder(gameFolder));
 }
 
-QString FileHistory::fileFolderOf(const QString &gameFolder, const QString &relative) const
+DataFolder FileHistory::openBelow(const QString &relative, bool create) const
 {
-    return gameFolderOf(gameFolder) + hashName(relative) + QLatin1Char('/');
+    return DataFolder::open(m_folder, create).folder(relative, create);
 }
 
-FileHistory::Keeping FileHistory::keep(const QString &gameFolder, const QString &filePath, const QByteArray &oldBytes,
-                                       const QByteArray &newBytes, VersionCause cause, DoneHandler done)
+FileHistory::HeldFile FileHistory::hold(const QString &gameFolder, const QString &filePath) const
 {
+    HeldFile held;
     const QString relative = relativePath(gameFolder, filePath);
-    if (oldBytes.isEmpty() || oldBytes == newBytes || relative.isEmpty())
+    if (relative.isEmpty())
+        return held;
+    held.m_inGameFolder = true;
+    try {
+        const DataFolder game = openBelow(gameFolderName(gameFolder), true);
+        held.m_folder = game.folder(hashName(relative), true);
+        held.m_lock = held.m_folder.lock(kLockFile, LockWaitMs);
+        try {
+            game.writeIfMissing(kGameFile, cleanFolder(gameFolder).toUtf8(), true);
+            held.m_folder.writeIfMissing(kPathFile, relative.toUtf8(), true);
+        } catch (const FileError &) {
+            // What the campaign's history and a reader name the folders by: the next version writes them.
+        }
+    } catch (const FileError &error) {
+        held.m_failure = error.reason();
+    }
+    return held;
+}
+
+FileHistory::Keeping FileHistory::HeldFile::keep(const QByteArray &oldBytes, const QByteArray &newBytes,
+                                                 VersionCause cause, QString *failure)
+{
+    if (!m_inGameFolder || oldBytes.isEmpty() || oldBytes == newBytes)
         return Keeping::Unchanged;
     if (oldBytes.size() > MaxFileSize)
         return Keeping::TooLarge;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_pending.push_back(Request{gameFolder, relative, oldBytes, cause, QDateTime::currentDateTimeUtc(), std::move(done)});
-    }
-    m_wake.notify_all();
-    return Keeping::Queued;
-}
-
-void FileHistory::flush()
-{
-    std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_pending.empty() && !m_busy; });
-}
-
-void FileHistory::run()
-{
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
-        if (m_pending.empty())
-            return;
-        const Request request = std::move(m_pending.front());
-        m_pending.pop_front();
-        m_busy = true;
-        lock.unlock();
-        QString failure;
-        try {
-            store(request);
-        } catch (const FileError &error) {
-            failure = error.reason();
+    const auto failed = [failure](const QString &reason) {
+        if (failure)
+            *failure = reason;
+        return Keeping::Failed;
+    };
+    if (!isHeld())
+        return failed(m_failure);
+    try {
+        QList<VersionFile> versions = versionFiles(m_folder);
+        qint64 msecs = QDateTime::currentMSecsSinceEpoch();
+        QSet<qint64> taken;
+        for (const VersionFile &version : std::as_const(versions))
+            taken.insert(version.msecs);
+        // An unreadable newest version is no reason to keep none.
+        if (!versions.isEmpty() && m_folder.holds(versions.last().name, oldBytes))
+            return Keeping::Unchanged;
+        // Times stay in order even when the clock went back or two saves share a millisecond: after
+        // the newest version with a time free after it. Ones at the last times a name holds have none.
+        for (auto it = versions.crbegin(); it != versions.crend(); ++it) {
+            if (it->msecs < kLatestTime && !taken.contains(it->msecs + 1)) {
+                msecs = std::max(msecs, it->msecs + 1);
+                break;
+            }
         }
-        if (request.done)
-            request.done(failure);
-        lock.lock();
-        m_busy = false;
-        if (m_pending.empty())
-            m_idle.notify_all();
+        msecs = freeTime(taken, msecs);
+        const QString name = versionName(msecs, cause);
+        m_folder.write(name, oldBytes, true);
+        versions << VersionFile{name, msecs, cause};
+        for (qsizetype i = 0; i + MaxVersions < versions.size(); ++i)
+            m_folder.remove(versions.at(i).name);
+        // Under the lock no other copy writes here: what a writer killed meanwhile left can go.
+        m_folder.removeTemporaryFiles();
+    } catch (const FileError &error) {
+        return failed(error.reason());
     }
+    return Keeping::Kept;
 }
 
-void FileHistory::store(const Request &request)
+FileHistory::Keeping FileHistory::keep(const QString &gameFolder, const QString &filePath, const QByteArray &oldBytes,
+                                       const QByteArray &newBytes, VersionCause cause, QString *failure) const
 {
-    const QString gameFolder = gameFolderOf(request.gameFolder);
-    const QString fileFolder = fileFolderOf(request.gameFolder, request.relative);
-    makeFolder(fileFolder);
-    writeIfMissing(gameFolder + kGameFile, cleanFolder(request.gameFolder).toUtf8());
-    writeIfMissing(fileFolder + kPathFile, request.relative.toUtf8());
-
-    QLockFile lockFile(fileFolder + kLockFile);
-    errno = 0;
-    if (!lockFile.tryLock(kLockWaitMs)) {
-        // The toolkit names no reason; the system's is still in errno when the lock file could not be written.
-        const int code = lockFile.error() == QLockFile::LockFailedError ? EBUSY : errno ? errno : EACCES;
-        throw FileError(fileFolder + kLockFile, systemReason(code));
-    }
-
-    QStringList names = versionNames(fileFolder);
-    qint64 msecs = request.time.toMSecsSinceEpoch();
-    if (!names.isEmpty()) {
-        qint64 newest;
-        VersionCause newestCause;
-        parseVersionName(names.last(), newest, newestCause);
-        const QString newestPath = fileFolder + names.last();
-        try {
-            // Only a version of the same size can hold the same bytes: most edits change the size.
-            if (QFileInfo(newestPath).size() == request.bytes.size() && readFileBytes(newestPath) == request.bytes)
-                return;
-        } catch (const FileError &) {
-            // An unreadable version is no reason to keep none.
-        }
-        // Names stay in order even when the clock went back or two saves share a millisecond.
-        msecs = std::max(msecs, newest + 1);
-    }
-    const QString name = versionName(msecs, request.cause);
-    writeFileBytes(fileFolder + name, request.bytes);
-    names << name;
-    for (qsizetype i = 0; i + MaxVersions < names.size(); ++i)
-        QFile::remove(fileFolder + names.at(i));
+    if (oldBytes.isEmpty() || oldBytes == newBytes || relativePath(gameFolder, filePath).isEmpty())
+        return Keeping::Unchanged;
+    if (oldBytes.size() > MaxFileSize)
+        return Keeping::TooLarge;
+    return hold(gameFolder, filePath).keep(oldBytes, newBytes, cause, failure);
 }
 
 QList<FileVersion> FileHistory::versionsIn(const QString &fileFolder) const
 {
     QList<FileVersion> versions;
-    const QStringList names = versionNames(fileFolder);
-    for (auto it = names.crbegin(); it != names.crend(); ++it) {
+    QList<VersionFile> files;
+    DataFolder folder;
+    try {
+        folder = DataFolder::openInside(m_folder, fileFolder, false);
+        files = versionFiles(folder);
+    } catch (const FileError &) {
+        return versions;
+    }
+    for (auto it = files.crbegin(); it != files.crend(); ++it) {
         FileVersion version;
-        qint64 msecs;
-        parseVersionName(*it, msecs, version.cause);
-        version.path = fileFolder + *it;
-        version.time = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC).toLocalTime();
-        version.size = QFileInfo(version.path).size();
+        version.path = folder.path() + it->name;
+        version.cause = it->cause;
+        version.time = QDateTime::fromMSecsSinceEpoch(it->msecs, Qt::UTC).toLocalTime();
+        version.size = folder.sizeOf(it->name);
         versions << version;
     }
     return versions;
@@ -247,25 +242,35 @@ QList<FileVersion> FileHistory::versions(const QString &gameFolder, const QStrin
     const QString relative = relativePath(gameFolder, filePath);
     if (relative.isEmpty())
         return {};
-    return versionsIn(fileFolderOf(gameFolder, relative));
+    return versionsIn(m_folder + gameFolderName(gameFolder) + QLatin1Char('/') + hashName(relative) + QLatin1Char('/'));
 }
 
 QList<HistoryFile> FileHistory::files(const QString &gameFolder, const QString &prefix) const
 {
     QList<HistoryFile> found;
-    const QString folder = gameFolderOf(gameFolder);
-    for (const QString &name : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QString fileFolder = folder + name + QLatin1Char('/');
+    QStringList names;
+    DataFolder game;
+    try {
+        game = openBelow(gameFolderName(gameFolder), false);
+        names = game.folders();
+    } catch (const FileError &) {
+        return found;
+    }
+    for (const QString &name : std::as_const(names)) {
         QString relative;
         try {
-            relative = QString::fromUtf8(readFileBytes(fileFolder + kPathFile));
+            const DataFolder folder = game.folder(name, false);
+            // A lock taken for a save that kept nothing leaves a folder without versions.
+            if (versionFiles(folder).isEmpty())
+                continue;
+            relative = QString::fromUtf8(folder.read(kPathFile, 64 * 1024));
         } catch (const FileError &) {
             continue;
         }
         // Only a folder whose name is the hash of the path it names is this file's.
         if (hashName(relative) != name || !relative.startsWith(prefix))
             continue;
-        found << HistoryFile{relative, fileFolder};
+        found << HistoryFile{relative, game.path() + name + QLatin1Char('/')};
     }
     std::sort(found.begin(), found.end(), [](const HistoryFile &a, const HistoryFile &b) {
         return QString::compare(a.relativePath, b.relativePath, Qt::CaseInsensitive) < 0;
@@ -275,67 +280,46 @@ QList<HistoryFile> FileHistory::files(const QString &gameFolder, const QString &
 
 QByteArray FileHistory::read(const FileVersion &version)
 {
-    return readFileBytes(version.path);
+    const QFileInfo info(version.path);
+    return DataFolder::open(info.path(), false).read(info.fileName(), MaxFileSize);
 }
 
 // --- The history follows a file that moved ---
-
-namespace {
-
-// Held while versions move, as store() holds it while it adds them.
-void lockFileFolder(QLockFile &lock, const QString &fileFolder)
-{
-    errno = 0;
-    if (!lock.tryLock(kLockWaitMs)) {
-        const int code = lock.error() == QLockFile::LockFailedError ? EBUSY : errno ? errno : EACCES;
-        throw FileError(fileFolder + kLockFile, systemReason(code));
-    }
-}
-
-} // namespace
 
 void FileHistory::moveVersions(const QString &gameFolder, const QString &from, const QString &to)
 {
     if (from == to)
         return;
-    flush();
-    const QString source = fileFolderOf(gameFolder, from);
-    const QString target = fileFolderOf(gameFolder, to);
-    if (!QFileInfo(source).isDir())
-        return;
-    makeFolder(target);
-    writeIfMissing(target + kPathFile, to.toUtf8());
-    QLockFile sourceLock(source + kLockFile);
-    lockFileFolder(sourceLock, source);
-    QLockFile targetLock(target + kLockFile);
-    lockFileFolder(targetLock, target);
+    DataFolder game;
+    DataFolder source;
+    try {
+        game = openBelow(gameFolderName(gameFolder), false);
+        source = game.folder(hashName(from), false);
+    } catch (const FileError &) {
+        return; // no versions to move
+    }
+    const DataFolder target = game.folder(hashName(to), true);
+    target.writeIfMissing(kPathFile, to.toUtf8(), true);
+    // Held as keep() holds them, so no other copy adds or prunes meanwhile.
+    const SafeFolder::Lock sourceLock = source.lock(kLockFile, LockWaitMs);
+    const SafeFolder::Lock targetLock = target.lock(kLockFile, LockWaitMs);
 
     QSet<qint64> times;
-    for (const QString &name : versionNames(target)) {
-        qint64 msecs;
-        VersionCause cause;
-        parseVersionName(name, msecs, cause);
-        times.insert(msecs);
-    }
-    for (const QString &name : versionNames(source)) {
-        qint64 msecs;
-        VersionCause cause;
-        parseVersionName(name, msecs, cause);
+    for (const VersionFile &version : versionFiles(target))
+        times.insert(version.msecs);
+    for (const VersionFile &version : versionFiles(source)) {
         // A version of the same moment in the target keeps its place; this one comes just after it.
-        while (times.contains(msecs))
-            ++msecs;
+        const qint64 msecs = freeTime(times, version.msecs);
         times.insert(msecs);
-        // Copied, then removed: a version is never lost halfway, on any file system.
-        writeFileBytes(target + versionName(msecs, cause), readFileBytes(source + name));
-        QFile::remove(source + name);
+        // Copied and synced, then removed: a version is never lost halfway, on any file system.
+        target.write(versionName(msecs, version.cause), source.read(version.name, MaxFileSize), true);
+        source.remove(version.name);
     }
-    const QStringList names = versionNames(target);
-    for (qsizetype i = 0; i + MaxVersions < names.size(); ++i)
-        QFile::remove(target + names.at(i));
+    const QList<VersionFile> kept = versionFiles(target);
+    for (qsizetype i = 0; i + MaxVersions < kept.size(); ++i)
+        target.remove(kept.at(i).name);
     // Without its path the old folder names no file, whatever is left in it.
-    QFile::remove(source + kPathFile);
-    sourceLock.unlock();
-    QDir().rmdir(source);
+    source.remove(kPathFile);
 }
 
 // --- end of the history following a moved file ---

@@ -1,12 +1,12 @@
 #include "common/journalwriter.h"
 
+#include "common/datafolder.h"
 #include "common/fileerror.h"
-#include "common/textfile.h"
 
-#include <QFile>
+#include <QFileInfo>
 
-JournalWriter::JournalWriter()
-    : m_thread([this] { run(); })
+JournalWriter::JournalWriter(const QString &root)
+    : m_root(root), m_thread([this] { run(); })
 {
 }
 
@@ -58,14 +58,16 @@ void JournalWriter::run()
         m_pending.erase(first);
         m_busy = true;
         lock.unlock();
-        if (request.remove) {
-            QFile::remove(path);
-        } else {
-            try {
-                writeFileBytes(path, encodeJournal(request.journal));
-            } catch (const FileError &error) {
+        const QFileInfo file(path);
+        try {
+            const DataFolder folder = DataFolder::openInside(m_root, file.path(), false);
+            if (request.remove)
+                folder.remove(file.fileName());
+            else
+                folder.write(file.fileName(), encodeJournal(request.journal), true);
+        } catch (const FileError &error) {
+            if (!request.remove)
                 request.onFailure(error.message());
-            }
         }
         lock.lock();
         m_busy = false;

@@ -19,7 +19,8 @@ public:
     // Called on the writer's thread with the reason when a write failed.
     using FailureHandler = std::function<void(const QString &reason)>;
 
-    JournalWriter();
+    // root: the store's folder; the journals' folders inside it are reached without following a link.
+    explicit JournalWriter(const QString &root);
     // Finishes what was asked first.
     ~JournalWriter();
 
@@ -38,6 +39,7 @@ private:
 
     void run();
 
+    QString m_root;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;

@@ -4,7 +4,6 @@
 #include "common/textfile.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 #include <QList>
 
@@ -15,6 +14,8 @@ namespace {
 const QByteArray kMagic = "Grimwake recovery journal 1";
 // A header is a few short lines; more than this is not a journal.
 constexpr qint64 kHeaderLimit = 64 * 1024;
+// The text of the largest script a journal is kept for, and its header.
+constexpr qint64 kJournalLimit = qint64(256) * 1024 * 1024 + kHeaderLimit + 2;
 
 // Keys in the order they are written; a header that differs in any of them is not ours.
 const char *const kKeys[] = {"game",      "campaign",      "mission",   "file",      "disk-existed",
@@ -91,8 +92,7 @@ bool DiskState::differsFrom(const QString &path) const
         return existed;
     if (!existed || !info.isFile() || info.size() != size)
         return true;
-    if (info.lastModified() == modified)
-        return false;
+    // An equal time says nothing: a rewrite within its resolution, or a tool that set it back.
     try {
         return sha1Of(readFileBytes(path)) != sha1;
     } catch (const FileError &) {
@@ -171,20 +171,22 @@ std::optional<Journal> decodeJournal(const QByteArray &bytes, bool headerOnly)
     return journal;
 }
 
+std::optional<Journal> readJournal(const DataFolder &folder, const QString &name, bool headerOnly)
+{
+    try {
+        return headerOnly ? decodeJournal(folder.readStart(name, kHeaderLimit + 2), true)
+                          : decodeJournal(folder.read(name, kJournalLimit));
+    } catch (const FileError &) {
+        return std::nullopt;
+    }
+}
+
 std::optional<Journal> readJournal(const QString &path, bool headerOnly)
 {
-    if (!headerOnly) {
-        try {
-            return decodeJournal(readFileBytes(path));
-        } catch (const FileError &) {
-            return std::nullopt;
-        }
+    const QFileInfo info(path);
+    try {
+        return readJournal(DataFolder::open(info.path(), false), info.fileName(), headerOnly);
+    } catch (const FileError &) {
+        return std::nullopt;
     }
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray start = file.read(kHeaderLimit + 2);
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return decodeJournal(start, true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/datafolder.h"
 #include "common/textencoding.h"
 
 #include <QByteArray>
@@ -61,5 +62,7 @@ QByteArray encodeJournal(const Journal &journal);
 // program. With headerOnly the bytes may be the file's start and the text stays empty.
 std::optional<Journal> decodeJournal(const QByteArray &bytes, bool headerOnly = false);
 
-// Reads a journal file (its header only when asked); nothing when it cannot be read or is not one.
+// Reads a journal file (its header only when asked); nothing when it cannot be read, is not one, or is a
+// link (its folder is not followed either).
 std::optional<Journal> readJournal(const QString &path, bool headerOnly = false);
+std::optional<Journal> readJournal(const DataFolder &folder, const QString &name, bool headerOnly = false);

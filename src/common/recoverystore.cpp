@@ -1,6 +1,7 @@
 #include "common/recoverystore.h"
 
-#include <QDir>
+#include "common/fileerror.h"
+
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -9,33 +10,24 @@
 namespace {
 
 const QString kLockSuffix = QStringLiteral(".lock");
-
-// A lock that only a running owner keeps: its age never makes it stale.
-std::unique_ptr<QLockFile> takeLock(const QString &path)
-{
-    auto lock = std::make_unique<QLockFile>(path);
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return nullptr;
-    return lock;
-}
+const QString kJournalSuffix = QStringLiteral(".journal");
 
 } // namespace
 
 RecoveryStore::RecoveryStore(const QString &folder)
-    : m_folder(folder)
+    : m_folder(folder), m_writer(folder)
 {
 }
 
 RecoveryStore::~RecoveryStore()
 {
     m_writer.flush();
-    if (!m_lock)
+    if (!m_lock.isHeld())
         return;
     // Journals still here belong to edits the user neither saved nor dropped: they stay
     // for the next start, which finds the folder unlocked.
-    QDir().rmdir(m_folder + m_session);
-    m_lock->unlock();
+    m_root.removeFolder(m_session);
+    m_lock.releaseAndRemove();
 }
 
 QString RecoveryStore::standardFolder()
@@ -48,10 +40,15 @@ QString RecoveryStore::sessionFolder()
     if (!m_sessionTried) {
         m_sessionTried = true;
         const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        if (QDir().mkpath(m_folder)) {
-            m_lock = takeLock(m_folder + name + kLockSuffix);
-            if (m_lock && QDir().mkpath(m_folder + name))
-                m_session = name;
+        try {
+            DataFolder root = DataFolder::open(m_folder, true);
+            SafeFolder::Lock lock = root.lock(name + kLockSuffix, 0);
+            root.folder(name, true);
+            m_root = std::move(root);
+            m_lock = std::move(lock);
+            m_session = name;
+        } catch (const FileError &) {
+            // No journals then: the keeper says so when it first needs one.
         }
     }
     return madeSessionFolder();
@@ -71,30 +68,42 @@ QString RecoveryStore::journalPath(const JournalSubject &subject)
 LeftJournals::LeftJournals(RecoveryStore &store, const QString &fileName,
                            const std::function<bool(const Journal &)> &accept)
 {
-    const QString root = store.folder();
     const QString own = store.madeSessionFolder();
-    const QStringList folders = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &name : folders) {
-        const QString folder = root + name + QLatin1Char('/');
-        if (folder == own)
+    QStringList folders;
+    try {
+        m_root = DataFolder::open(store.folder(), false);
+        folders = m_root.folders();
+    } catch (const FileError &) {
+        return;
+    }
+    for (const QString &name : std::as_const(folders)) {
+        if (m_root.path() + name + QLatin1Char('/') == own)
             continue;
-        const QStringList files = fileName.isEmpty()
-            ? QDir(folder).entryList({QStringLiteral("*.journal")}, QDir::Files)
-            : QStringList{fileName};
+        Held held;
+        held.name = name;
+        QStringList files;
+        try {
+            held.folder = m_root.folder(name, false);
+            for (const QString &file : held.folder.files()) {
+                if (fileName.isEmpty() ? file.endsWith(kJournalSuffix) : file == fileName)
+                    files << file;
+            }
+        } catch (const FileError &) {
+            continue;
+        }
         // Only a folder that holds a wanted journal is locked, and only then read.
-        bool anyFile = false;
-        for (const QString &file : files)
-            anyFile = anyFile || QFileInfo(folder + file).isFile();
-        if (!anyFile)
+        if (files.isEmpty())
             continue;
-        Held held{folder, takeLock(root + name + kLockSuffix)};
-        if (!held.lock)
+        try {
+            held.lock = m_root.lock(name + kLockSuffix, 0);
+        } catch (const FileError &) {
             continue;
+        }
         bool wanted = false;
-        for (const QString &file : files) {
-            const auto journal = readJournal(folder + file, true);
+        for (const QString &file : std::as_const(files)) {
+            const auto journal = readJournal(held.folder, file, true);
             if (journal && accept(*journal)) {
-                m_found.append({folder + file, *journal});
+                m_found.append({held.folder.path() + file, *journal, held.folder, file});
                 wanted = true;
             }
         }
@@ -113,10 +122,22 @@ LeftJournals::~LeftJournals()
         release(held);
 }
 
+std::optional<Journal> LeftJournals::read(const Found &found)
+{
+    return readJournal(found.folder, found.name);
+}
+
+bool LeftJournals::remove(const Found &found)
+{
+    return found.folder.remove(found.name);
+}
+
 void LeftJournals::release(Held &held)
 {
-    QDir().rmdir(held.folder);
-    held.lock->unlock();
+    // Under its lock nothing writes there: what a killed writer left goes with the folder.
+    held.folder.removeTemporaryFiles();
+    m_root.removeFolder(held.name);
+    held.lock.releaseAndRemove();
 }
 
 RecoveryStore &recoveryStore()

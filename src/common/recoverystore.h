@@ -1,19 +1,20 @@
 #pragma once
 
+#include "common/datafolder.h"
 #include "common/journalwriter.h"
 #include "common/recoveryjournal.h"
 
 #include <QList>
-#include <QLockFile>
 #include <QString>
 
 #include <functional>
-#include <memory>
+#include <optional>
 #include <vector>
 
-// The recovery folder: one sub-folder of journals per running program, each guarded by
-// a lock file beside it, so a second copy of the program never takes the journals of
-// one that is still running.
+// The recovery folder: one sub-folder of journals per running program, each guarded by a lock
+// file beside it, so a second copy of the program never takes the journals of one that is still
+// running. The system holds a lock only while its holder runs: one that was killed, even while it
+// made its lock file, leaves its journals to the next start. Nothing there is followed through a link.
 class RecoveryStore
 {
 public:
@@ -37,7 +38,8 @@ public:
 private:
     QString m_folder;
     QString m_session;
-    std::unique_ptr<QLockFile> m_lock;
+    DataFolder m_root;
+    SafeFolder::Lock m_lock;
     bool m_sessionTried = false;
     JournalWriter m_writer;
 };
@@ -52,6 +54,8 @@ public:
         QString path;
         // The header only: the text is read when it is wanted.
         Journal journal;
+        DataFolder folder;
+        QString name;
     };
 
     // fileName: only journals of that name (one subject), or every journal when empty.
@@ -62,15 +66,21 @@ public:
 
     // Newest first.
     const QList<Found> &found() const { return m_found; }
+    // The whole journal; nothing when it can no longer be read.
+    static std::optional<Journal> read(const Found &found);
+    // Deletes the journal; false when it was not there to delete.
+    static bool remove(const Found &found);
 
 private:
     struct Held
     {
-        QString folder;
-        std::unique_ptr<QLockFile> lock;
+        QString name;
+        DataFolder folder;
+        SafeFolder::Lock lock;
     };
     void release(Held &held);
 
+    DataFolder m_root;
     QList<Found> m_found;
     std::vector<Held> m_held;
 };

@@ -75,7 +75,8 @@ void addMissing(QString *missing, char32_t code)
 {
     if (!missing)
         return;
-    const QString character = QString::fromUcs4(&code, 1);
+    // Not fromUcs4(&code, 1): that takes U+FEFF for a byte-order mark and gives nothing.
+    const QString character = QStringView(QChar::fromUcs4(code)).toString();
     if (!missing->contains(character))
         missing->append(character);
 }
@@ -145,18 +146,32 @@ bool isValidUtf8(const QByteArray &bytes)
     return true;
 }
 
-bool containsMultiByteUtf8(const QByteArray &bytes)
+bool mixesEncodings(const QByteArray &bytes)
 {
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
-    char32_t code = 0;
     const qsizetype size = bytes.size();
-    for (qsizetype i = 0; i + 1 < size; ++i) {
-        // Only a lead byte followed by a continuation byte can start a sequence.
-        if (data[i] >= 0xC2 && data[i] <= 0xF4 && isContinuation(data[i + 1])
-            && utf8SequenceAt(data + i, size - i, code) > 0)
-            return true;
+    char32_t code = 0;
+    bool foreign = false;
+    bool utf8Text = false;
+    for (qsizetype i = 0; i < size && !(foreign && utf8Text);) {
+        if (data[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = utf8SequenceAt(data + i, size - i, code);
+        if (length == 0) {
+            foreign = true;
+            ++i;
+            continue;
+        }
+        // The lead bytes that spell the code page's own characters in UTF-8 (Â Ă Ä Ĺ â) are no
+        // Polish letters; the ones that are (Ó Ń Ę Ć ó ń ę ć) lead to Cyrillic, IPA, CJK and
+        // unassigned planes instead.
+        if (code >= 0xA0 && cp1250Byte(code) >= 0)
+            utf8Text = true;
+        i += length;
     }
-    return false;
+    return foreign && utf8Text;
 }
 
 TextEncoding decideEncoding(const QByteArray &fileBytes)

@@ -15,8 +15,10 @@ TextEncoding decideEncoding(const QByteArray &fileBytes);
 QString encodingName(TextEncoding encoding);
 
 bool isValidUtf8(const QByteArray &bytes);
-// True when the bytes hold at least one valid UTF-8 sequence of two or more bytes.
-bool containsMultiByteUtf8(const QByteArray &bytes);
+// True when the bytes hold both encodings: bytes that are no UTF-8, and UTF-8 sequences of the
+// letters and signs a Windows-1250 text has. Letters of the code page that happen to form valid
+// UTF-8 ("ÓŁ", "óśźż") spell characters of other scripts, so they count for neither.
+bool mixesEncodings(const QByteArray &bytes);
 
 // The length of the valid UTF-8 sequence at p (n bytes available there) and its code
 // point; 0 when the bytes there are not one.

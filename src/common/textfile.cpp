@@ -61,6 +61,10 @@ const SystemReason kSystemReasons[] = {
     {EBUSY, "plik jest zajęty"},
     {ENOEXEC, "plik nie jest programem"},
     {EXDEV, "nie można przenieść pliku między systemami plików"},
+    {ELOOP, "to dowiązanie symboliczne, pominięte"},
+    {EFBIG, "plik jest zbyt duży"},
+    {EEXIST, "plik już istnieje"},
+    {ENOTEMPTY, "katalog nie jest pusty"},
 };
 
 QString systemText(int code)
@@ -146,6 +150,11 @@ QByteArray readFileBytes(const QString &path)
     return bytes;
 }
 
+bool fileHolds(const QString &path, const QByteArray &bytes)
+{
+    return readFileBytes(path) == bytes;
+}
+
 #else
 
 namespace {
@@ -161,14 +170,15 @@ QString reasonOfCode(int code)
 struct Descriptor
 {
     int fd;
-    ~Descriptor() { ::close(fd); }
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
 };
 
-} // namespace
-
-// A campaign check reads every script: a handful of system calls each, and what is read is
-// checked on the opened file itself, so nothing can be swapped in between.
-QByteArray readFileBytes(const QString &path)
+// The file opened for reading, checked on the opened file itself, so nothing can be swapped in between.
+int openRegularFile(const QString &path, struct stat &info)
 {
     const QByteArray local = QFile::encodeName(path);
     int fd = -1;
@@ -182,14 +192,25 @@ QByteArray readFileBytes(const QString &path)
         refuseIfNotRegular(path);
         throw FileError(path, reasonOfCode(code));
     }
-    const Descriptor descriptor{fd};
-    struct stat info{};
+    Descriptor descriptor{fd};
     if (::fstat(fd, &info) != 0)
         throw FileError(path, reasonOfCode(errno));
     if (!S_ISREG(info.st_mode))
         throw FileError(path, kNotRegularReason);
     if (info.st_size > kMaxFileSize)
         throw FileError(path, kTooLargeReason);
+    descriptor.fd = -1;
+    return fd;
+}
+
+} // namespace
+
+// A campaign check reads every script: a handful of system calls each.
+QByteArray readFileBytes(const QString &path)
+{
+    struct stat info{};
+    const Descriptor descriptor{openRegularFile(path, info)};
+    const int fd = descriptor.fd;
     // One byte more than the file holds, so the read that finds its end needs no new room.
     QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
     qsizetype got = 0;
@@ -214,6 +235,30 @@ QByteArray readFileBytes(const QString &path)
     return bytes;
 }
 
+bool fileHolds(const QString &path, const QByteArray &bytes)
+{
+    struct stat info{};
+    const Descriptor descriptor{openRegularFile(path, info)};
+    if (info.st_size != bytes.size())
+        return false;
+    // Compared as it is read, so a difference ends the read.
+    char buffer[65536];
+    qsizetype at = 0;
+    for (;;) {
+        const ssize_t count = ::read(descriptor.fd, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError(path, reasonOfCode(errno));
+        }
+        if (count == 0)
+            return at == bytes.size();
+        if (count > bytes.size() - at || std::memcmp(buffer, bytes.constData() + at, size_t(count)) != 0)
+            return false;
+        at += count;
+    }
+}
+
 #endif
 
 void writeFileBytes(const QString &path, const QByteArray &bytes)
@@ -225,7 +270,9 @@ void writeFileBytes(const QString &path, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileError(path, reasonOf(file));
     if (file.write(bytes) != bytes.size()) {
-        const QString reason = reasonOf(file);
+        // Cut short part-way (a disk that filled up), the device reports no error: errno has it.
+        const int code = errno;
+        const QString reason = file.error() != QFileDevice::NoError ? reasonOf(file) : systemReason(code);
         file.cancelWriting();
         throw FileError(path, reason);
     }

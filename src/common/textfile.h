@@ -8,6 +8,9 @@
 // regular file (a folder, pipe or device) or is larger than any script (256 MiB).
 QByteArray readFileBytes(const QString &path);
 
+// True when the file holds exactly these bytes; throws FileError as readFileBytes does.
+bool fileHolds(const QString &path, const QByteArray &bytes);
+
 // Replaces the file with the given bytes, whole or not at all: a temporary file
 // beside it takes its place only once every byte is on the disk. Throws
 // FileError and leaves the previous file unchanged when that fails, or when the

@@ -2,6 +2,7 @@
 
 #include "common/textfile.h"
 #include "editor/editoraccessible.h"
+#include "editor/editortexts.h"
 #include "editor/lualexer.h"
 
 #include <Qsci/qscicommand.h>
@@ -11,9 +12,11 @@
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmap>
 #include <QShortcut>
 
 #include <algorithm>
@@ -201,7 +204,7 @@ void CodeEditor::loadBytes(const QByteArray &bytes)
 void CodeEditor::loadBytes(const QByteArray &bytes, TextEncoding encoding)
 {
     replaceText(editorBytesOfFile(bytes, encoding), encoding,
-                encoding == TextEncoding::Cp1250 && containsMultiByteUtf8(bytes));
+                encoding == TextEncoding::Cp1250 && mixesEncodings(bytes));
 }
 
 void CodeEditor::loadEditorBytes(const QByteArray &bytes, TextEncoding encoding)
@@ -221,7 +224,7 @@ void CodeEditor::replaceText(const QByteArray &bytes, TextEncoding encoding, boo
     // Room for typing behind the text: otherwise the component's buffers are grown, copied
     // whole, after the first few keys (20 ms and more in a 5 MB script).
     SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(bytes.size() + bytes.size() / 16 + 4096));
-    SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    SendScintilla(SCI_ADDTEXT, static_cast<uintptr_t>(bytes.size()), bytes.constData());
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
@@ -302,7 +305,7 @@ void CodeEditor::setSaveEncoding(TextEncoding encoding)
     if (encoding == m_encoding)
         return;
     m_encoding = encoding;
-    m_modified = true;
+    setModifiedFlag(true);
     emit encodingChanged();
 }
 
@@ -316,7 +319,7 @@ void CodeEditor::onModified(int position, int modificationType, const char *, in
     }
     if (m_loading || !(modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
         return;
-    m_modified = true;
+    setModifiedFlag(true);
     const int first = int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
     int last = first;
     if (modificationType & SC_MOD_INSERTTEXT) {
@@ -456,15 +459,36 @@ void CodeEditor::removeMarker(int line, int marker)
         markerDelete(line, marker);
 }
 
-void CodeEditor::contextMenuEvent(QContextMenuEvent *event)
+QMenu *CodeEditor::createContextMenu()
 {
     QMenu *menu = createStandardContextMenu();
     if (!menu)
-        return;
+        return nullptr;
+    // The component's entries keep their slots, enabled states and shortcuts; only the texts change.
+    const std::pair<const char *, const QString &> polish[] = {
+        {"Undo", EditorTexts::MenuUndo},   {"Redo", EditorTexts::MenuRedo},     {"Cut", EditorTexts::MenuCut},
+        {"Copy", EditorTexts::MenuCopy},   {"Paste", EditorTexts::MenuPaste},   {"Delete", EditorTexts::MenuDelete},
+        {"Select All", EditorTexts::MenuSelectAll},
+    };
+    for (QAction *action : menu->actions()) {
+        const QString text = QString(action->text()).remove(QLatin1Char('&'));
+        for (const auto &[english, polishText] : polish) {
+            if (text == QLatin1String(english))
+                action->setText(polishText);
+        }
+    }
     if (!m_contextActions.isEmpty()) {
         menu->addSeparator();
         menu->addActions(m_contextActions);
     }
+    return menu;
+}
+
+void CodeEditor::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createContextMenu();
+    if (!menu)
+        return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }
@@ -474,10 +498,32 @@ void CodeEditor::restoreFileBytes(const QByteArray &bytes)
     const QByteArray text = editorBytesOfFile(bytes, decideEncoding(bytes));
     beginUndoAction();
     SendScintilla(SCI_SETTARGETRANGE, 0UL, SendScintilla(SCI_GETLENGTH));
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.constData());
+    SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(text.size()), text.constData());
     endUndoAction();
     SendScintilla(SCI_GOTOPOS, 0L);
-    m_modified = true;
+    setModifiedFlag(true);
+}
+
+void CodeEditor::setModifiedFlag(bool modified)
+{
+    if (modified == m_modified)
+        return;
+    m_modified = modified;
+    emit modifiedFlagChanged(modified);
+}
+
+QIcon CodeEditor::modifiedMark()
+{
+    // A dot in the change bar's colour: the text holds changes not yet saved.
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(120, 100, 0), 1.5));
+    painter.setBrush(kChangedColor);
+    painter.drawEllipse(QRectF(3.5, 3.5, 9, 9));
+    painter.end();
+    return QIcon(QPixmap::fromImage(image));
 }
 
 void CodeEditor::markSaved()

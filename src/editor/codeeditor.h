@@ -9,6 +9,9 @@
 
 #include <optional>
 
+class QIcon;
+class QMenu;
+
 // The script editor of the main window and of the Missions.lua window. It holds
 // UTF-8: a CP1250 file is turned into UTF-8 when loaded and back when saved, a
 // UTF-8 file is held as its bytes (any byte that is not UTF-8 stays and shows as
@@ -51,11 +54,14 @@ public:
     TextEncoding encoding() const { return m_encoding; }
     // The next save writes this encoding; the text counts as modified.
     void setSaveEncoding(TextEncoding encoding);
-    // True when a file read as CP1250 also held valid multi-byte UTF-8: it may mix both.
+    // True when a file read as CP1250 also held UTF-8 text (see mixesEncodings): it may mix both.
     bool mayMixEncodings() const { return m_mayMix; }
 
     bool modifiedFlag() const { return m_modified; }
-    void setModifiedFlag(bool modified) { m_modified = modified; }
+    void setModifiedFlag(bool modified);
+
+    // The small mark a window shows beside the name of a file with unsaved edits.
+    static QIcon modifiedMark();
 
     // Lines changed since loading turn from "changed" to "changed and saved".
     void markSaved();
@@ -87,6 +93,9 @@ public:
 
     // Added under the standard entries of the editor's context menu.
     void addContextMenuAction(QAction *action) { m_contextActions << action; }
+    // The context menu as the right button opens it: the standard entries in Polish, then the
+    // added ones. The caller owns it.
+    QMenu *createContextMenu();
 
     enum Marker { ChangedMarker = 10, SavedMarker = 11, SyntaxErrorMarker = 12, FieldWarningMarker = 13 };
 
@@ -121,6 +130,9 @@ signals:
 
     // The text was replaced by loadBytes() or clearText(): edits made before are gone.
     void textLoaded();
+
+    // modifiedFlag() changed.
+    void modifiedFlagChanged(bool modified);
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;

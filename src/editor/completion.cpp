@@ -41,7 +41,7 @@ void showCompletion(CodeEditor &editor, bool onlyAfterTable)
     editor.SendScintilla(QsciScintillaBase::SCI_AUTOCSETCASEINSENSITIVEBEHAVIOUR,
                          long(QsciScintillaBase::SC_CASEINSENSITIVEBEHAVIOUR_IGNORECASE));
     editor.SendScintilla(QsciScintillaBase::SCI_AUTOCSETORDER, long(QsciScintillaBase::SC_ORDER_PERFORMSORT));
-    editor.SendScintilla(QsciScintillaBase::SCI_AUTOCSHOW, static_cast<unsigned long>(before.size() - wordStart),
+    editor.SendScintilla(QsciScintillaBase::SCI_AUTOCSHOW, static_cast<uintptr_t>(before.size() - wordStart),
                          list.constData());
 }
 

@@ -94,7 +94,7 @@ void toggleLineComment(CodeEditor &editor)
             send(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(start), length);
             shift[line - first] = -length;
         } else {
-            editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(start), kComment);
+            editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<uintptr_t>(start), kComment);
             shift[line - first] = long(sizeof kComment - 1);
         }
     }

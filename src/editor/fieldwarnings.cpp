@@ -1,8 +1,10 @@
 #include "editor/fieldwarnings.h"
 
 #include "common/backgroundwork.h"
+#include "common/inerttext.h"
 #include "common/missionfiles.h"
 #include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 #include "editor/syntaxcheck.h"
 
 #include <QImage>
@@ -14,6 +16,7 @@
 #endif
 
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -47,9 +50,23 @@ LiveFieldCheck::LiveFieldCheck(CodeEditor *editor, LiveSyntaxCheck *compiles, st
     editor->setAnnotationDisplay(QsciScintilla::AnnotationBoxed);
 
     connect(&m_watcher, &QFutureWatcherBase::finished, this, &LiveFieldCheck::finished);
-    connect(editor, &QsciScintilla::textChanged, this, [this] { ++m_generation; });
+    connect(editor, &QsciScintilla::textChanged, this, [this] {
+        ++m_generation;
+        giveUpRunning();
+    });
     connect(compiles, &LiveSyntaxCheck::compiled, this,
             [this](const QByteArray &script, bool parses) { start({script, parses, m_generation}); });
+}
+
+LiveFieldCheck::~LiveFieldCheck()
+{
+    giveUpRunning();
+}
+
+void LiveFieldCheck::giveUpRunning()
+{
+    if (m_running)
+        m_cancel->store(true);
 }
 
 QList<int> LiveFieldCheck::shownLines() const
@@ -65,6 +82,7 @@ void LiveFieldCheck::start(const Job &job)
     if (m_off)
         return;
     if (m_running) {
+        giveUpRunning();
         m_pending = true;
         m_pendingJob = job;
         return;
@@ -73,11 +91,14 @@ void LiveFieldCheck::start(const Job &job)
     m_pending = false;
     m_pendingJob = Job();
     m_runningGeneration = job.generation;
-    m_watcher.setFuture(runInBackground([job, number = qMax(0, MissionNumberOfFolder(m_missionFolder()))] {
+    m_cancel = std::make_shared<std::atomic_bool>(false);
+    m_watcher.setFuture(runInBackground([job, number = qMax(0, MissionNumberOfFolder(m_missionFolder())),
+                                         cancel = m_cancel] {
         Result result;
         // A script that does not parse gives the game nothing: no field of it is checked.
         if (job.parses)
-            result.findings = checkMissionScriptFields(job.script, number, &result.unavailable);
+            result.findings = checkMissionScriptFields(job.script, number, &result.unavailable, cancel.get());
+        result.cancelled = cancel->load();
 #ifdef __GLIBC__
         malloc_trim(0);
 #endif
@@ -89,6 +110,11 @@ void LiveFieldCheck::finished()
 {
     m_running = false;
     const Result result = m_watcher.result();
+    if (result.cancelled) {
+        if (m_pending)
+            start(m_pendingJob);
+        return;
+    }
     if (!result.unavailable.isEmpty()) {
         m_off = true;
         emit unavailable(result.unavailable);
@@ -116,10 +142,24 @@ void LiveFieldCheck::show(const QList<FieldFinding> &findings)
     std::map<int, QStringList> notes;
     const int last = std::max(0, m_editor->lines() - 1);
     for (const FieldFinding &finding : findings)
-        notes[std::clamp(finding.line - 1, 0, last)].append(finding.text);
-    for (const auto &[line, texts] : notes) {
-        if (syntaxErrorAt(line))
+        notes[std::clamp(finding.line - 1, 0, last)].append(inertLine(finding.text, Tabs::Kept));
+    std::vector<std::pair<int, QStringList>> noted;
+    qsizetype left = findings.size();
+    for (auto &[line, texts] : notes) {
+        if (syntaxErrorAt(line)) {
+            left -= texts.size();
             continue;
+        }
+        if (noted.size() == size_t(MaxNotedLines))
+            break;
+        if (texts.size() > MaxNotesOnALine)
+            texts.resize(MaxNotesOnALine);
+        left -= texts.size();
+        noted.emplace_back(line, std::move(texts));
+    }
+    if (left > 0 && !noted.empty())
+        noted.back().second.append(EditorTexts::MoreFieldWarnings.arg(left));
+    for (const auto &[line, texts] : noted) {
         m_editor->markerAdd(line, CodeEditor::FieldWarningMarker);
         m_editor->annotate(line, texts.join(QLatin1Char('\n')), noteStyle());
         m_shownLines.append(line);

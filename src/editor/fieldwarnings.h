@@ -5,7 +5,9 @@
 #include <QFutureWatcher>
 #include <QObject>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class CodeEditor;
 class LiveSyntaxCheck;
@@ -14,7 +16,8 @@ class LiveSyntaxCheck;
 // in the gutter and a note under each line with a finding. It runs on a worker
 // each time the syntax check has compiled the text (half a second after typing
 // stops and after every save), so a text that does not parse never reaches the
-// checker, and drops a result for a text that has changed since.
+// checker. A check under way is given up (its run in the checker and its own work) as soon
+// as the text changes, another check starts or the editor goes.
 class LiveFieldCheck : public QObject
 {
     Q_OBJECT
@@ -22,9 +25,15 @@ class LiveFieldCheck : public QObject
 public:
     // missionFolder gives the folder name of the mission in the editor ("M03").
     LiveFieldCheck(CodeEditor *editor, LiveSyntaxCheck *compiles, std::function<QString()> missionFolder);
+    ~LiveFieldCheck() override;
 
     // The lines (from 1) that show a warning, in order.
     QList<int> shownLines() const;
+
+    // Notes beyond these are left out, the last note saying how many: each note costs the
+    // window's thread time, and a script can have tens of thousands of findings.
+    static constexpr int MaxNotedLines = 200;
+    static constexpr int MaxNotesOnALine = 20;
 
 signals:
     void shown();
@@ -41,16 +50,20 @@ private:
     void start(const Job &job);
     void finished();
     void show(const QList<FieldFinding> &findings);
+    void giveUpRunning();
 
     struct Result
     {
         QList<FieldFinding> findings;
         QString unavailable;
+        bool cancelled = false;
     };
 
     CodeEditor *m_editor;
     std::function<QString()> m_missionFolder;
     QFutureWatcher<Result> m_watcher;
+    // Shared with the worker, which may outlive this.
+    std::shared_ptr<std::atomic_bool> m_cancel;
     Job m_pendingJob;
     quint64 m_generation = 0;
     quint64 m_runningGeneration = 0;

@@ -493,7 +493,7 @@ void FindBar::replaceOne()
     const QByteArray &bytes = replacements[m_matches.indexOf(selected)];
     m_editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(selected.start),
                             long(selected.end()));
-    m_editor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()),
+    m_editor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()),
                             bytes.constData());
     m_editor->noteReplaced();
     const qsizetype after = selected.start + bytes.size();
@@ -518,7 +518,7 @@ void FindBar::replaceAll()
         const ByteRange &match = m_matches.at(i);
         m_editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(match.start),
                                 long(match.end()));
-        m_editor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(replacements[i].size()),
+        m_editor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<uintptr_t>(replacements[i].size()),
                                 replacements[i].constData());
     }
     m_editor->endUndoAction();

@@ -6,7 +6,6 @@
 #include "editor/editortexts.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTimer>
@@ -85,7 +84,7 @@ bool JournalKeeper::offerRecovery()
     const QString fileName = QFileInfo(subject.file).fileName();
     const QString title = promptTitle(subject.mission.isEmpty() ? subject.campaign : subject.mission);
     for (const LeftJournals::Found &found : left.found()) {
-        const auto journal = readJournal(found.path);
+        const auto journal = LeftJournals::read(found);
         if (!journal)
             continue;
         const QString written = QLocale(QLocale::Polish).toString(journal->written, EditorTexts::RecoveryTimeFormat);
@@ -99,7 +98,7 @@ bool JournalKeeper::offerRecovery()
         if (answer == Prompts::Answer::Cancel)
             continue;
         if (answer == Prompts::Answer::No) {
-            QFile::remove(found.path);
+            LeftJournals::remove(found);
             continue;
         }
         if (journal->encoding)
@@ -116,7 +115,7 @@ bool JournalKeeper::offerRecovery()
             store.writer().flush();
         }
         if (!m_written.isEmpty() && readJournal(m_written, true))
-            QFile::remove(found.path);
+            LeftJournals::remove(found);
         else
             reportFailure(EditorTexts::RecoveryFolderFailed.arg(QDir::toNativeSeparators(store.folder())));
         return true;

@@ -1,6 +1,7 @@
 #include "editor/syntaxcheck.h"
 
 #include "common/backgroundwork.h"
+#include "common/inerttext.h"
 #include "editor/codeeditor.h"
 #include "editor/editortexts.h"
 
@@ -49,6 +50,8 @@ LiveSyntaxCheck::LiveSyntaxCheck(CodeEditor *editor, QStatusBar *statusBar)
     // A normal status-bar widget: hints shown over it leave it as it was.
     m_status = new QLabel(statusBar);
     m_status->setObjectName(QStringLiteral("SyntaxStatus"));
+    // It shows Lua's message, which quotes the script: never markup.
+    m_status->setTextFormat(Qt::PlainText);
     statusBar->addWidget(m_status, 1);
 
     m_delay.setSingleShot(true);
@@ -133,9 +136,10 @@ void LiveSyntaxCheck::show(const std::optional<LuaError> &error, bool afterSave)
         const int line = error->line > 0 ? error->line : 1;
         m_shownLine = std::clamp(line - 1, 0, std::max(0, m_editor->lines() - 1));
         m_editor->markerAdd(m_shownLine, CodeEditor::SyntaxErrorMarker);
-        m_editor->annotate(m_shownLine, EditorTexts::SyntaxErrorNote.arg(error->message), noteStyle());
+        const QString message = inertLine(error->message, Tabs::Kept);
+        m_editor->annotate(m_shownLine, EditorTexts::SyntaxErrorNote.arg(message), noteStyle());
         m_status->setText(afterSave ? EditorTexts::SavedWithSyntaxError.arg(line)
-                                    : EditorTexts::SyntaxErrorStatus.arg(line).arg(error->message));
+                                    : EditorTexts::SyntaxErrorStatus.arg(line).arg(message));
     }
     if (caretInView)
         m_editor->showCaretLineWithNote();

@@ -4,6 +4,7 @@
 // the editor closes its side.
 #include "lua/checkerprocess.h"
 #include "lua/checkerprotocol.h"
+#include "lua/helpersandbox.h"
 #include "lua/sandbox.h"
 
 #include <algorithm>
@@ -166,6 +167,8 @@ void writeHeld(int)
 void endWithHeld(int signal)
 {
     writeHeld(signal);
+    if (running)
+        writeAll(CheckerProtocol::EndedInScript, sizeof CheckerProtocol::EndedInScript);
     std::raise(signal);
 }
 
@@ -233,6 +236,8 @@ int main()
 {
     useBinaryStandardStreams();
     watchHeldAnswers();
+    if (!confineHelperProcess())
+        return HelperUnconfinedExitCode;
     Input input;
     CheckerProtocol::Request request;
     int heldCount = 0;

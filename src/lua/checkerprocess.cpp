@@ -21,6 +21,38 @@ void closeHandle(void *&handle)
     handle = nullptr;
 }
 
+// The helper's token: the editor's without its privileges and administrators' rights, at low
+// integrity, so it can write to nothing of the user's (files, keys, other processes). Null
+// when the system refuses one: the helper is then not started.
+HANDLE restrictedToken()
+{
+    HANDLE own = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY | TOKEN_ASSIGN_PRIMARY | TOKEN_ADJUST_DEFAULT,
+                          &own))
+        return nullptr;
+    BYTE administrators[SECURITY_MAX_SID_SIZE];
+    DWORD administratorsSize = sizeof administrators;
+    SID_AND_ATTRIBUTES disabled{administrators, 0};
+    const bool named = CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &administratorsSize);
+    HANDLE token = nullptr;
+    const BOOL made = CreateRestrictedToken(own, DISABLE_MAX_PRIVILEGE | LUA_TOKEN, named ? 1 : 0,
+                                            named ? &disabled : nullptr, 0, nullptr, 0, nullptr, &token);
+    CloseHandle(own);
+    if (!made)
+        return nullptr;
+    BYTE low[SECURITY_MAX_SID_SIZE];
+    DWORD lowSize = sizeof low;
+    TOKEN_MANDATORY_LABEL label{};
+    label.Label.Attributes = SE_GROUP_INTEGRITY;
+    label.Label.Sid = low;
+    if (!CreateWellKnownSid(WinLowLabelSid, nullptr, low, &lowSize)
+        || !SetTokenInformation(token, TokenIntegrityLevel, &label, DWORD(sizeof label + GetLengthSid(low)))) {
+        CloseHandle(token);
+        return nullptr;
+    }
+    return token;
+}
+
 } // namespace
 
 CheckerProcess::~CheckerProcess()
@@ -46,11 +78,24 @@ bool CheckerProcess::start(const std::string &program, const CheckerCeilings &ce
     SetHandleInformation(ourInput, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(ourOutput, HANDLE_FLAG_INHERIT, 0);
 
+    HANDLE token = restrictedToken();
+    if (!token) {
+        error = int(GetLastError());
+        CloseHandle(childInput);
+        CloseHandle(ourInput);
+        CloseHandle(ourOutput);
+        CloseHandle(childOutput);
+        return false;
+    }
+
     // The job ends the checker with the editor (its handle closes when the editor
-    // ends, however it ends) and holds its memory ceiling.
+    // ends, however it ends), holds its memory ceiling, lets it start no process and
+    // keeps it from the desktop, the clipboard and the system's settings.
     HANDLE job = CreateJobObjectA(nullptr, nullptr);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION
+                                              | JOB_OBJECT_LIMIT_ACTIVE_PROCESS;
+    limits.BasicLimitInformation.ActiveProcessLimit = 1;
     if (ceilings.addressSpaceBytes) {
         limits.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_PROCESS_MEMORY;
         limits.ProcessMemoryLimit = SIZE_T(ceilings.addressSpaceBytes);
@@ -60,8 +105,14 @@ bool CheckerProcess::start(const std::string &program, const CheckerCeilings &ce
         limits.BasicLimitInformation.PerJobUserTimeLimit.QuadPart = LONGLONG(ceilings.cpuSeconds) * 10000000;
     }
     m_limitFlags = limits.BasicLimitInformation.LimitFlags;
-    if (job)
-        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    JOBOBJECT_BASIC_UI_RESTRICTIONS desktop{};
+    desktop.UIRestrictionsClass = JOB_OBJECT_UILIMIT_DESKTOP | JOB_OBJECT_UILIMIT_DISPLAYSETTINGS
+                                  | JOB_OBJECT_UILIMIT_EXITWINDOWS | JOB_OBJECT_UILIMIT_GLOBALATOMS
+                                  | JOB_OBJECT_UILIMIT_HANDLES | JOB_OBJECT_UILIMIT_READCLIPBOARD
+                                  | JOB_OBJECT_UILIMIT_SYSTEMPARAMETERS | JOB_OBJECT_UILIMIT_WRITECLIPBOARD;
+    // A job that does not hold its limits holds no helper.
+    const bool limited = job && SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)
+                         && SetInformationJobObject(job, JobObjectBasicUIRestrictions, &desktop, sizeof desktop);
 
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -72,12 +123,14 @@ bool CheckerProcess::start(const std::string &program, const CheckerCeilings &ce
     PROCESS_INFORMATION info{};
     std::string commandLine = "\"" + program + "\"";
     // Below the editor's priority: a check or a layout never takes the processor from typing.
-    const BOOL created = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+    const BOOL created =
+        limited && CreateProcessAsUserA(token, program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                                         CREATE_SUSPENDED | CREATE_NO_WINDOW | BELOW_NORMAL_PRIORITY_CLASS, nullptr,
                                         nullptr, &startup, &info);
     CloseHandle(childInput);
     CloseHandle(childOutput);
-    if (!created || !job || !AssignProcessToJobObject(job, info.hProcess)) {
+    CloseHandle(token);
+    if (!created || !AssignProcessToJobObject(job, info.hProcess)) {
         error = int(GetLastError());
         if (created) {
             TerminateProcess(info.hProcess, 1);

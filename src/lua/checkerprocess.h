@@ -8,6 +8,15 @@
 // ceilings, talking to it through one channel, and ending it. Kept free of Qt
 // so the same file builds for both platforms the game runs on.
 
+// A helper's address-space ceiling: well above what the sandbox's 64 MiB, Graphviz on the largest
+// campaign and the process's own libraries take. Sanitizer builds reserve terabytes of address
+// space and cannot run under one.
+#ifdef GRIMWAKE_SANITIZE
+constexpr std::uint64_t HelperAddressSpaceBytes = 0;
+#else
+constexpr std::uint64_t HelperAddressSpaceBytes = std::uint64_t(1) << 30;
+#endif
+
 struct CheckerCeilings
 {
     std::uint64_t addressSpaceBytes = 0; // 0: none (sanitizer builds reserve terabytes)

@@ -18,37 +18,11 @@ enum ValueType : quint8 { Number, Bytes, Boolean, Table, None };
 // Captured tables nest a few levels; a damaged reply must not nest deeper than the stack allows.
 constexpr int kMaxDepth = 64;
 
-// Appends fixed-size numbers (big-endian) and sized runs of bytes or UTF-16 code units to one
-// buffer: a reply is written once, without a stream device or a conversion between.
-class Writer
+// Captured values and tables, written in the order the checker holds them.
+class Writer : public MessageFrame::Writer
 {
 public:
-    explicit Writer(std::string &out) : m_out(out) {}
-
-    template<typename T>
-    void number(T value)
-    {
-        char bytes[sizeof(T)];
-        qToBigEndian(value, bytes);
-        m_out.append(bytes, sizeof bytes);
-    }
-    void real(double value)
-    {
-        quint64 bits = 0;
-        std::memcpy(&bits, &value, sizeof bits);
-        number(bits);
-    }
-    void bytes(const QByteArray &value)
-    {
-        number(quint32(value.size()));
-        m_out.append(value.constData(), size_t(value.size()));
-    }
-    // Both ends are the same build on the same machine: the code units go as they lie in memory.
-    void text(const QString &value)
-    {
-        number(quint32(value.size()));
-        m_out.append(reinterpret_cast<const char *>(value.constData()), size_t(value.size()) * sizeof(QChar));
-    }
+    using MessageFrame::Writer::Writer;
 
     void table(const LuaTable &table)
     {
@@ -85,74 +59,26 @@ public:
             break;
         }
     }
-
-private:
-    std::string &m_out;
 };
 
-// Reads what Writer wrote; every read is checked against the payload's end, and once one
-// fails all later ones do.
-class Reader
+class Reader : public MessageFrame::Reader
 {
 public:
-    Reader(const char *data, qsizetype size) : m_at(data), m_end(data + size) {}
-
-    bool ok() const { return m_ok; }
-    bool atEnd() const { return m_at == m_end; }
-
-    template<typename T>
-    T number()
-    {
-        if (!take(qsizetype(sizeof(T))))
-            return T();
-        return qFromBigEndian<T>(m_at - sizeof(T));
-    }
-    double real()
-    {
-        const quint64 bits = number<quint64>();
-        double value = 0;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-    QByteArray bytes()
-    {
-        const quint32 size = number<quint32>();
-        if (!take(qsizetype(size)))
-            return QByteArray();
-        return QByteArray(m_at - size, qsizetype(size));
-    }
-    QString text()
-    {
-        const quint32 size = number<quint32>();
-        if (size > quint32(m_end - m_at) / sizeof(QChar) || !take(qsizetype(size * sizeof(QChar))))
-            return fail<QString>();
-        QString value(qsizetype(size), Qt::Uninitialized);
-        std::memcpy(value.data(), m_at - size * sizeof(QChar), size * sizeof(QChar));
-        return value;
-    }
-    // A count of entries that each take at least minBytes, so a damaged one cannot make a
-    // list grow past the payload.
-    quint32 count(qsizetype minBytes)
-    {
-        const quint32 n = number<quint32>();
-        if (m_ok && qsizetype(n) > (m_end - m_at) / minBytes)
-            m_ok = false;
-        return m_ok ? n : 0;
-    }
+    using MessageFrame::Reader::Reader;
 
     LuaTable table(int depth)
     {
         LuaTable table;
         if (depth > kMaxDepth) {
-            m_ok = false;
+            fail();
             return table;
         }
         const quint32 entries = count(5);
-        for (quint32 i = 0; i < entries && m_ok; ++i) {
+        for (quint32 i = 0; i < entries && ok(); ++i) {
             const QString key = text();
             const QVariant entry = value(depth);
             // Written in the map's own order: each key goes at the end without a search.
-            if (m_ok)
+            if (ok())
                 table.insert(table.cend(), key, entry);
         }
         return table;
@@ -172,32 +98,10 @@ public:
         case None:
             return QVariant();
         default:
-            m_ok = false;
+            fail();
             return QVariant();
         }
     }
-
-private:
-    template<typename T>
-    T fail()
-    {
-        m_ok = false;
-        return T();
-    }
-
-    bool take(qsizetype size)
-    {
-        if (!m_ok || size < 0 || size > m_end - m_at) {
-            m_ok = false;
-            return false;
-        }
-        m_at += size;
-        return true;
-    }
-
-    const char *m_at;
-    const char *m_end;
-    bool m_ok = true;
 };
 
 QByteArray framed(const std::string &message)

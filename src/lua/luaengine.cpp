@@ -1,13 +1,12 @@
 #include "lua/luaengine.h"
 
+#include "common/textencoding.h"
 #include "lua/luaglobals.h"
-
 #include "lua/luamessages.h"
 #include "lua/luatexts.h"
 #include "lua/sandbox.h"
 #include "lua/sandboxheap.h"
-
-#include <QStringDecoder>
+#include "lua/sandboxlibrary.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -33,6 +32,8 @@ constexpr char kMessagePrefix[] = "Mission.lua:";
 constexpr int kHookEvery = 1000;
 constexpr int kMaxCaptureDepth = 32;
 constexpr int kMaxCapturedValues = 100000;
+// Of an error's text, what is shown; the rest is cut and marked.
+constexpr size_t kMaxMessageBytes = 4096;
 
 enum class Refusal { None, Memory, Instructions, Time };
 
@@ -51,6 +52,14 @@ struct Sandbox
     qsizetype resultBudget = MissionRun::maxResultBytes;
     // Where a script's state keeps its memory; the system's when none.
     SandboxHeap *heap = nullptr;
+    // When the hook next looks at the clock.
+    long nextClockCheck = kHookEvery;
+    // Its messages are read as the script's own text is.
+    const QByteArray *script = nullptr;
+    std::optional<TextEncoding> encoding;
+    // Every AIM_AddMission call, and the line of the first whose table was not kept.
+    qint64 missionCalls = 0;
+    int firstUnkeptLine = 0;
 };
 
 // A unique address: the error object of a limit the hook enforces.
@@ -98,16 +107,24 @@ void *allocate(void *data, void *block, size_t oldSize, size_t newSize)
     return moved;
 }
 
+// Called every kHookEvery instructions of the main thread and at every instruction of a
+// coroutine (see guardSandboxLibraries): all of them count against the one budget.
 void countHook(lua_State *L, lua_Debug *)
 {
     Sandbox *box = sandboxOf(L);
-    box->executed += kHookEvery;
-    if (box->executed > box->limits.instructions)
-        box->refusal = Refusal::Instructions;
-    else if (pastDeadline(box))
-        box->refusal = Refusal::Time;
-    else
-        return;
+    if (box->refusal != Refusal::Instructions && box->refusal != Refusal::Time) {
+        box->executed += lua_gethookcount(L);
+        if (box->executed > box->limits.instructions) {
+            box->refusal = Refusal::Instructions;
+        } else if (box->executed >= box->nextClockCheck) {
+            // The clock costs more than an instruction: it is read about every kHookEvery of them.
+            box->nextClockCheck = box->executed + kHookEvery;
+            if (pastDeadline(box))
+                box->refusal = Refusal::Time;
+        }
+        if (box->refusal != Refusal::Instructions && box->refusal != Refusal::Time)
+            return;
+    }
     // From now on every instruction fails, so a pcall in the script cannot carry on.
     lua_sethook(L, countHook, LUA_MASKCOUNT, 1);
     lua_pushlightuserdata(L, &limitSentinel);
@@ -132,6 +149,39 @@ bool isPrecompiled(const char *bytes, size_t size)
 {
     // Lua's loader takes any chunk that starts with the signature's first byte as binary.
     return size > 0 && bytes[0] == LUA_SIGNATURE[0];
+}
+
+// Hands Lua the script as its file loader reads a file: a first line starting with "#" (a
+// shebang) is skipped, its line end kept so that the lines keep their numbers.
+struct ScriptReader
+{
+    const char *bytes;
+    size_t size;
+    bool lineEndFirst;
+};
+
+const char *readScript(lua_State *, void *data, size_t *size)
+{
+    auto *reader = static_cast<ScriptReader *>(data);
+    if (reader->lineEndFirst) {
+        reader->lineEndFirst = false;
+        *size = 1;
+        return "\n";
+    }
+    *size = reader->size;
+    reader->size = 0;
+    return reader->bytes;
+}
+
+int loadScript(lua_State *L, const QByteArray &script)
+{
+    ScriptReader reader{script.constData(), size_t(script.size()), false};
+    if (reader.size > 0 && reader.bytes[0] == '#') {
+        const auto *end = static_cast<const char *>(std::memchr(reader.bytes, '\n', reader.size));
+        const size_t skipped = end ? size_t(end - reader.bytes) + 1 : reader.size;
+        reader = {reader.bytes + skipped, reader.size - skipped, true};
+    }
+    return lua_load(L, readScript, &reader, kChunkName);
 }
 
 int refusePrecompiled(lua_State *L)
@@ -247,44 +297,61 @@ void openSandbox(lua_State *L)
     lua_getglobal(L, LUA_STRLIBNAME);
     setField(L, lua_gettop(L), "dump", nullptr);
     lua_pop(L, 1);
+    guardSandboxLibraries(L);
 }
 
-QString messageText(const char *bytes, size_t size)
+TextEncoding encodingOf(Sandbox &box)
 {
-    const QByteArray raw(bytes, qsizetype(size));
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(raw);
-    if (!decoder.hasError())
-        return text;
-    // Not UTF-8 (a CP1250 letter near an error): such bytes are shown as Lua writes escapes.
-    text.clear();
-    for (const char c : raw) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80)
-            text += QLatin1Char(c);
-        else
-            text += QStringLiteral("\\%1").arg(byte);
-    }
-    return text;
+    if (!box.encoding)
+        box.encoding = box.script ? decideEncoding(*box.script) : TextEncoding::Utf8;
+    return *box.encoding;
 }
 
-// Lua's "Mission.lua:12: message" as line 12 and the message.
-LuaError errorFromMessage(LuaError::Kind kind, const char *bytes, size_t size, int fallbackLine)
+// The length of the "Mission.lua:12: " in front of a message, and its line; 0 when there is none.
+size_t positionPrefix(const char *bytes, size_t size, int &line)
 {
-    LuaError error{kind, fallbackLine, QString()};
     const size_t prefix = sizeof kMessagePrefix - 1;
-    if (size > prefix && std::memcmp(bytes, kMessagePrefix, prefix) == 0) {
-        size_t at = prefix;
-        int line = 0;
-        while (at < size && bytes[at] >= '0' && bytes[at] <= '9' && line < 100000000)
-            line = line * 10 + (bytes[at++] - '0');
-        if (at > prefix && at + 1 < size && bytes[at] == ':' && bytes[at + 1] == ' ') {
-            error.line = line;
-            bytes += at + 2;
-            size -= at + 2;
-        }
+    if (size <= prefix || std::memcmp(bytes, kMessagePrefix, prefix) != 0)
+        return 0;
+    size_t at = prefix;
+    int number = 0;
+    while (at < size && bytes[at] >= '0' && bytes[at] <= '9' && number < 100000000)
+        number = number * 10 + (bytes[at++] - '0');
+    if (at == prefix || at + 1 >= size || bytes[at] != ':' || bytes[at + 1] != ' ')
+        return 0;
+    line = number;
+    return at + 2;
+}
+
+// Where a message longer than kMaxMessageBytes is cut: never inside a UTF-8 sequence.
+size_t cutPoint(const char *bytes, TextEncoding encoding)
+{
+    size_t at = kMaxMessageBytes;
+    auto continues = [&] { return (static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80; };
+    for (int back = 0; encoding == TextEncoding::Utf8 && back < 3 && continues(); ++back)
+        --at;
+    return at;
+}
+
+// Lua's "Mission.lua:12: message" as line 12 and the message. An error passed on (through
+// coroutine.wrap, or error(e) of a caught e) gets a position in front at each pass: the
+// innermost says where it happened.
+LuaError errorFromMessage(Sandbox &box, LuaError::Kind kind, const char *bytes, size_t size)
+{
+    LuaError error{kind, box.errorLine, QString()};
+    int line = 0;
+    while (const size_t taken = positionPrefix(bytes, size, line)) {
+        error.line = line;
+        bytes += taken;
+        size -= taken;
     }
-    error.message = polishLuaMessage(messageText(bytes, size));
+    const TextEncoding encoding = encodingOf(box);
+    const bool cut = size > kMaxMessageBytes;
+    if (cut)
+        size = cutPoint(bytes, encoding);
+    error.message = polishLuaMessage(decodeText(QByteArray::fromRawData(bytes, qsizetype(size)), encoding));
+    if (cut)
+        error.message += QChar(0x2026);
     return error;
 }
 
@@ -316,18 +383,66 @@ std::optional<LuaError> refuseBeforeLoading(const QByteArray &script, const LuaL
 
 namespace {
 
-// The error of a failed load or call, from the error object on the stack's top.
-LuaError errorOnTop(lua_State *L, int status, LuaError::Kind kind)
+// Puts what the error object's __tostring gives in its place on the top; false when it has
+// none, fails or gives no text. Runs the script's code under its limits, and may leave by
+// longjmp when the state's memory runs out: no C++ object may wait on the way.
+bool replaceByItsText(lua_State *L)
 {
-    const Sandbox &box = *sandboxOf(L);
+    if (!luaL_getmetafield(L, -1, "__tostring"))
+        return false;
+    lua_pushvalue(L, -2);
+    if (lua_pcall(L, 1, 1, 0) != 0 || !lua_isstring(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_tostring(L, -1);
+    lua_replace(L, -2);
+    return true;
+}
+
+QString errorObjectText(int type)
+{
+    switch (type) {
+    case LUA_TNIL:
+    case LUA_TNONE:
+        return LuaTexts::ErrorWithoutText;
+    case LUA_TBOOLEAN:
+        return LuaTexts::ErrorObject.arg(LuaTexts::TypeBoolean);
+    case LUA_TFUNCTION:
+        return LuaTexts::ErrorObject.arg(LuaTexts::TypeFunction);
+    case LUA_TTHREAD:
+        return LuaTexts::ErrorObject.arg(LuaTexts::TypeThread);
+    case LUA_TUSERDATA:
+    case LUA_TLIGHTUSERDATA:
+        return LuaTexts::ErrorObject.arg(LuaTexts::TypeUserdata);
+    default:
+        return LuaTexts::ErrorObject.arg(LuaTexts::TypeTable);
+    }
+}
+
+// The error of a failed load or call, from the error object on the stack's top. Inside a
+// run an object's __tostring may give its text; elsewhere no script code runs.
+LuaError errorOnTop(lua_State *L, int status, LuaError::Kind kind, bool inRun = false)
+{
+    Sandbox &box = *sandboxOf(L);
     if (status == LUA_ERRMEM || lua_touserdata(L, -1) == &limitSentinel)
         return limitError(box);
-    if (lua_type(L, -1) == LUA_TSTRING) {
+    const int type = lua_type(L, -1);
+    const Refusal before = box.refusal;
+    const bool text = type == LUA_TSTRING || (inRun && type == LUA_TTABLE && replaceByItsText(L));
+    // Its __tostring ran into one of the script's limits.
+    if (box.refusal != before)
+        return limitError(box);
+    if (text) {
         size_t size = 0;
         const char *bytes = lua_tolstring(L, -1, &size);
-        return errorFromMessage(kind, bytes, size, box.errorLine);
+        return errorFromMessage(box, kind, bytes, size);
     }
-    return {kind, box.errorLine, QStringLiteral("(error object is a %1 value)").arg(QLatin1String(luaL_typename(L, -1)))};
+    if (type == LUA_TNUMBER) {
+        const QByteArray number = QByteArray::number(double(lua_tonumber(L, -1)), 'g', 14);
+        return errorFromMessage(box, kind, number.constData(), size_t(number.size()));
+    }
+    return {kind, box.errorLine, errorObjectText(type)};
 }
 
 struct StateCloser
@@ -441,10 +556,19 @@ bool captureInto(lua_State *L, MissionRun &run)
     return true;
 }
 
-// The game's AIM_AddMission, replaced by one that keeps what it is given.
+int callerLine(lua_State *L);
+
+// The game's AIM_AddMission, replaced by one that keeps what it is given: every call is
+// counted, the tables past MissionRun::maxMissions are not kept.
 int captureMission(lua_State *L)
 {
     luaL_checktype(L, 1, LUA_TTABLE);
+    Sandbox &box = *sandboxOf(L);
+    if (++box.missionCalls > MissionRun::maxMissions) {
+        if (box.firstUnkeptLine == 0)
+            box.firstUnkeptLine = callerLine(L);
+        return 0;
+    }
     // Room for the nested traversal, made before any C++ object exists.
     luaL_checkstack(L, 2 * kMaxCaptureDepth + 8, "AIM_AddMission");
     if (!captureInto(L, *sandboxOf(L)->run))
@@ -561,7 +685,25 @@ void noteGlobals(lua_State *L, MissionRun &run)
 
 void noteFailure(lua_State *L, int status, Mission &mission)
 {
-    *mission.error = errorOnTop(L, status, LuaError::Kind::Runtime);
+    *mission.error = errorOnTop(L, status, LuaError::Kind::Runtime, true);
+}
+
+// Looks LoadMission up and calls it with AIM_AddMission in place. Protected, as the script's
+// own code: the globals' metamethods, and the globals table itself (setfenv(0, t)), are the
+// script's to change.
+int callLoadMission(lua_State *L)
+{
+    const lua_Integer number = lua_tointeger(L, 1);
+    MissionRun &run = *sandboxOf(L)->run;
+    lua_getglobal(L, "LoadMission");
+    if (!lua_isfunction(L, -1))
+        return 0;
+    run.hasLoadMission = true;
+    lua_pushcfunction(L, captureMission);
+    lua_setglobal(L, "AIM_AddMission");
+    lua_pushinteger(L, number);
+    lua_call(L, 1, 0);
+    return 0;
 }
 
 // Runs in protected mode, so running out of memory anywhere ends here and never aborts.
@@ -574,7 +716,7 @@ int driveMission(lua_State *L)
     lua_pushcfunction(L, errorHandler);
     const int handler = lua_gettop(L);
 
-    int status = luaL_loadbuffer(L, mission.script->constData(), size_t(mission.script->size()), kChunkName);
+    int status = loadScript(L, *mission.script);
     if (status != 0) {
         *mission.error = errorOnTop(L, status, LuaError::Kind::Syntax);
         return 0;
@@ -589,17 +731,22 @@ int driveMission(lua_State *L)
         noteFailure(L, status, mission);
         return 0;
     }
-    lua_getglobal(L, "LoadMission");
-    if (!lua_isfunction(L, -1))
-        return 0;
-    box.run->hasLoadMission = true;
-    lua_pushcfunction(L, captureMission);
-    lua_setglobal(L, "AIM_AddMission");
+    lua_pushcfunction(L, callLoadMission);
     lua_pushinteger(L, mission.number);
     status = lua_pcall(L, 1, 0, handler);
     if (status != 0)
         noteFailure(L, status, mission);
     return 0;
+}
+
+// A finding of its own, or beside the error the script ended with.
+void noteUnkeptMissions(const Sandbox &box, MissionRun &run)
+{
+    const QString unkept = LuaTexts::TooManyMissions.arg(box.missionCalls).arg(MissionRun::maxMissions);
+    if (run.error)
+        run.error->message += QStringLiteral("; ") + unkept;
+    else
+        run.error = LuaError{LuaError::Kind::Runtime, box.firstUnkeptLine, unkept};
 }
 
 } // namespace
@@ -610,11 +757,12 @@ std::optional<LuaError> checkLuaSyntax(const QByteArray &script, const LuaLimits
         return refused;
     Sandbox box;
     box.limits = limits;
+    box.script = &script;
     const std::unique_ptr<lua_State, StateCloser> state(lua_newstate(allocate, &box));
     if (!state)
         return limitError(box);
     lua_State *L = state.get();
-    const int status = luaL_loadbuffer(L, script.constData(), size_t(script.size()), kChunkName);
+    const int status = loadScript(L, script);
     if (status == 0)
         return std::nullopt;
     return errorOnTop(L, status, LuaError::Kind::Syntax);
@@ -632,14 +780,17 @@ MissionRun runInSandbox(const QByteArray &script, int missionNumber, const LuaLi
     box.heap = &heap;
     box.limits = limits;
     box.run = &run;
+    box.script = &script;
     const std::unique_ptr<lua_State, StateCloser> state(lua_newstate(allocate, &box));
     if (!state) {
         run.error = limitError(box);
         return run;
     }
     Mission mission{&script, missionNumber, &run.error};
-    if (lua_cpcall(state.get(), driveMission, &mission) != 0)
-        run.error = limitError(box);
+    if (const int status = lua_cpcall(state.get(), driveMission, &mission); status != 0)
+        run.error = errorOnTop(state.get(), status, LuaError::Kind::Runtime);
+    if (box.missionCalls > MissionRun::maxMissions)
+        noteUnkeptMissions(box, run);
     return run;
 }
 

@@ -60,7 +60,8 @@ struct MissionRun
 {
     std::optional<LuaError> error;
     bool hasLoadMission = false;
-    // The table of every AIM_AddMission call, in call order, with the line of the call.
+    // The table of every AIM_AddMission call, in call order, with the line of the call: the
+    // first maxMissions of them (a script that calls it more ends with an error that says so).
     QList<LuaTable> missions;
     QList<int> missionLines;
     // Where the global NewMission was last given a table, and where each field
@@ -74,6 +75,7 @@ struct MissionRun
     // script (see firstGlobalUses), at most maxGlobalBytes of them; empty when it did not compile.
     QList<GlobalUse> globals;
 
+    static constexpr qsizetype maxMissions = 1000;
     static constexpr qsizetype maxStringBytes = 256;
     static constexpr qsizetype maxResultBytes = 1024 * 1024;
     static constexpr qsizetype maxOutputBytes = 64 * 1024;

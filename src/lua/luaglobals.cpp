@@ -3,7 +3,7 @@
 #include "lua/luaengine.h"
 
 #include <QByteArrayView>
-#include <QSet>
+#include <QHash>
 #include <QtEndian>
 
 #include <algorithm>
@@ -26,6 +26,7 @@ namespace {
 
 constexpr unsigned kOpGetGlobal = 5;
 constexpr unsigned kOpSetGlobal = 7;
+constexpr unsigned kOpSetList = 34;
 constexpr char kChunkName[] = "=Mission.lua";
 constexpr int kMaxDepth = 200;
 
@@ -130,6 +131,11 @@ public:
                 const auto instruction = std::uint32_t(unsignedAt(f.code + 4 * pc, 4));
                 const unsigned op = instruction & 0x3F;
                 const size_t constant = instruction >> 14;
+                // A SETLIST without a block number has it in the next word, which is no instruction.
+                if (op == kOpSetList && ((instruction >> 14) & 0x1FF) == 0) {
+                    ++pc;
+                    continue;
+                }
                 if ((op != kOpGetGlobal && op != kOpSetGlobal) || constant >= f.constantCount)
                     continue;
                 const Constant &name = m_constants[f.firstConstant + constant];
@@ -298,32 +304,44 @@ DumpBuffer dumpOnTop(lua_State *L)
     return dump;
 }
 
-// Tells whether a use is the first of its name and kind, within a budget of bytes.
+// Keeps each name's earliest read and earliest set, in the order the names first come, within a
+// budget of bytes: once it is spent no name is added, but those kept still take earlier lines.
 class FirstUses
 {
 public:
-    enum class Verdict { Seen, First, Full };
-
     explicit FirstUses(qsizetype maxBytes) : m_maxBytes(maxBytes) {}
 
     // The name's bytes must outlive this.
-    Verdict take(QByteArrayView name, bool set)
+    void take(QByteArrayView name, int line, bool set)
     {
-        QSet<QByteArrayView> &seen = set ? m_set : m_read;
-        if (seen.contains(name))
-            return Verdict::Seen;
+        QHash<QByteArrayView, qsizetype> &seen = set ? m_set : m_read;
+        const auto it = seen.constFind(name);
+        if (it != seen.cend()) {
+            GlobalUse &kept = m_kept[*it];
+            if (line > 0 && (kept.line == 0 || line < kept.line))
+                kept.line = line;
+            return;
+        }
+        if (m_full)
+            return;
         m_bytes += name.size() + GlobalUseBytes;
-        if (m_bytes > m_maxBytes)
-            return Verdict::Full;
-        seen.insert(name);
-        return Verdict::First;
+        if (m_bytes > m_maxBytes) {
+            m_full = true;
+            return;
+        }
+        seen.insert(name, m_kept.size());
+        m_kept.append(GlobalUse{name.toByteArray(), line, set});
     }
+
+    QList<GlobalUse> takeList() { return std::move(m_kept); }
 
 private:
     qsizetype m_maxBytes;
     qsizetype m_bytes = 0;
-    QSet<QByteArrayView> m_read;
-    QSet<QByteArrayView> m_set;
+    bool m_full = false;
+    QHash<QByteArrayView, qsizetype> m_read; // the name's place in m_kept
+    QHash<QByteArrayView, qsizetype> m_set;
+    QList<GlobalUse> m_kept;
 };
 
 struct StateCloser
@@ -371,36 +389,28 @@ bool loadedChunkFirstGlobals(lua_State *L, qsizetype maxBytes, QList<GlobalUse> 
     DumpReader reader(dump);
     if (!reader.read())
         return false;
-    // Most uses repeat a name of their own function: marked by its constant, they skip the hashing.
-    constexpr unsigned char kRead = 1;
-    constexpr unsigned char kSet = 2;
-    std::vector<unsigned char> marked(reader.constantCount(), 0);
+    // Most uses repeat a name of their own function on a later line: the earliest line seen of
+    // each constant, read and set apart, lets them skip the hashing.
+    std::vector<int> earliestRead(reader.constantCount(), 0);
+    std::vector<int> earliestSet(reader.constantCount(), 0);
     FirstUses first(maxBytes);
-    QList<GlobalUse> kept;
     reader.forEachUse([&](size_t constant, QByteArrayView name, int line, bool set) {
-        const unsigned char mark = set ? kSet : kRead;
-        if (marked[constant] & mark)
+        int &earliest = (set ? earliestSet : earliestRead)[constant];
+        if (earliest != 0 && (line <= 0 || line >= earliest))
             return true;
-        marked[constant] |= mark;
-        const FirstUses::Verdict verdict = first.take(name, set);
-        if (verdict == FirstUses::Verdict::First)
-            kept.append(GlobalUse{name.toByteArray(), line, set});
-        return verdict != FirstUses::Verdict::Full;
+        if (line > 0)
+            earliest = line;
+        first.take(name, line, set);
+        return true;
     });
-    uses = std::move(kept);
+    uses = first.takeList();
     return true;
 }
 
 QList<GlobalUse> firstGlobalUses(const QList<GlobalUse> &uses, qsizetype maxBytes)
 {
-    QList<GlobalUse> kept;
     FirstUses first(maxBytes);
-    for (const GlobalUse &use : uses) {
-        const FirstUses::Verdict verdict = first.take(use.name, use.set);
-        if (verdict == FirstUses::Verdict::Full)
-            break;
-        if (verdict == FirstUses::Verdict::First)
-            kept.append(use);
-    }
-    return kept;
+    for (const GlobalUse &use : uses)
+        first.take(use.name, use.line, use.set);
+    return first.takeList();
 }

@@ -23,10 +23,11 @@ QList<GlobalUse> scriptGlobals(const QByteArray &script);
 // Raises no Lua error, so it may run inside a protected call.
 bool loadedChunkGlobals(lua_State *L, QList<GlobalUse> &uses);
 
-// Of each name only its first read and its first set, in the order of uses: all
-// a check of names needs. It stops before the list would pass maxBytes (each use
-// counted as its name and GlobalUseBytes more, about what sending it takes), so a
-// script of countless names yields a bounded list.
+// Of each name only its earliest read and its earliest set (the smallest line, which need not
+// be the first in compile order: a function's own uses come before those of the functions
+// inside it), listed in the order the names first come: all a check of names needs. No name
+// is added once the list would pass maxBytes (each use counted as its name and GlobalUseBytes
+// more, about what sending it takes), so a script of countless names yields a bounded list.
 constexpr qsizetype GlobalUseBytes = 9;
 QList<GlobalUse> firstGlobalUses(const QList<GlobalUse> &uses, qsizetype maxBytes);
 

@@ -3,6 +3,7 @@
 #include "common/textfile.h"
 #include "lua/checkerprocess.h"
 #include "lua/checkerprotocol.h"
+#include "lua/helpersandbox.h"
 #include "lua/luatexts.h"
 #include "lua/sandbox.h"
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <csignal>
 #include <deque>
 #include <future>
@@ -26,14 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 // How often a wait for the checker looks at cancellation.
 constexpr int kSliceMs = 20;
-
-// Well above the sandbox's 64 MiB and the process's own libraries. Sanitizer
-// builds reserve terabytes of address space and cannot run under a ceiling.
-#ifdef GRIMWAKE_SANITIZE
-constexpr std::uint64_t kAddressSpaceCeiling = 0;
-#else
-constexpr std::uint64_t kAddressSpaceCeiling = std::uint64_t(1) << 30;
-#endif
 
 std::mutex programMutex;
 
@@ -80,6 +74,8 @@ QString endingText(const CheckerEnding &ending)
         }
         return LuaTexts::EndedBySignal.arg(ending.signal).arg(QStringLiteral("?"));
     }
+    if (ending.exitCode == HelperUnconfinedExitCode)
+        return LuaTexts::Unconfined;
     return LuaTexts::EndedWithCode.arg(ending.exitCode);
 }
 
@@ -104,6 +100,7 @@ struct Job
     LuaLimits limits;
     const std::atomic_bool *cancel = nullptr;
     bool prestart = false;
+    bool alone = false; // runs with no other request in its checker: one of several a checker broke under
     std::promise<MissionRun> result;
     Clock::time_point deadline; // from when the checker starts on it
 };
@@ -198,7 +195,8 @@ private:
     {
         if (m_sent.empty() || next.prestart)
             return true;
-        if (m_stalled || next.cancel || m_sent.front()->cancel || m_sent.size() >= kRequestsAhead)
+        if (m_stalled || next.cancel || next.alone || m_sent.front()->cancel || m_sent.front()->alone
+            || m_sent.size() >= kRequestsAhead)
             return false;
         if (m_outgoing.isEmpty() && m_sent.size() > kTopUpAt)
             return false;
@@ -261,8 +259,9 @@ private:
         }
         m_received.clear();
         m_stalled = false;
+        m_endedInScript = false;
         int error = 0;
-        if (m_process.start(QFile::encodeName(program).toStdString(), {kAddressSpaceCeiling, cpuBudget(limits)}, error))
+        if (m_process.start(QFile::encodeName(program).toStdString(), {HelperAddressSpaceBytes, cpuBudget(limits)}, error))
             return true;
         reason = LuaTexts::Unavailable.arg(QDir::toNativeSeparators(program), systemReason(error));
         return false;
@@ -345,22 +344,27 @@ private:
         if (read == CheckerProcess::Read::Timeout)
             return;
         if (read == CheckerProcess::Read::End)
-            return endTurn(failed(LuaError::Kind::Aborted, LuaTexts::CheckAborted.arg(endingText(m_process.finish()))));
+            return checkerBroke(failed(LuaError::Kind::Aborted, LuaTexts::CheckAborted.arg(endingText(m_process.finish()))));
         m_received.append(buffer, qsizetype(got));
         qsizetype taken = 0;
         while (!m_sent.empty() && m_received.size() - taken >= CheckerProtocol::HeaderBytes) {
+            if (std::memcmp(m_received.constData() + taken, CheckerProtocol::EndedInScript, CheckerProtocol::HeaderBytes) == 0) {
+                m_endedInScript = true;
+                taken += CheckerProtocol::HeaderBytes;
+                continue;
+            }
             const qint64 expected =
                 CheckerProtocol::payloadSize(m_received.constData() + taken, CheckerProtocol::MaxReplyBytes);
             MissionRun run;
             if (expected < 0)
-                return endTurnKilled(failed(LuaError::Kind::Aborted, LuaTexts::CheckAborted.arg(LuaTexts::BadReply)));
+                return checkerBroke(failed(LuaError::Kind::Aborted, LuaTexts::CheckAborted.arg(LuaTexts::BadReply)));
             if (m_received.size() - taken < CheckerProtocol::HeaderBytes + expected)
                 break;
             const QByteArray payload =
                 QByteArray::fromRawData(m_received.constData() + taken + CheckerProtocol::HeaderBytes, expected);
             taken += CheckerProtocol::HeaderBytes + expected;
             if (!CheckerProtocol::decodeRun(payload, run))
-                return endTurnKilled(failed(LuaError::Kind::Aborted, LuaTexts::CheckAborted.arg(LuaTexts::BadReply)));
+                return checkerBroke(failed(LuaError::Kind::Aborted, LuaTexts::CheckAborted.arg(LuaTexts::BadReply)));
             m_sent.front()->result.set_value(std::move(run));
             m_sent.pop_front();
             if (!m_sent.empty())
@@ -373,18 +377,38 @@ private:
     // and run again in the next checker.
     void endTurn(MissionRun run)
     {
+        JobPointer head = std::move(m_sent.front());
+        m_sent.pop_front();
+        requeueSent();
+        head->result.set_value(std::move(run));
+    }
+
+    void requeueSent()
+    {
         m_received.clear();
         m_outgoing.clear();
         m_stalled = false;
-        JobPointer head = std::move(m_sent.front());
-        m_sent.pop_front();
         {
             const std::lock_guard lock(m_mutex);
             m_jobs.insert(m_jobs.begin(), std::make_move_iterator(m_sent.begin()),
                           std::make_move_iterator(m_sent.end()));
         }
         m_sent.clear();
-        head->result.set_value(std::move(run));
+    }
+
+    // The checker ended or wrote what is no answer while it held scripts it had not answered.
+    // Any of them may have caused it, and a crash can take the answers it held with it or
+    // damage them. The first is the cause when it is the only one, or when the checker said
+    // it ended in a script after the answers before it; otherwise none is blamed yet: each
+    // runs again alone in a new checker, and the one that breaks that one is the cause.
+    void checkerBroke(MissionRun run)
+    {
+        m_process.kill();
+        if (m_sent.size() == 1 || m_endedInScript)
+            return endTurn(std::move(run));
+        for (const JobPointer &job : m_sent)
+            job->alone = true;
+        requeueSent();
     }
 
     void endTurnKilled(MissionRun run)
@@ -406,6 +430,7 @@ private:
     size_t m_written = 0;
     QByteArray m_received;
     bool m_stalled = false; // a request behind others could not be written: none follows it
+    bool m_endedInScript = false;
 };
 
 Checker &checker(CheckerRole role)

@@ -471,7 +471,11 @@ QString MissionScriptError::describe() const
 
 MissionWizardValues ReadMissionScript(const QByteArray &bytes, int missionNumber, const std::atomic_bool *cancel)
 {
-    const MissionRun run = runMissionScript(bytes, missionNumber, CheckerRole::Interactive, LuaLimits(), cancel);
+    return MissionValuesOfRun(runMissionScript(bytes, missionNumber, CheckerRole::Interactive, LuaLimits(), cancel));
+}
+
+MissionWizardValues MissionValuesOfRun(const MissionRun &run)
+{
     if (run.error)
         throw MissionScriptError(run.error->line, run.error->message);
     if (!run.hasLoadMission)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lua/luaengine.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -144,3 +146,7 @@ private:
 // a true *cancel abandons it.
 MissionWizardValues ReadMissionScript(const QByteArray &bytes, int missionNumber,
                                       const std::atomic_bool *cancel = nullptr);
+
+// The values of a run already made, as ReadMissionScript maps them; throws
+// MissionScriptError as it does.
+MissionWizardValues MissionValuesOfRun(const MissionRun &run);

@@ -3,6 +3,7 @@
 #include "common/fileerror.h"
 #include "common/folders.h"
 #include "common/gamepaths.h"
+#include "common/inerttext.h"
 #include "common/missionfiles.h"
 #include "common/prompts.h"
 #include "common/spinedit.h"
@@ -10,6 +11,7 @@
 #include "common/textfile.h"
 #include "wizard/applycontrols.h"
 #include "wizard/readbackwait.h"
+#include "wizard/templatedialog.h"
 #include "wizard/wizardhints.h"
 #include "wizard/wizardrules.h"
 #include "wizard/wizardtemplates.h"
@@ -39,13 +41,19 @@ TForm4::TForm4(const QString &missionFolder, QWidget *parent)
     BitBtn4->setIcon(QIcon(QStringLiteral(":/icons/campaigns.png")));
     Image1->setPixmap(QPixmap(QStringLiteral(":/icons/info.png")));
     RichMemo1->viewport()->setCursor(Qt::ArrowCursor);
-    // The guide texts fill the fixed-size box at a small size.
-    RichMemo1->setStyleSheet(QStringLiteral("QTextEdit { background: palette(window); font-size: 8pt; }"));
+    // In the box's own font, on the panel's colour; a guide text longer than the fixed-size box scrolls.
+    QPalette hintColours = RichMemo1->palette();
+    hintColours.setColor(QPalette::Base, hintColours.color(QPalette::Window));
+    RichMemo1->setPalette(hintColours);
+    RichMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    RichMemo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_statusLine = new QLabel(Panel2);
     m_statusLine->setObjectName(QStringLiteral("StatusLine"));
     m_statusLine->setGeometry(RichMemo1->x() + 4, 60, RichMemo1->width() - 4, 20);
     m_statusLine->setStyleSheet(QStringLiteral("QLabel { font-size: 8pt; font-weight: bold; }"));
     m_statusLine->setWordWrap(true);
+    // It can quote a script's error message: never markup.
+    m_statusLine->setTextFormat(Qt::PlainText);
     m_statusLine->hide();
     BitBtn5 = new QPushButton(WizardTexts::PreviewButton, Panel1);
     BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
@@ -283,6 +291,7 @@ void TForm4::BitBtn3Click()
     QInputDialog ask(this);
     ask.setWindowTitle(WizardTexts::SaveTemplateCaption);
     ask.setLabelText(WizardTexts::SaveTemplateLabel);
+    makeRoomForTitle(ask);
     if (prompts().runModal(ask) != QDialog::Accepted)
         return;
     const QString name = ask.textValue().trimmed();
@@ -304,36 +313,23 @@ void TForm4::BitBtn3Click()
 
 void TForm4::BitBtn4Click()
 {
-    struct Source { QString item; QString path; int missionNumber; };
-    QList<Source> sources;
-    for (const QString &name : WizardTemplates::names())
-        sources.append({WizardTexts::TemplateItem.arg(name), WizardTemplates::path(name), 0});
+    QList<LoadTemplateDialog::Source> missions;
     if (!m_briefingRoom.isEmpty()) {
         for (const QString &mission : listSubfolders(m_briefingRoom)) {
             if (mission.compare(m_missionFolder, Qt::CaseInsensitive) != 0)
-                sources.append({WizardTexts::MissionItem.arg(mission),
-                                m_briefingRoom + QLatin1Char('/') + mission + QLatin1Char('/') + GamePaths::MissionFile,
-                                qMax(0, MissionNumberOfFolder(mission))});
+                missions.append({WizardTexts::MissionItem.arg(mission),
+                                 m_briefingRoom + QLatin1Char('/') + mission + QLatin1Char('/') + GamePaths::MissionFile,
+                                 qMax(0, MissionNumberOfFolder(mission)), QString()});
         }
     }
-    if (sources.isEmpty()) {
+    if (missions.isEmpty() && WizardTemplates::names().isEmpty()) {
         prompts().inform(WizardTexts::NoTemplates);
         return;
     }
-    QStringList items;
-    for (const Source &source : std::as_const(sources))
-        items << source.item;
-    QInputDialog choose(this);
-    choose.setWindowTitle(WizardTexts::LoadTemplateCaption);
-    choose.setLabelText(WizardTexts::LoadTemplateLabel);
-    choose.setComboBoxItems(items);
-    choose.setComboBoxEditable(false);
-    if (prompts().runModal(choose) != QDialog::Accepted)
+    LoadTemplateDialog choose(missions, this);
+    if (prompts().runModal(choose) != QDialog::Accepted || !choose.chosen())
         return;
-    const qsizetype chosen = items.indexOf(choose.textValue());
-    if (chosen < 0)
-        return;
-    const Source &source = sources[chosen];
+    const LoadTemplateDialog::Source source = *choose.chosen();
     try {
         SetValues(ReadMissionScriptWaiting(this, readFileBytes(source.path), source.missionNumber).values);
         SetStatusLine(WizardTexts::TemplateLoaded.arg(source.item));
@@ -346,7 +342,7 @@ void TForm4::BitBtn4Click()
 
 void TForm4::SetStatusLine(const QString &text)
 {
-    m_statusLine->setText(text);
+    m_statusLine->setText(inertLine(text, Tabs::Kept));
     m_statusLine->setVisible(!text.isEmpty());
     // The line wraps at the bottom of the panel; the guide text gives up the room it takes.
     m_statusLine->ensurePolished();

@@ -1,6 +1,12 @@
 #include "wizard/wizardtemplates.h"
 
+#include "common/fileerror.h"
+#include "common/folders.h"
+#include "common/textfile.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -33,6 +39,28 @@ QStringList names()
 QString path(const QString &name)
 {
     return folder() + name + kExtension;
+}
+
+void remove(const QString &name)
+{
+    QFile file(path(name));
+    if (!moveToTrash(file.fileName()) && !file.remove())
+        throw FileError(file.fileName(), file.errorString());
+}
+
+void rename(const QString &from, const QString &to)
+{
+    QFile file(path(from));
+    // Also a change of case only, where the system holds both names as one file.
+    if (file.rename(path(to)))
+        return;
+    if (!QFileInfo::exists(path(to)))
+        throw FileError(path(from), file.errorString());
+    // Over another template: that one is replaced whole, then the old name goes.
+    writeFileBytes(path(to), readFileBytes(path(from)));
+    QFile old(path(from));
+    if (!old.remove())
+        throw FileError(old.fileName(), old.errorString());
 }
 
 } // namespace WizardTemplates

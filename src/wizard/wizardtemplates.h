@@ -16,4 +16,10 @@ QStringList names();
 // The file of the template with this name (a plain name, see isPlainName).
 QString path(const QString &name);
 
+// Deletes a template: into the system's trash where it has one. Throws FileError.
+void remove(const QString &name);
+
+// Gives a template another name, replacing a template of that name. Throws FileError.
+void rename(const QString &from, const QString &to);
+
 } // namespace WizardTemplates

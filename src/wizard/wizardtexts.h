@@ -61,6 +61,12 @@ inline const QString NoTemplates = QStringLiteral("Nie ma zapisanych szablonów 
 // %1: a template's name, a mission's folder name.
 inline const QString TemplateItem = QStringLiteral("Szablon: %1");
 inline const QString MissionItem = QStringLiteral("Misja: %1");
+inline const QString DeleteTemplateButton = QStringLiteral("Usuń");
+inline const QString RenameTemplateButton = QStringLiteral("Zmień nazwę");
+// %1: the template's name.
+inline const QString DeleteTemplateQuestion = QStringLiteral("Usunąć szablon \"%1\"?");
+inline const QString RenameTemplateCaption = QStringLiteral("Zmień nazwę szablonu");
+inline const QString RenameTemplateLabel = QStringLiteral("Nowa nazwa szablonu:");
 // %1: the chosen item as listed.
 inline const QString TemplateLoaded = QStringLiteral("Wartości wczytano z: %1.");
 // %1: the chosen item as listed, %2: why.

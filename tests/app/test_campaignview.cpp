@@ -8,6 +8,7 @@
 #include "common/filehistory.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 #include "lua/scriptchecker.h"
 #include "wizard/missionscript.h"
 #include "wizard/scriptdiffdialog.h"
@@ -15,15 +16,19 @@
 #include "testhelpers.h"
 
 #include <QFileDialog>
+#include <QFontMetricsF>
 #include <QGraphicsItem>
 #include <QImage>
 #include <QMenu>
-#include <QPointer>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyleOptionGraphicsItem>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QToolBar>
 #include <QToolButton>
 #include <QXmlStreamReader>
@@ -250,6 +255,74 @@ private slots:
         QVERIFY(prompts.errors.isEmpty());
     }
 
+    // Script text in the list is one line of plain text, its control characters written out;
+    // the tooltip of what a script printed shows its lines as written, never as markup.
+    void scriptTextIsShownInert()
+    {
+        writeRaw(missionPath("Branch", "M01"),
+                 "print('<b>gruby</b>\\27[31m', 'x\\ry')\nprint('drugi &amp; <i>')\n" + wizardMission(2, 3));
+        writeRaw(missionPath("Branch", "M03"), "error('A\\nM02: FORGED\\0', 0)\n" + wizardMission(6, 0));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        const QStringList texts = listTexts(view.FindingsList);
+        for (const QString &text : texts) {
+            for (const QChar c : text)
+                QVERIFY2(c == QLatin1Char('\t') || !(c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f)),
+                         qPrintable(text));
+        }
+        QCOMPARE(texts.value(0), QStringLiteral("M01: print: <b>gruby</b>\\027[31m\tx\\ry"));
+        QVERIFY2(texts.value(2).startsWith(QStringLiteral("M03: ")) && texts.value(2).endsWith(QStringLiteral("A\\nM02: FORGED\\000")),
+                 qPrintable(texts.value(2)));
+        const QString tip = view.FindingsList->item(0)->toolTip();
+        const QString shown = Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+        QCOMPARE(shown, QStringLiteral("<b>gruby</b>\\027[31m\tx\\ry\ndrugi &amp; <i>"));
+    }
+
+    // A mission of countless findings lists a bounded number of them and says how many more.
+    void countlessFindingsAreListedInPart()
+    {
+        QByteArray reads = "local t = {";
+        for (int i = 0; i < 150; ++i)
+            reads += "Nieznana" + QByteArray::number(i) + ", ";
+        writeRaw(missionPath("Branch", "M01"), reads + "}\n" + wizardMission(2, 3));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        const QStringList m01 = listTexts(view.FindingsList).filter(QRegularExpression("^M01: "));
+        QCOMPARE(m01.size(), 101);
+        QCOMPARE(m01.last(), AppTexts::MoreFindingsEntry.arg("M01").arg(50));
+        QCOMPARE(view.report().findings.size(), 150 + 2);
+    }
+
+    // Closing the main window while the campaign is checked gives the check up; its worker ends
+    // once the checkers are stopped, as the program stops them on its way out.
+    void closingDuringACheckGivesItUp()
+    {
+        QByteArray script;
+        QByteArray reads;
+        for (int i = 0; i < 30000; ++i) {
+            const QByteArray number = QByteArray::number(i).rightJustified(5, '0');
+            script += "Set" + number + " = 1\n";
+            reads += "  Sat" + number + ",\n";
+        }
+        writeRaw(missionPath("Branch", "M01"), script + "local t = {\n" + reads + "}\n" + wizardMission(2, 3));
+        {
+            ScriptedPrompts prompts;
+            TForm1 form(m_game);
+            openCampaign(form, prompts, "Branch");
+            form.ToolButton19->click();
+            auto *view = form.findChild<CampaignView *>();
+            QVERIFY(view && view->checking());
+            form.ToolButton4Click();
+        }
+        stopCheckers();
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    }
+
     void missingCheckerIsOneError()
     {
         const QString program = checkerProgram();
@@ -280,7 +353,7 @@ private slots:
         form.SynEdit1->insert("-- edit\r\n");
         prompts.answers.enqueue(Prompts::Answer::No);
         emit view.FindingsList->itemDoubleClicked(view.FindingsList->item(row));
-        QCOMPARE(prompts.shown, QStringList{AppTexts::SaveQuestion});
+        QCOMPARE(prompts.shown, QStringList{EditorTexts::FileSaveQuestion.arg("Mission.lua")});
         QCOMPARE(form.SelectedMission(), QStringLiteral("M02"));
         int line = 0, index = 0;
         form.SynEdit1->getCursorPosition(&line, &index);
@@ -299,7 +372,7 @@ private slots:
         // Anuluj keeps M02 with its edits and its caret, and writes nothing.
         prompts.answers.enqueue(Prompts::Answer::Cancel);
         view.openMission("M05", 0);
-        QCOMPARE(prompts.shown, QStringList{AppTexts::SaveQuestion});
+        QCOMPARE(prompts.shown, QStringList{EditorTexts::FileSaveQuestion.arg("Mission.lua")});
         QCOMPARE(prompts.titles.last(), QStringLiteral("Edytor Kampanii - M02"));
         QCOMPARE(form.SelectedMission(), QStringLiteral("M02"));
         QVERIFY(form.SynEdit1->modifiedFlag());
@@ -365,6 +438,107 @@ private slots:
         for (const MissionGraph::Node &node : graph.nodes)
             QVERIFY(node.center.y() > graph.nodes[0].center.y() || node.name == "M00");
         QVERIFY(prompts.errors.isEmpty());
+    }
+
+    // A link's number sits on its arrow, about halfway along, also on the curves Graphviz draws.
+    void linkLabelsHalfwayAlongArrows()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        // Graphviz laid it out: the status line names no layout of the view's own.
+        QCOMPARE(view.StatusBar1->currentMessage(), QStringLiteral("Misje: 5, powiązania: 6, uwagi: 2"));
+        const MissionGraph &graph = view.GraphView->graph();
+        QCOMPARE(graph.arrows.size(), 6);
+        for (const MissionGraph::Arrow &arrow : graph.arrows) {
+            QVERIFY(arrow.path.size() >= 4);
+            QPainterPath path(arrow.path.first());
+            for (int i = 1; i + 2 < arrow.path.size(); i += 3)
+                path.cubicTo(arrow.path[i], arrow.path[i + 1], arrow.path[i + 2]);
+            // The nearest point of the drawn curve, and how far along it lies.
+            double nearest = 1e9, along = -1;
+            for (int step = 0; step <= 1000; ++step) {
+                const double distance = QLineF(path.pointAtPercent(step / 1000.0), arrow.labelAt).length();
+                if (distance < nearest) {
+                    nearest = distance;
+                    along = step / 1000.0;
+                }
+            }
+            const QString where = QStringLiteral("%1 -> %2: %3 pt off, at %4").arg(arrow.from).arg(arrow.to).arg(nearest).arg(along);
+            QVERIFY2(nearest < 2, qPrintable(where));
+            QVERIFY2(along > 0.25 && along < 0.75, qPrintable(where));
+            // The label drawn starts there.
+            bool drawn = false;
+            for (const GraphText &text : view.GraphView->graphScene()->texts()) {
+                const QFontMetricsF metrics(text.font);
+                const QPointF leftMiddle(text.at.x() - 3, text.at.y() - metrics.ascent() + metrics.height() / 2);
+                if (!text.centred && text.text == nextMissionField(arrow.which)
+                    && QLineF(leftMiddle, arrow.labelAt).length() < 0.01)
+                    drawn = true;
+            }
+            QVERIFY2(drawn, qPrintable(where));
+        }
+    }
+
+    // A folder whose name sorts before M00 is no first mission: the mark, the rows of the view's
+    // own layout and the first key all start from M00.
+    void firstMissionAfterAFolderSortedBeforeIt()
+    {
+        writeRaw(missionPath("Branch", "Aneks"), wizardMission(1, 5));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        QCOMPARE(entries(form.ListBox1).first(), QStringLiteral("Aneks"));
+        const QString layout = layoutProgram();
+        setLayoutProgram(m_dir.filePath("missing"));
+        const auto restore = qScopeGuard([layout] { setLayoutProgram(layout); });
+        CampaignView &view = checkNow(form);
+        QVERIFY2(view.StatusBar1->currentMessage().endsWith(QStringLiteral("M00")), qPrintable(view.StatusBar1->currentMessage()));
+        QVERIFY(listTexts(view.FindingsList).contains(QStringLiteral("Aneks: ostrzeżenie: Żadna ścieżka od misji M00 nie prowadzi do tej misji")));
+        const MissionGraph &graph = view.GraphView->graph();
+        QCOMPARE(graph.nodes.first().name, QStringLiteral("Aneks"));
+        QStringList first;
+        double top = 1e9;
+        for (const MissionGraph::Node &node : graph.nodes) {
+            if (node.first)
+                first << node.name;
+            top = std::min(top, node.center.y());
+        }
+        QCOMPARE(first, QStringList{"M00"});
+        // M00 alone in the top row; Aneks, which no link reaches, below every mission that one does.
+        double aneks = 0, lowestReached = 0;
+        for (const MissionGraph::Node &node : graph.nodes) {
+            QCOMPARE(node.center.y() == top, node.name == "M00");
+            if (node.name == "Aneks")
+                aneks = node.center.y();
+            else if (node.reachable && node.exists)
+                lowestReached = std::max(lowestReached, node.center.y());
+        }
+        QVERIFY(aneks > lowestReached);
+        // Its node is the one drawn as the first.
+        const auto framedFirst = [&view](const QString &mission) {
+            QGraphicsItem *item = view.GraphView->graphScene()->nodeItem(nodeIndex(view.GraphView->graph(), mission));
+            const QRectF bounds = item->boundingRect();
+            QImage image((bounds.size() * 2).toSize(), QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.scale(2, 2);
+            painter.translate(-bounds.topLeft());
+            QStyleOptionGraphicsItem option;
+            item->paint(&painter, &option, nullptr);
+            painter.end();
+            int green = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    green += image.pixelColor(x, y) == QColor(0, 120, 40);
+            }
+            return green > 20;
+        };
+        QVERIFY(framedFirst("M00"));
+        QVERIFY(!framedFirst("Aneks"));
+        QTest::keyClick(view.GraphView, Qt::Key_Down);
+        QCOMPARE(view.GraphView->selectedMission(), QStringLiteral("M00"));
     }
 
     // What a drop offers: the two next missions, or the choice window's buttons and special mission.
@@ -444,11 +618,13 @@ private slots:
         QCOMPARE(readFileBytes(missionPath("Branch", from)), after);
         QVERIFY(prompts.shown.isEmpty());
         // The replaced script is kept in the history, as the campaign view's change.
-        fileHistory().flush();
         const QList<FileVersion> kept = fileHistory().versions(m_game, missionPath("Branch", from));
         QCOMPARE(kept.size(), keptBefore + 1);
         QCOMPARE(kept.first().cause, VersionCause::CampaignView);
         QCOMPARE(FileHistory::read(kept.first()), before);
+        // The editor that held the script unedited shows the new one.
+        if (form.MissionDir.endsWith("/" + from + "/"))
+            QCOMPARE(form.SynEdit1->checkBytes(), after);
         QVERIFY(checked.wait(20000));
         int links = 0;
         for (const CampaignLink &link : view.report().links)
@@ -900,7 +1076,6 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(&view));
         }
         const QByteArray onDisk = readFileBytes(missionPath("Branch", "M01"));
-        fileHistory().flush();
         const int kept = fileHistory().versions(m_game, missionPath("Branch", "M01")).size();
         prompts.shown.clear();
         QTest::keyClick(view.GraphView, Qt::Key_Z, Qt::ControlModifier);
@@ -914,7 +1089,6 @@ private slots:
         QVERIFY(prompts.shown.isEmpty());
         QCOMPARE(readFileBytes(missionPath("Branch", "M01")), before);
         QVERIFY(checked.wait(20000));
-        fileHistory().flush();
         const QList<FileVersion> versions = fileHistory().versions(m_game, missionPath("Branch", "M01"));
         QCOMPARE(versions.size(), kept + 1);
         QCOMPARE(versions.first().cause, VersionCause::CampaignView);

@@ -342,6 +342,65 @@ private slots:
         }
     }
 
+    // Whatever a script's text holds, each finding is one line and no control character of it
+    // reaches the terminal; the JSON carries the text as the script gave it.
+    void scriptTextStaysInertOnItsLine()
+    {
+        writeCampaign("Wrogie",
+                      {{"M00", "error(\"A\\nData/Campaigns/X/M99/Mission.lua:1: b\xc5\x82\xc4\x85" "d: FORGED\\r\\27[31mRED\", 0)\n"},
+                       {"M01", mission("\tNewMission[\"Ty\\np\\n\\t\\0\\7\\127\\194\\155\xe2\x80\xa6\"] = 1\n")}});
+        const CampaignReport report = checkCampaign(campaigns() + "Wrogie/BriefingRoom");
+        const Run text = run({"--check", "Wrogie"});
+        QCOMPARE(text.status, 2);
+        QCOMPARE(text.out.count('\n'), report.findings.size() + 1);
+        for (const QChar c : text.out) {
+            const char16_t code = c.unicode();
+            QVERIFY2(code == '\n' || !(code < 0x20 || (code >= 0x7f && code <= 0x9f)), qPrintable(QString::number(code)));
+        }
+        const QString room = "Data/Campaigns/Wrogie/BriefingRoom/";
+        for (const QString &line : text.lines())
+            QVERIFY2(line.startsWith(room + "M0") || line.startsWith("Misje:"), qPrintable(line));
+        const QStringList lines = text.lines();
+        QVERIFY2(lines.value(0).startsWith(room + "M00/Mission.lua:") && lines.value(0).contains(": błąd: ")
+                     && lines.value(0).endsWith("A\\nData/Campaigns/X/M99/Mission.lua:1: błąd: FORGED\\r\\027[31mRED"),
+                 qPrintable(lines.value(0)));
+        QVERIFY(lines.contains(room + "M01/Mission.lua:4: ostrzeżenie: "
+                               + CheckTexts::UnknownField.arg("Ty\\np\\n\\t\\000\\a\\127\\194\\155…")));
+
+        const Run json = run({"--check", "Wrogie", "--format=json"});
+        const QJsonArray list = QJsonDocument::fromJson(json.out.toUtf8()).object().value("findings").toArray();
+        QStringList texts;
+        for (const QJsonValue &finding : list)
+            texts << finding.toObject().value("text").toString();
+        QVERIFY(texts.value(0).endsWith(QString::fromUtf8("A\nData/Campaigns/X/M99/Mission.lua:1: błąd: FORGED\r\x1b[31mRED")));
+        QVERIFY(texts.contains(CheckTexts::UnknownField.arg(QString::fromUtf8(QByteArray("Ty\np\n\t\0\x07\x7f\xc2\x9b\xe2\x80\xa6", 14)))));
+    }
+
+    // Thirty thousand names read beside thirty thousand set, each one key from a set one: every
+    // one is reported with its suggestion, and the command ends (in far less than the guard of run()).
+    void countlessNamesBesideEachOther()
+    {
+        QByteArray script;
+        QByteArray reads;
+        for (int i = 0; i < 30000; ++i) {
+            const QByteArray number = QByteArray::number(i).rightJustified(5, '0');
+            script += "Set" + number + " = 1\n";
+            reads += "    Sat" + number + ",\n";
+        }
+        writeCampaign("Nazwy", {{"M00", script + "function LoadMission(id)\n  local t = {\n" + reads
+                                            + "  }\n  AIM_AddMission({Typ = 1})\nend\n"}});
+        const Run result = run({"--check", "Nazwy"});
+        QCOMPARE(result.status, 1);
+        const QStringList lines = result.lines();
+        QCOMPARE(lines.size(), 60001);
+        const QString file = "Data/Campaigns/Nazwy/BriefingRoom/M00/Mission.lua:";
+        QCOMPARE(lines.value(0), file + "1: ostrzeżenie: " + CheckTexts::UnusedName.arg("Set00000"));
+        QCOMPARE(lines.value(30000 + 42), file + QString::number(30003 + 42) + ": ostrzeżenie: "
+                                              + CheckTexts::UndefinedName.arg("Sat00042")
+                                              + CheckTexts::DidYouMean.arg("Set00042"));
+        QCOMPARE(lines.filter(CheckTexts::DidYouMean.arg(QString()).chopped(2)).size(), 30000);
+    }
+
     void graphFile_data()
     {
         QTest::addColumn<QString>("file");
@@ -475,6 +534,10 @@ private slots:
                 << QStringList{"-platform", "offscreen", "Galezie"} << unexpected.arg("Galezie");
             QTest::addRow("%s: toolkit option with a value it lacks", where)
                 << QStringList{"-reverse=1"} << unknown.arg("-reverse=1");
+            QTest::addRow("%s: the window's option beside the language server", where)
+                << QStringList{"--lsp", "--drive"} << unknown.arg("--drive");
+            QTest::addRow("%s: stray argument of the language server", where)
+                << QStringList{"--stdio", "--lsp", "Galezie"} << unexpected.arg("Galezie");
         }
     }
 

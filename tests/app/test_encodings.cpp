@@ -100,6 +100,10 @@ private slots:
         // D3 A3 alone would be UTF-8: the file as a whole decides.
         QTest::newRow("cp1250 with a utf-8 look-alike") << QByteArray("\xaf\xd3\xa3W") << false;
         QTest::newRow("mixed") << QByteArray("\xb3\xf3" "d \xc5\xba") << false;
+        // ED A0 to ED BF would be UTF-16 surrogates, which UTF-8 never holds.
+        QTest::newRow("first surrogate's bytes") << QByteArray("x = '\xed\xa0\x80'\r\n") << false;
+        QTest::newRow("last surrogate's bytes") << QByteArray("x = '\xed\xbf\xbf'\r\n") << false;
+        QTest::newRow("the character before them") << QByteArray("x = '\xed\x9f\xbf'\r\n") << true;
     }
 
     void decision()
@@ -107,6 +111,34 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, utf8);
         QCOMPARE(decideEncoding(bytes), utf8 ? TextEncoding::Utf8 : TextEncoding::Cp1250);
+    }
+
+    void mixedDecision_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("mixed");
+        QTest::newRow("ascii") << QByteArray("x = 1\r\n") << false;
+        QTest::newRow("utf-8 alone") << kPolish.toUtf8() << false;
+        QTest::newRow("cp1250 alone") << kCp1250 << false;
+        // Code-page letters that form valid UTF-8: Cyrillic, IPA and an unassigned plane.
+        QTest::newRow("cp1250 ZOLW") << QByteArray("-- \xaf\xd3\xa3W \xb3\xf3" "d\xbc") << false;
+        QTest::newRow("cp1250 oszz") << QByteArray("-- \xf3\x9c\x9f\xbf \xb3\xf3" "d\xbc") << false;
+        QTest::newRow("cp1250 SIE and ellipsis") << QByteArray("Print('NIE MO\xaf" "ESZ SI\xca\x85')") << false;
+        QTest::newRow("cp1250 KON and quote") << QByteArray("-- \x84KO\xd1\x94") << false;
+        QTest::newRow("cp1250 and utf-8 letter") << QByteArray("\xb3\xf3" "d \xc5\xba") << true;
+        QTest::newRow("cp1250 and utf-8 o-acute") << QByteArray("\xb3\xf3" "d \xc3\xb3") << true;
+        QTest::newRow("cp1250 and utf-8 quote") << QByteArray("-- \xb3\xf3" "d \xe2\x80\x9e") << true;
+        QTest::newRow("both halves") << kCp1250 + kPolish.toUtf8() << true;
+        // Only UTF-8 of what the code page has counts: letters of other scripts look like its letter pairs.
+        QTest::newRow("cp1250 and utf-8 cyrillic") << QByteArray("\xb3\xf3" "d \xd0\x9f\xd1\x80") << false;
+        QTest::newRow("utf-8 with a stray byte") << kPolish.toUtf8() + "\xff" << true;
+    }
+
+    void mixedDecision()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, mixed);
+        QCOMPARE(mixesEncodings(bytes), mixed);
     }
 
     void twinsShownAndSavedUnchanged_data() { twins(); }
@@ -181,6 +213,51 @@ private slots:
         QVERIFY(prompts.shown.isEmpty());
     }
 
+    // Characters whose UTF-8 takes three bytes, each one byte in the file.
+    void threeByteCharactersComeBack_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("shown");
+        const QByteArray line = "-- \x84" "cytat\x94 \x85 \x96 \x97 \x80 \x99\r\n";
+        QTest::newRow("line after line") << line.repeated(200)
+                                         << QStringLiteral("-- „cytat” … – — € ™\r\n").repeated(200);
+        QTest::newRow("nothing else, the last at the very end")
+            << QByteArray("\x80\x84\x85\x94\x96\x97\x99").repeated(600) << QStringLiteral("€„…”–—™").repeated(600);
+    }
+
+    void threeByteCharactersComeBack()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, shown);
+        ScriptedPrompts prompts;
+        writeRaw(missionsLua(), file);
+        TForm3 editor(missionsLua());
+        QCOMPARE(indicator(editor)->text(), QString("Windows-1250"));
+        QCOMPARE(editor.SynEdit1->text(), shown);
+        // Only a last line without its end gains one.
+        const QByteArray saved = file.endsWith("\r\n") ? file : file + "\r\n";
+        QCOMPARE(editor.SynEdit1->fileBytes(), saved);
+        editor.SynEdit1->setModifiedFlag(true);
+        editor.ToolButton2Click();
+        QCOMPARE(readFileBytes(missionsLua()), saved);
+        QVERIFY(prompts.shown.isEmpty());
+    }
+
+    // The mark says UTF-8: saved as Windows-1250 it goes, and stands for no character lacking.
+    void markGoesWhenSavedAsCp1250()
+    {
+        ScriptedPrompts prompts;
+        writeRaw(missionsLua(), kMark + kPolish.toUtf8());
+        TForm3 editor(missionsLua());
+        QCOMPARE(indicator(editor)->text(), QString("UTF-8"));
+        indicator(editor)->SaveAsCp1250->trigger();
+        QCOMPARE(indicator(editor)->text(), QString("Windows-1250"));
+        editor.ToolButton2Click();
+        QCOMPARE(readFileBytes(missionsLua()), kCp1250);
+        QVERIFY2(prompts.shown.isEmpty(), qPrintable(prompts.shown.join(" | ")));
+        QVERIFY(!editor.SynEdit1->modifiedFlag());
+    }
+
     void characterCp1250CannotHold_data()
     {
         QTest::addColumn<bool>("yes");
@@ -220,7 +297,7 @@ private slots:
         prompts.answers.enqueue(Prompts::Answer::No);
         QVERIFY(!form.close());
         QCOMPARE(prompts.shown.size(), 2);
-        QCOMPARE(prompts.shown.first(), AppTexts::SaveQuestion);
+        QCOMPARE(prompts.shown.first(), EditorTexts::FileSaveQuestion.arg("Mission.lua"));
         QVERIFY(prompts.shown.last().startsWith("Plik Mission.lua jest zapisany w kodowaniu Windows-1250"));
         QCOMPARE(readFileBytes(briefingRoom() + "M00/Mission.lua"), kCp1250);
         QVERIFY(form.SynEdit1->modifiedFlag());
@@ -338,13 +415,20 @@ private slots:
         ScriptedPrompts prompts;
         writeRaw(missionsLua(), "-- \xb3\xf3" "d \xc5\xba\r\n");
         TForm3 editor(missionsLua());
-        QCOMPARE(editor.StatusBar1->currentMessage(),
-                 EditorTexts::MixedEncodingsNotice.arg("Missions.lua"));
-        editor.StatusBar1->clearMessage();
+        editor.show();
+        // The window is too narrow for the notice in the status bar: it stands whole above it.
+        QCOMPARE(editor.Notice->text(), EditorTexts::MixedEncodingsNotice.arg("Missions.lua"));
+        QVERIFY(editor.Notice->isVisible());
+        QVERIFY(editor.Notice->wordWrap());
+        QVERIFY(editor.Notice->height() >= editor.Notice->heightForWidth(editor.Notice->width()));
+        QVERIFY(editor.Notice->geometry().bottom() < editor.StatusBar1->geometry().top());
         typeText(editor.SynEdit1, "x");
+        QVERIFY(!editor.Notice->isVisible());
         QCOMPARE(editor.StatusBar1->currentMessage(), QString());
-        writeRaw(m_dir->path() + "/plain.lua", "-- \xbf\xf3\xb3w\r\n");
+        writeRaw(m_dir->path() + "/plain.lua", "-- \xbf\xf3\xb3w \xaf\xd3\xa3W \xf3\x9c\x9f\xbf\r\n");
         TForm3 plain(m_dir->path() + "/plain.lua");
+        plain.show();
+        QVERIFY(!plain.Notice->isVisible());
         QCOMPARE(plain.StatusBar1->currentMessage(), QString());
     }
 

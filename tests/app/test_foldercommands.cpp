@@ -7,6 +7,7 @@
 #include "common/filehistory.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 #include "wizard/wizarddialog.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
@@ -41,7 +42,6 @@ QStringList historyRows(QDialog &dialog)
 
 QList<QByteArray> versionBytes(const QString &game, const QString &path)
 {
-    fileHistory().flush();
     QList<QByteArray> all;
     for (const FileVersion &version : fileHistory().versions(game, path))
         all << FileHistory::read(version);
@@ -50,7 +50,6 @@ QList<QByteArray> versionBytes(const QString &game, const QString &path)
 
 QList<VersionCause> versionCauses(const QString &game, const QString &path)
 {
-    fileHistory().flush();
     QList<VersionCause> causes;
     for (const FileVersion &version : fileHistory().versions(game, path))
         causes << version.cause;
@@ -414,7 +413,6 @@ private slots:
     {
         // A version left by a mission of the new name that is gone.
         fileHistory().keep(m_game, briefingRoom() + "M09/Mission.lua", "-- nine, gone\r\n", "", VersionCause::Save);
-        fileHistory().flush();
         ScriptedPrompts prompts;
         TForm1 form(m_game);
         openCampaign(form, prompts, "C");
@@ -560,7 +558,7 @@ private slots:
         QCOMPARE(caption, QString("Edytor"));
         QCOMPARE(closedAfterCancel, 0);
         QCOMPARE(closedAfterNo, 1);
-        QCOMPARE(prompts.shown, QStringList({AppTexts::FileSaveQuestion.arg("Missions.lua"), AppTexts::FileSaveQuestion.arg("Missions.lua")}));
+        QCOMPARE(prompts.shown, QStringList({EditorTexts::FileSaveQuestion.arg("Missions.lua"), EditorTexts::FileSaveQuestion.arg("Missions.lua")}));
         QVERIFY(!QFileInfo::exists(path));
 
         // Save creates the file; the bytes are kept and line ends become CR LF.
@@ -598,7 +596,7 @@ private slots:
         openCampaign(form, prompts, "C");
         const QString path = briefingRoom() + "Missions.lua";
         writeRaw(path, "-- index\r\n");
-        const QString question = AppTexts::ChangedOutsideQuestion.arg("Missions.lua");
+        const QString question = EditorTexts::ChangedOutsideQuestion.arg("Missions.lua");
 
         // Changed by another program while open: No writes nothing and keeps the edits.
         bool keptEdits = false;
@@ -713,7 +711,6 @@ private slots:
         prompts.answers.enqueue(Prompts::Answer::Yes);
         form.ToolButton8Click();
         QVERIFY(!QFileInfo::exists(briefingRoom() + "M05.old"));
-        fileHistory().flush();
         QCOMPARE(fileHistory().files(m_game, FileHistory::relativePath(m_game, briefingRoom())).size(), 1);
     }
 

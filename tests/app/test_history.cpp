@@ -5,14 +5,17 @@
 #include "app/mainwindow.h"
 #include "app/missiondialogs.h"
 #include "app/missionseditor.h"
-#include "app/versionkeeping.h"
+#include "common/datafolder.h"
 #include "common/filehistory.h"
 #include "common/textencoding.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 #include "editor/findbar.h"
+#include "editor/scriptdocument.h"
 #include "wizard/scriptdiffdialog.h"
 #include "wizard/wizarddialog.h"
+#include "drivenprogram.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
 
@@ -28,6 +31,10 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +65,32 @@ QStringList filesUnder(const QString &folder)
     while (it.hasNext())
         files << it.next();
     return files;
+}
+
+enum class Plant { LockLink, VersionLink, NameLinks, FolderLinked, HardLinks, FileForFolder, HistoryLinked };
+
+// Every file under a folder with its bytes and its number of names, to show nothing there changed.
+QMap<QString, QByteArray> contentsUnder(const QString &folder)
+{
+    QMap<QString, QByteArray> contents;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat status{};
+        ::lstat(QFile::encodeName(path).constData(), &status);
+        contents.insert(path, readFileBytes(path) + "|" + QByteArray::number(qulonglong(status.st_nlink)));
+    }
+    return contents;
+}
+
+QString versionFileName(int n)
+{
+    return QStringLiteral("%1-0.v").arg(1700000000000 + n, 15, 10, QLatin1Char('0'));
+}
+
+bool makeLink(const QString &target, const QString &link)
+{
+    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
 }
 
 // Chooses the row of the history window and presses "Przywróć".
@@ -92,7 +125,6 @@ private:
 
     QList<FileVersion> versionsOf(const QString &path) const
     {
-        fileHistory().flush();
         return fileHistory().versions(m_game, path);
     }
 
@@ -176,7 +208,7 @@ private slots:
             writeRaw(path, replaced);
             prompts.answers.enqueue(Prompts::Answer::Yes);
             form.ToolButton12Click();
-            QCOMPARE(prompts.shown, QStringList{AppTexts::ChangedOutsideQuestion.arg("Mission.lua")});
+            QCOMPARE(prompts.shown, QStringList{EditorTexts::ChangedOutsideQuestion.arg("Mission.lua")});
             break;
         case Writer::Reload: {
             writeRaw(path, "-- written by another program\r\n");
@@ -212,6 +244,42 @@ private slots:
         QVERIFY(versions.first().path.startsWith(FileHistory::standardFolder()));
     }
 
+    // Another program changes the script while the wizard shows its difference: the difference is
+    // shown again, against what is there now, and only then written over, that change kept.
+    void wizardShowsAChangeMadeMeanwhile()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "C");
+        const QString path = mission("M00");
+        const QByteArray changed = "-- written by another program meanwhile\r\n";
+        int diffs = 0;
+        prompts.dialogs.enqueue([](QDialog &d) {
+            auto &w = static_cast<TForm4 &>(d);
+            w.ComboBox1->setCurrentIndex(1);
+            w.ComboBox1Change();
+            w.BitBtn1->click();
+            return w.result();
+        });
+        const auto accept = [&](QDialog &d) {
+            ++diffs;
+            if (diffs == 1)
+                writeRaw(path, changed);
+            auto &diff = dynamic_cast<ScriptDiffDialog &>(d);
+            diff.BitBtn1->click();
+            return diff.result();
+        };
+        prompts.dialogs.enqueue(accept);
+        prompts.dialogs.enqueue(accept);
+        form.ToolButton5Click();
+        QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join('\n')));
+        QCOMPARE(diffs, 2);
+        QVERIFY(readFileBytes(path).contains("NewMission"));
+        const QList<FileVersion> versions = versionsOf(path);
+        QCOMPARE(bytesOf(versions), QList<QByteArray>{changed});
+        QCOMPARE(versions.first().cause, VersionCause::Wizard);
+    }
+
     // A save that writes the bytes already there, and the same bytes kept again, add nothing.
     void sameBytesAreNotKeptAgain()
     {
@@ -243,7 +311,6 @@ private slots:
         const QString path = mission("M00");
         for (int i = 0; i < FileHistory::MaxVersions + 3; ++i)
             history.keep(m_game, path, "v" + QByteArray::number(i), "new", VersionCause::Save);
-        history.flush();
         const QList<QByteArray> kept = bytesOf(history.versions(m_game, path));
         QCOMPARE(kept.size(), FileHistory::MaxVersions);
         QCOMPARE(kept.first(), QByteArray("v52"));
@@ -252,17 +319,17 @@ private slots:
         const QByteArray large(int(FileHistory::MaxFileSize) + 1, 'x');
         QCOMPARE(history.keep(m_game, path, large, "new", VersionCause::Save), FileHistory::Keeping::TooLarge);
         QCOMPARE(history.keep(m_game, path, large.left(int(FileHistory::MaxFileSize)), "new", VersionCause::Save),
-                 FileHistory::Keeping::Queued);
-        history.flush();
+                 FileHistory::Keeping::Kept);
         QCOMPARE(history.versions(m_game, path).size(), FileHistory::MaxVersions);
         QCOMPARE(history.versions(m_game, path).first().size, FileHistory::MaxFileSize);
 
         // What an editor's save of such a file shows: the status bar says it once.
         QStatusBar bar;
-        keepReplacedVersion(&bar, m_game, mission("M01"), large, "new", VersionCause::Save);
-        QCOMPARE(bar.currentMessage(), AppTexts::VersionTooLarge.arg("Mission.lua"));
+        const auto notice = [&bar](const QString &text) { bar.showMessage(text); };
+        keepReplacedVersion(notice, m_game, mission("M01"), large, "new", VersionCause::Save);
+        QCOMPARE(bar.currentMessage(), EditorTexts::VersionTooLarge.arg("Mission.lua"));
         bar.clearMessage();
-        keepReplacedVersion(&bar, m_game, mission("M01"), large, "newer", VersionCause::Save);
+        keepReplacedVersion(notice, m_game, mission("M01"), large, "newer", VersionCause::Save);
         QCOMPARE(bar.currentMessage(), QString());
         QVERIFY(versionsOf(mission("M01")).isEmpty());
     }
@@ -290,9 +357,9 @@ private slots:
         for (int i = 0; i < std::max(moved, there); ++i) {
             const QByteArray a = "from " + QByteArray::number(i);
             const QByteArray b = "to " + QByteArray::number(i);
-            if (i < moved && history.keep(m_game, from, a, "new", VersionCause::Save) == FileHistory::Keeping::Queued)
+            if (i < moved && history.keep(m_game, from, a, "new", VersionCause::Save) == FileHistory::Keeping::Kept)
                 all << a;
-            if (i < there && history.keep(m_game, to, b, "new", VersionCause::Wizard) == FileHistory::Keeping::Queued)
+            if (i < there && history.keep(m_game, to, b, "new", VersionCause::Wizard) == FileHistory::Keeping::Kept)
                 all << b;
         }
         const QString relativeFrom = FileHistory::relativePath(m_game, from);
@@ -326,15 +393,258 @@ private slots:
         {
             FileHistory first(folder.path() + "/history/");
             FileHistory second(folder.path() + "/history/");
-            for (int i = 0; i < 20; ++i) {
-                first.keep(m_game, path, "first " + QByteArray::number(i), "new", VersionCause::Save);
-                second.keep(m_game, path, "second " + QByteArray::number(i), "new", VersionCause::Save);
-            }
+            const auto keepAll = [&](FileHistory &history, const QByteArray &name) {
+                for (int i = 0; i < 20; ++i)
+                    history.keep(m_game, path, name + " " + QByteArray::number(i), "new", VersionCause::Save);
+            };
+            std::thread other(keepAll, std::ref(second), QByteArray("second"));
+            keepAll(first, "first");
+            other.join();
         }
         FileHistory history(folder.path() + "/history/");
         const QList<QByteArray> kept = bytesOf(history.versions(m_game, path));
         QCOMPARE(kept.size(), 40);
         QCOMPARE(QSet<QByteArray>(kept.cbegin(), kept.cend()).size(), 40);
+    }
+
+    void plantedLinksAreLeftAlone_data()
+    {
+        QTest::addColumn<Plant>("plant");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("dangling link for the lock") << Plant::LockLink << false;
+        QTest::newRow("dangling link named as a version") << Plant::VersionLink << true;
+        QTest::newRow("dangling links for the names") << Plant::NameLinks << true;
+        QTest::newRow("file's folder linked to an outside folder") << Plant::FolderLinked << false;
+        QTest::newRow("hard links named as versions") << Plant::HardLinks << true;
+        QTest::newRow("a file where the file's folder belongs") << Plant::FileForFolder << false;
+        QTest::newRow("history folder linked to an outside folder") << Plant::HistoryLinked << false;
+    }
+
+    // Links planted in the history lead nowhere: nothing outside is written or deleted, the link
+    // stays, and the save goes through. A link is told once; a version that cannot be kept says why.
+    void plantedLinksAreLeftAlone()
+    {
+        QFETCH(Plant, plant);
+        QFETCH(bool, kept);
+        const QString path = mission("M00");
+        QVERIFY(fileHistory().keep(m_game, path, "-- seed\r\n", "-- zero\r\nx = 1\r\n", VersionCause::Save)
+                == FileHistory::Keeping::Kept);
+        const QString fileFolder = QFileInfo(fileHistory().versions(m_game, path).first().path).path();
+        const QString gameFolder = QFileInfo(fileFolder).path();
+        // Outside: files named as versions, which pruning past the bound would delete.
+        const QString outside = m_dir->path() + "/outside";
+        for (int i = 0; i < FileHistory::MaxVersions + 5; ++i)
+            writeRaw(outside + "/" + versionFileName(i), "outside " + QByteArray::number(i));
+        QString link;
+        QString failure;
+        switch (plant) {
+        case Plant::LockLink:
+            link = fileFolder + "/.lock";
+            QVERIFY(QFile::remove(link) && makeLink(outside + "/lock", link));
+            failure = "to dowiązanie symboliczne, pominięte";
+            break;
+        case Plant::VersionLink:
+            link = fileFolder + "/999999999999999-0.v";
+            QVERIFY(makeLink(outside + "/version", link));
+            break;
+        case Plant::NameLinks:
+            link = fileFolder + "/path.txt";
+            QVERIFY(QFile::remove(link) && makeLink(outside + "/path", link));
+            QVERIFY(QFile::remove(gameFolder + "/game.txt") && makeLink(outside + "/game", gameFolder + "/game.txt"));
+            break;
+        case Plant::FolderLinked:
+            link = fileFolder;
+            QVERIFY(QDir(fileFolder).removeRecursively() && makeLink(outside, fileFolder));
+            failure = "to dowiązanie symboliczne, pominięte";
+            break;
+        case Plant::HardLinks:
+            for (int i = 0; i < FileHistory::MaxVersions + 5; ++i) {
+                QVERIFY(::link(QFile::encodeName(outside + "/" + versionFileName(i)).constData(),
+                               QFile::encodeName(fileFolder + "/" + versionFileName(i)).constData()) == 0);
+            }
+            link = fileFolder + "/" + versionFileName(0);
+            break;
+        case Plant::FileForFolder:
+            QVERIFY(QDir(fileFolder).removeRecursively());
+            writeRaw(fileFolder, "in the way");
+            failure = "część ścieżki nie jest katalogiem";
+            break;
+        case Plant::HistoryLinked:
+            link = FileHistory::standardFolder().chopped(1);
+            QVERIFY(QDir().rename(link, link + ".real") && makeLink(outside, link));
+            failure = "to dowiązanie symboliczne, pominięte";
+            break;
+        }
+        const QMap<QString, QByteArray> before = contentsUnder(outside);
+
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "C");
+        edit(form.SynEdit1, "-- edit\r\n");
+        form.ToolButton12Click();
+        const QString told = form.statusBar()->currentMessage();
+        edit(form.SynEdit1, "-- again\r\n");
+        form.statusBar()->clearMessage();
+        form.ToolButton12Click();
+        const QString toldAgain = form.statusBar()->currentMessage();
+        const bool linkStays = plant == Plant::HardLinks || link.isEmpty() || QFileInfo(link).isSymLink();
+        if (plant == Plant::HistoryLinked)
+            QVERIFY(QFile::remove(link) && QDir().rename(link + ".real", link));
+
+        QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join('\n')));
+        QCOMPARE(readFileBytes(path), QByteArray("-- again\r\n-- edit\r\n-- zero\r\nx = 1\r\n"));
+        QCOMPARE(contentsUnder(outside), before);
+        QVERIFY(linkStays);
+        if (kept) {
+            QCOMPARE(bytesOf(versionsOf(path)),
+                     (QList<QByteArray>{"-- edit\r\n-- zero\r\nx = 1\r\n", "-- zero\r\nx = 1\r\n", "-- seed\r\n"}));
+            // Of many hard links, whichever was met last is on the status bar.
+            const QString linked = plant == Plant::HardLinks ? fileFolder + "/" : link;
+            QVERIFY2(told.startsWith(AppTexts::DataLinkLeft.arg(QDir::toNativeSeparators(linked))), qPrintable(told));
+        } else {
+            QCOMPARE(told, EditorTexts::VersionNotKept.arg("Mission.lua", failure));
+        }
+        QCOMPARE(toldAgain, QString());
+    }
+
+    // Only names of the history's own form are versions, found and ordered by the time they record;
+    // anything else in the folder is neither listed nor pruned.
+    void onlyTheHistorysOwnNamesAreVersions()
+    {
+        QTemporaryDir folder;
+        FileHistory history(folder.path() + "/history/");
+        const QString path = mission("M00");
+        QCOMPARE(history.keep(m_game, path, "v0", "new", VersionCause::Save), FileHistory::Keeping::Kept);
+        const QString fileFolder = QFileInfo(history.versions(m_game, path).first().path).path() + "/";
+        // Each would sort first or last by name, or parse with the toolkit's lenient number reading.
+        const QStringList foreign{" 99999999999999-0.v", "+99999999999999-0.v", "\t99999999999999-0.v",
+                                  "099999999999999-9.v", "099999999999999-0.v.tmp", "0999999999999 9-0.v",
+                                  "09999999999999\u0669-0.v", "00000000000000-0.v"};
+        for (const QString &name : foreign)
+            writeRaw(fileFolder + name, "foreign");
+        QVERIFY(QDir().mkpath(fileFolder + "099999999999998-0.v"));
+        for (int i = 1; i < FileHistory::MaxVersions + 3; ++i)
+            QCOMPARE(history.keep(m_game, path, "v" + QByteArray::number(i), "new", VersionCause::Replace),
+                     FileHistory::Keeping::Kept);
+        const QList<FileVersion> versions = history.versions(m_game, path);
+        const QList<QByteArray> kept = bytesOf(versions);
+        QCOMPARE(kept.size(), FileHistory::MaxVersions);
+        QCOMPARE(kept.first(), QByteArray("v52"));
+        QCOMPARE(kept.last(), QByteArray("v3"));
+        for (int i = 1; i < versions.size(); ++i)
+            QVERIFY(versions.at(i - 1).time > versions.at(i).time);
+        for (const QString &name : foreign)
+            QCOMPARE(readFileBytes(fileFolder + name), QByteArray("foreign"));
+        QVERIFY(QFileInfo(fileFolder + "099999999999998-0.v").isDir());
+    }
+
+    // Versions at the last times a 15-digit name holds (copied in from elsewhere, a clock set far
+    // ahead) leave room for every later version, kept or moved: none gets a name that is no version.
+    void theLastTimesLoseNoVersion_data()
+    {
+        QTest::addColumn<QStringList>("planted");
+        QTest::newRow("the last time") << QStringList{"999999999999999-0.v"};
+        QTest::newRow("the last two") << QStringList{"999999999999998-2.v", "999999999999999-0.v"};
+        QTest::newRow("ahead of the clock") << QStringList{"900000000000000-0.v", "999999999999999-1.v"};
+    }
+
+    void theLastTimesLoseNoVersion()
+    {
+        QFETCH(QStringList, planted);
+        QTemporaryDir folder;
+        FileHistory history(folder.path() + "/history/");
+        const QString path = mission("M00");
+        QCOMPARE(history.keep(m_game, path, "v0", "new", VersionCause::Save), FileHistory::Keeping::Kept);
+        const QString fileFolder = QFileInfo(history.versions(m_game, path).first().path).path() + "/";
+        for (const QString &name : planted)
+            writeRaw(fileFolder + name, "planted " + name.toLatin1());
+        for (int i = 1; i <= 3; ++i)
+            QCOMPARE(history.keep(m_game, path, "v" + QByteArray::number(i), "new", VersionCause::Save),
+                     FileHistory::Keeping::Kept);
+        QList<QByteArray> kept = bytesOf(history.versions(m_game, path));
+        QCOMPARE(kept.size(), planted.size() + 4);
+        QList<QByteArray> saved;
+        for (const QByteArray &bytes : std::as_const(kept))
+            if (!bytes.startsWith("planted"))
+                saved << bytes;
+        QCOMPARE(saved, (QList<QByteArray>{"v3", "v2", "v1", "v0"}));
+        QCOMPARE(QDir(fileFolder).entryList({"*.v"}, QDir::Files).size(), planted.size() + 4);
+
+        // Moved onto a file with versions of the same times, each still finds one of its own.
+        const QString other = mission("M01");
+        QCOMPARE(history.keep(m_game, other, "w0", "new", VersionCause::Save), FileHistory::Keeping::Kept);
+        const QString otherFolder = QFileInfo(history.versions(m_game, other).first().path).path() + "/";
+        for (const QString &name : planted)
+            writeRaw(otherFolder + name, "there " + name.toLatin1());
+        history.moveVersions(m_game, FileHistory::relativePath(m_game, path), FileHistory::relativePath(m_game, other));
+        kept = bytesOf(history.versions(m_game, other));
+        QCOMPARE(kept.size(), 2 * planted.size() + 5);
+        for (const QByteArray &bytes : {QByteArray("v0"), QByteArray("v3"), QByteArray("w0")})
+            QVERIFY(kept.contains(bytes));
+        QCOMPARE(QDir(otherFolder).entryList({"*.v"}, QDir::Files).size(), 2 * planted.size() + 5);
+    }
+
+    // Another copy holding the file's lock (stopped, say) never stops a save: it goes through and
+    // says why no version was kept; once the lock is free again, versions are kept.
+    void aLockHeldElsewhereNeverStopsTheSave()
+    {
+        const QString path = mission("M00");
+        FileHistory::HeldFile other = FileHistory(FileHistory::standardFolder()).hold(m_game, path);
+        QVERIFY(other.isHeld());
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "C");
+        edit(form.SynEdit1, "-- edit\r\n");
+        form.ToolButton12Click();
+        QVERIFY(prompts.errors.isEmpty());
+        QCOMPARE(readFileBytes(path), QByteArray("-- edit\r\n-- zero\r\nx = 1\r\n"));
+        QCOMPARE(form.statusBar()->currentMessage(), EditorTexts::VersionNotKept.arg("Mission.lua", "plik jest zajęty"));
+        QVERIFY(versionsOf(path).isEmpty());
+
+        other = FileHistory::HeldFile();
+        edit(form.SynEdit1, "-- again\r\n");
+        form.ToolButton12Click();
+        QCOMPARE(bytesOf(versionsOf(path)), QList<QByteArray>{"-- edit\r\n-- zero\r\nx = 1\r\n"});
+    }
+
+    // Two running editors saving one script in turns, as fast as they can: the second of each pair
+    // finds the first one's save and is asked; every save's bytes are found afterwards, in the
+    // script or in its history.
+    void twoEditorsSavingInTurnsLoseNothing()
+    {
+        const QString data = m_dir->path() + "/data";
+        const QString path = mission("M00");
+        Program first(m_game, data);
+        Program second(m_game, data);
+        QVERIFY(first.started() && second.started());
+        first.command("campaign C");
+        second.command("campaign C");
+        QList<QByteArray> saved;
+        for (int round = 0; round < 8; ++round) {
+            QList<QStringList> printed;
+            for (Program *program : {&first, &second}) {
+                program->command("answer yes");
+                program->command("type " + ("-- " + QByteArray::number(program == &first ? 1 : 2) + " in round "
+                                            + QByteArray::number(round) + "\r\n").toHex());
+                saved << withCrLfLineEnds(program->text());
+            }
+            first.send("save");
+            second.send("save");
+            printed << first.awaitDone() << second.awaitDone();
+            const QString question = "asked " + EditorTexts::ChangedOutsideQuestion.arg("Mission.lua");
+            QVERIFY2(printed.at(0).contains(question) || printed.at(1).contains(question),
+                     qPrintable(printed.at(0).join('|') + " / " + printed.at(1).join('|')));
+            for (const QStringList &lines : std::as_const(printed)) {
+                for (const QString &line : lines)
+                    QVERIFY2(!line.startsWith("error "), qPrintable(line));
+            }
+        }
+        first.kill();
+        second.kill();
+        const QList<QByteArray> kept = bytesOf(FileHistory(data + "/grimwake-editor/history/").versions(m_game, path));
+        const QByteArray onDisk = readFileBytes(path);
+        for (const QByteArray &bytes : std::as_const(saved))
+            QVERIFY2(bytes == onDisk || kept.contains(bytes), bytes.left(40).constData());
     }
 
     // However the game folder and the file are named, the history stays inside its folder.
@@ -384,7 +694,7 @@ private slots:
         prompts.dialogs.enqueue([&](QDialog &d) { return restoreRow(d, 1, &rows); });
         prompts.answers.enqueue(Prompts::Answer::Cancel);
         form.MenuItem4Click();
-        QCOMPARE(prompts.shown, QStringList{AppTexts::SaveQuestion});
+        QCOMPARE(prompts.shown, QStringList{EditorTexts::FileSaveQuestion.arg("Mission.lua")});
         QCOMPARE(rows.size(), 2);
         QVERIFY(rows.first().endsWith("|Zapis"));
         QCOMPARE(form.SynEdit1->textBytes(), edited);
@@ -430,7 +740,7 @@ private slots:
             return int(QDialog::Rejected);
         });
         form.ToolButton13Click();
-        QCOMPARE(prompts.shown, QStringList{AppTexts::FileSaveQuestion.arg("Missions.lua")});
+        QCOMPARE(prompts.shown, QStringList{EditorTexts::FileSaveQuestion.arg("Missions.lua")});
         QCOMPARE(shown, QByteArray("-- missions\r\n"));
         QVERIFY(modified);
         QCOMPARE(readFileBytes(path), QByteArray("-- unsaved\r\n-- saved\r\n-- missions\r\n"));
@@ -470,7 +780,6 @@ private slots:
         form.ListBox1Click();
         edit(form.SynEdit1, "-- edit\r\n");
         form.ToolButton12Click();
-        fileHistory().flush();
         QVERIFY(QDir(briefingRoom() + "M01").removeRecursively());
 
         QStringList rows;
@@ -517,6 +826,38 @@ private slots:
         writeRaw(mission("M01"), "-- back\r\n");
         form.MenuItem5Click();
         QCOMPARE(rows, (QStringList{"0", AppTexts::NoMissingFiles}));
+    }
+
+    // The versions of several deleted scripts are listed together, the newest first, whichever
+    // file each belongs to.
+    void deletedScriptsNewestFirst()
+    {
+        writeRaw(mission("M02"), "-- two\r\n");
+        const QList<std::pair<QString, QByteArray>> kept{
+            {"M01", "-- a\r\n"}, {"M02", "-- bb\r\n"}, {"M01", "-- ccc\r\n"}, {"M02", "-- dddd\r\n"}};
+        for (const auto &[folder, bytes] : kept) {
+            QCOMPARE(fileHistory().keep(m_game, mission(folder), bytes, "-- next\r\n", VersionCause::Save),
+                     FileHistory::Keeping::Kept);
+            // Versions a millisecond apart at least, so their order is the order they were kept in.
+            QTest::qWait(2);
+        }
+        QVERIFY(QDir(briefingRoom() + "M01").removeRecursively());
+        QVERIFY(QDir(briefingRoom() + "M02").removeRecursively());
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "C");
+        QStringList listed;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &window = dynamic_cast<HistoryWindow &>(d);
+            for (int i = 0; i < window.ListView1->topLevelItemCount(); ++i) {
+                window.ListView1->setCurrentItem(window.ListView1->topLevelItem(i));
+                listed << window.ListView1->topLevelItem(i)->text(0) + " " + window.Memo1->toPlainText().section('\n', 0, 0).trimmed();
+            }
+            return int(QDialog::Rejected);
+        });
+        form.MenuItem5Click();
+        QCOMPARE(listed, (QStringList{"M02/Mission.lua -- dddd", "M01/Mission.lua -- ccc", "M02/Mission.lua -- bb",
+                                      "M01/Mission.lua -- a"}));
     }
 
     // The menus and the key that open the history.

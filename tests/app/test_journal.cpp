@@ -4,12 +4,16 @@
 #include "app/apptexts.h"
 #include "app/mainwindow.h"
 #include "app/missionseditor.h"
+#include "common/datafolder.h"
+#include "common/filehistory.h"
 #include "common/recoveryjournal.h"
 #include "common/recoverystore.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 #include "editor/journalkeeper.h"
 #include "scriptedprompts.h"
+#include "drivenprogram.h"
 #include "processes.h"
 #include "testhelpers.h"
 
@@ -19,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <unistd.h>
 
 #include <csignal>
 
@@ -51,70 +57,13 @@ QString canonicalFolder(const QString &folder)
     return QFileInfo(folder).canonicalFilePath() + "/";
 }
 
-// The real program, copied into a game folder (it works in the folder it lies in) and
-// driven through its standard input.
-class Program
+QList<QByteArray> bytesOf(const QList<FileVersion> &versions)
 {
-public:
-    Program(const QString &gameFolder, const QString &dataHome)
-    {
-        const QString exe = gameFolder + "grimwake-editor";
-        const QString checker = gameFolder + "grimwake-checker";
-        for (const auto &[from, to] : {std::pair(QStringLiteral(GRIMWAKE_EDITOR), exe),
-                                       std::pair(QStringLiteral(GRIMWAKE_CHECKER), checker)}) {
-            if (!QFileInfo::exists(to)) {
-                QFile::copy(from, to);
-                QFile(to).setPermissions(QFile(to).permissions() | QFileDevice::ExeOwner);
-            }
-        }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_DATA_HOME", dataHome);
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start(exe, {"--drive"});
-    }
-    ~Program()
-    {
-        if (m_process.state() != QProcess::NotRunning)
-            kill();
-    }
-
-    bool started() { return m_process.waitForStarted(10000); }
-    bool finished() { return m_process.waitForFinished(10000); }
-
-    // Sends one command; the lines it printed before "done".
-    QStringList command(const QByteArray &line)
-    {
-        m_process.write(line + "\n");
-        QStringList printed;
-        for (;;) {
-            while (!m_process.canReadLine()) {
-                if (!m_process.waitForReadyRead(20000))
-                    return printed << "no answer";
-            }
-            const QString out = QString::fromUtf8(m_process.readLine()).chopped(1);
-            if (out == "done")
-                return printed;
-            printed << out;
-        }
-    }
-
-    QByteArray text()
-    {
-        const QStringList printed = command("text");
-        return printed.size() == 1 ? QByteArray::fromHex(printed.first().mid(5).toLatin1()) : QByteArray("?");
-    }
-
-    void kill()
-    {
-        ::kill(pid_t(m_process.processId()), SIGKILL);
-        m_process.waitForFinished(10000);
-    }
-
-private:
-    QProcess m_process;
-};
+    QList<QByteArray> all;
+    for (const FileVersion &version : versions)
+        all << FileHistory::read(version);
+    return all;
+}
 
 QStringList journalsUnder(const QString &folder)
 {
@@ -316,7 +265,7 @@ private slots:
             prompts.answers.enqueue(Prompts::Answer::Cancel);
             QVERIFY(!editor.close());
             QVERIFY(editor.isVisible());
-            QCOMPARE(prompts.shown, QStringList{AppTexts::FileSaveQuestion.arg("Missions.lua")});
+            QCOMPARE(prompts.shown, QStringList{EditorTexts::FileSaveQuestion.arg("Missions.lua")});
             QCOMPARE(prompts.titles, QStringList{"Edytor Kampanii - Alpha"});
             QCOMPARE(editor.SynEdit1->textBytes(), QByteArray("xMissions = {}\r\n"));
             QVERIFY(editor.SynEdit1->modifiedFlag());
@@ -347,7 +296,7 @@ private slots:
         }
         // Putting the selection back asks nothing more.
         QTest::qWait(100);
-        QCOMPARE(prompts.shown, QStringList{AppTexts::SaveQuestion});
+        QCOMPARE(prompts.shown, QStringList{EditorTexts::FileSaveQuestion.arg("Mission.lua")});
         QCOMPARE(prompts.titles, QStringList{"Edytor Kampanii - M00"});
         QVERIFY(prompts.errors.isEmpty());
         QCOMPARE(form.CampaignDir, m_game + "Data/Campaigns/Alpha");
@@ -417,21 +366,33 @@ private slots:
     {
         QTest::addColumn<bool>("changeDisk");
         QTest::addColumn<bool>("restore");
-        QTest::newRow("Tak") << false << true;
-        QTest::newRow("Nie") << false << false;
-        QTest::newRow("file changed since, Tak") << true << true;
-        QTest::newRow("file changed since, Nie") << true << false;
+        QTest::addColumn<bool>("sameSizeAndTime");
+        QTest::newRow("Tak") << false << true << false;
+        QTest::newRow("Nie") << false << false << false;
+        QTest::newRow("file changed since, Tak") << true << true << false;
+        QTest::newRow("file changed since, Nie") << true << false << false;
+        QTest::newRow("file changed since, same size and time") << true << true << true;
     }
 
     void recoveryOffered()
     {
         QFETCH(bool, changeDisk);
         QFETCH(bool, restore);
+        QFETCH(bool, sameSizeAndTime);
         const QString left = leaveJournal(subject("M00"), kDiskScript, kRecoveredText);
         QByteArray disk = kDiskScript;
         if (changeDisk) {
-            disk = "-- changed by another program\r\n";
+            const QDateTime modified = QFileInfo(missionFile("M00")).lastModified();
+            disk = sameSizeAndTime ? QByteArray(kDiskScript).replace("zero", "zera")
+                                   : QByteArray("-- changed by another program\r\n");
             writeRaw(missionFile("M00"), disk);
+            if (sameSizeAndTime) {
+                QFile file(missionFile("M00"));
+                QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(modified, QFileDevice::FileModificationTime));
+                file.close();
+                QCOMPARE(QFileInfo(missionFile("M00")).lastModified(), modified);
+                QCOMPARE(QFileInfo(missionFile("M00")).size(), kDiskScript.size());
+            }
         }
         ScriptedPrompts prompts;
         prompts.answers.enqueue(restore ? Prompts::Answer::Yes : Prompts::Answer::No);
@@ -744,6 +705,127 @@ private slots:
         QCOMPARE(third.command("answer yes"), QStringList());
         QCOMPARE(third.command("campaign Alpha").size(), 1);
         QCOMPARE(third.text(), "L" + kDiskScript);
+    }
+
+    void leftLockFiles_data()
+    {
+        QTest::addColumn<QByteArray>("lock");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("no lock file") << QByteArray() << false << true;
+        QTest::newRow("empty, the holder killed as it made it") << QByteArray("") << false << true;
+        QTest::newRow("naming a process that ended") << QByteArray("999999\ngrimwake-editor\nhost\n") << false << true;
+        QTest::newRow("unreadable bytes") << QByteArray("\xff\x00\x01", 3) << false << true;
+        QTest::newRow("held by a running copy") << QByteArray("") << true << false;
+    }
+
+    // A left folder's lock counts only while its holder runs, whatever its file holds.
+    void leftLockFiles()
+    {
+        QFETCH(QByteArray, lock);
+        QFETCH(bool, held);
+        QFETCH(bool, offered);
+        const QString left = leaveJournal(subject("M00"), kDiskScript, kRecoveredText);
+        const QString folder = QFileInfo(left).path();
+        if (!lock.isNull())
+            writeRaw(folder + ".lock", lock);
+        SafeFolder::Lock running;
+        if (held)
+            running = DataFolder::open(recoveryStore().folder(), false).lock(QFileInfo(folder).fileName() + ".lock", 0);
+        ScriptedPrompts prompts;
+        prompts.answers.enqueue(Prompts::Answer::Yes);
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+        QCOMPARE(prompts.shown.size(), offered ? 1 : 0);
+        QCOMPARE(form.SynEdit1->checkBytes(), offered ? kRecoveredText : kDiskScript);
+        QCOMPARE(QFileInfo::exists(left), !offered);
+        running.release();
+        QFile::remove(left);
+        form.SynEdit1->setModifiedFlag(false);
+    }
+
+    void recoveryLinksAreLeftAlone_data()
+    {
+        QTest::addColumn<QString>("plant");
+        QTest::newRow("left folder linked to an outside folder") << "folder";
+        QTest::newRow("left journal linked to an outside journal") << "journal";
+        QTest::newRow("left journal a hard link of an outside journal") << "hard link";
+        QTest::newRow("odzyskane linked to an outside folder") << "odzyskane";
+    }
+
+    // Links planted among the journals lead nowhere: an outside journal is neither offered nor deleted,
+    // no text is written outside, and the link stays, told once.
+    void recoveryLinksAreLeftAlone()
+    {
+        QFETCH(QString, plant);
+        const QString outside = m_dir.path() + QStringLiteral("/outside%1").arg(m_run);
+        const JournalSubject about = plant == "odzyskane" ? subject("M07") : subject("M00");
+        Journal journal{about, DiskState::of(true, kDiskScript.size(), QDateTime::currentDateTime(), kDiskScript),
+                        QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9)), kRecoveredText};
+        writeRaw(outside + "/" + about.journalFileName(), encodeJournal(journal));
+        const QString store = recoveryStore().folder();
+        QString link;
+        if (plant == "folder") {
+            link = store + QStringLiteral("linked%1").arg(m_run);
+            QVERIFY(QFile::link(outside, link));
+        } else if (plant == "journal" || plant == "hard link") {
+            QVERIFY(QDir().mkpath(store + QStringLiteral("left%1").arg(m_run)));
+            link = store + QStringLiteral("left%1/").arg(m_run) + about.journalFileName();
+            const QByteArray from = QFile::encodeName(outside + "/" + about.journalFileName());
+            QVERIFY(plant == "journal" ? QFile::link(outside + "/" + about.journalFileName(), link)
+                                       : ::link(from.constData(), QFile::encodeName(link).constData()) == 0);
+        } else {
+            leaveJournal(about, QByteArray(), kRecoveredText);
+            link = store + "odzyskane";
+            QDir(link).removeRecursively();
+            QVERIFY(QFile::link(outside, link));
+        }
+        QMap<QString, QByteArray> before;
+        for (const QString &name : QDir(outside).entryList(QDir::Files))
+            before.insert(name, readFileBytes(outside + "/" + name));
+
+        ScriptedPrompts prompts;
+        prompts.answers << Prompts::Answer::No << Prompts::Answer::No;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+        QVERIFY2(prompts.shown.isEmpty(), qPrintable(prompts.shown.join('\n')));
+        QCOMPARE(form.SynEdit1->checkBytes(), kDiskScript);
+        QCOMPARE(form.statusBar()->currentMessage(), AppTexts::DataLinkLeft.arg(QDir::toNativeSeparators(link)));
+        form.statusBar()->clearMessage();
+        openCampaign(form, prompts, "Alpha");
+        QCOMPARE(form.statusBar()->currentMessage(), QString());
+
+        QMap<QString, QByteArray> after;
+        for (const QString &name : QDir(outside).entryList(QDir::Files))
+            after.insert(name, readFileBytes(outside + "/" + name));
+        QCOMPARE(after, before);
+        QVERIFY(plant == "hard link" ? QFileInfo(link).isFile() : QFileInfo(link).isSymLink());
+        QFile::remove(link);
+        QDir(store).rmdir(QStringLiteral("left%1").arg(m_run));
+        for (const QString &left : journalsUnder(store))
+            QFile::remove(left);
+    }
+
+    // The history's lock file left empty by a program killed as it made it keeps no one waiting:
+    // the save keeps its version at once, and the program ends as soon as its window closes.
+    void leavingNeverWaitsForTheHistory()
+    {
+        const QString dataHome = m_dir.path() + QStringLiteral("/data%1").arg(m_run);
+        FileHistory history(dataHome + "/grimwake-editor/history/");
+        QCOMPARE(history.keep(m_game, missionFile("M00"), "-- seed\r\n", kDiskScript, VersionCause::Save),
+                 FileHistory::Keeping::Kept);
+        const QString lock = QFileInfo(history.versions(m_game, missionFile("M00")).first().path).path() + "/.lock";
+        QFile::remove(lock);
+        writeRaw(lock, QByteArray(""));
+        QVERIFY(QFileInfo(lock).isFile() && QFileInfo(lock).size() == 0);
+        Program program(m_game, dataHome);
+        QVERIFY(program.started());
+        program.command("campaign Alpha");
+        program.command("type 41");
+        QCOMPARE(program.command("save"), QStringList());
+        QCOMPARE(bytesOf(history.versions(m_game, missionFile("M00"))).first(), kDiskScript);
+        program.command("quit");
+        QVERIFY(program.finished());
     }
 
     void secondCopyLeavesJournalsOfRunningOne()

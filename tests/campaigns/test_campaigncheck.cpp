@@ -129,6 +129,15 @@ private slots:
         QTest::newRow("os.execute") << QByteArray("function LoadMission(id)\r\n  os.execute('x')\r\nend\r\n")
                                     << int(K::RuntimeError) << 2
                                     << QStringLiteral("Błąd wykonania w wierszu 2: próba indeksowania wartości nil (zmienna globalna 'os')");
+        QByteArray constants = "x = {";
+        for (int i = 1; i < 262200; ++i)
+            constants += QByteArray::number(i) + ',';
+        QTest::newRow("syntax without a line") << constants + "}\r\n" << int(K::SyntaxError) << 0
+                                               << QStringLiteral("Błąd składni: za dużo stałych w jednej funkcji");
+        QTest::newRow("many tables added")
+            << QByteArray("function LoadMission(id)\r\n  for i = 1, 1200 do\r\n    AIM_AddMission({ID = id})\r\n  end\r\nend\r\n")
+            << int(K::RuntimeError) << 3
+            << QStringLiteral("Błąd wykonania w wierszu 3: AIM_AddMission wywołano 1200 razy; przekazano tylko pierwsze 1000 tabel");
         QTest::newRow("bytecode") << QByteArray("\x1bLuaQ\0", 6) << int(K::SyntaxError) << 1
                                   << QStringLiteral("Skrypt nie został wczytany: skrypt jest skompilowany (kod binarny Lua), a nie tekstem");
     }

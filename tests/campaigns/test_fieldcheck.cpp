@@ -1,4 +1,5 @@
 #include "campaigns/campaigncheck.h"
+#include "campaigns/checktexts.h"
 #include "campaigns/fieldcheck.h"
 #include "lua/luaglobals.h"
 #include "lua/scriptchecker.h"
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 extern "C" {
@@ -39,6 +41,95 @@ QStringList texts(const QList<FieldFinding> &findings)
     for (const FieldFinding &finding : findings)
         list << QString::number(finding.line) + ": " + finding.text;
     return list;
+}
+
+// A run that defined LoadMission and used these names, as the checker sends them.
+MissionRun runWithNames(const QList<GlobalUse> &uses)
+{
+    MissionRun run;
+    run.hasLoadMission = true;
+    run.globals = uses;
+    return run;
+}
+
+// The names set on lines 1.. and the names read after them, one use a line.
+QList<GlobalUse> setThenRead(const QStringList &set, const QStringList &read)
+{
+    QList<GlobalUse> uses;
+    for (const QString &name : set)
+        uses.append({name.toUtf8(), int(uses.size()) + 1, true});
+    for (const QString &name : read)
+        uses.append({name.toUtf8(), int(uses.size()) + 1, false});
+    return uses;
+}
+
+// What a slip of the keyboard may have meant, found the plain way: every known name compared
+// with the whole of the unknown one.
+QString nearestByHand(const QString &name, const QStringList &known)
+{
+    const auto distance = [](const QString &a, const QString &b) {
+        const QString x = a.toLower();
+        const QString y = b.toLower();
+        QList<int> row(y.size() + 1);
+        for (int j = 0; j <= y.size(); ++j)
+            row[j] = j;
+        for (int i = 1; i <= x.size(); ++i) {
+            int diagonal = row[0];
+            row[0] = i;
+            for (int j = 1; j <= y.size(); ++j) {
+                const int above = row[j];
+                row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1)});
+                diagonal = above;
+            }
+        }
+        return row[y.size()];
+    };
+    const int allowed = std::clamp(int(name.size()) / 4, 1, 3);
+    QString best;
+    int bestDistance = allowed + 1;
+    for (const QString &candidate : known) {
+        const int d = candidate == name ? bestDistance : distance(name, candidate);
+        if (d < bestDistance) {
+            best = candidate;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+QString undefinedText(const QString &name, const QString &nearest)
+{
+    return CheckTexts::UndefinedName.arg(name) + (nearest.isEmpty() ? QString() : CheckTexts::DidYouMean.arg(nearest));
+}
+
+// A script of countless names in one of the shapes that make a search for near names slow.
+QByteArray countlessNames(const QByteArray &shape)
+{
+    QByteArray script;
+    QByteArray reads;
+    quint32 seed = 12345;
+    const auto random = [&seed](int size) {
+        QByteArray name = "n";
+        for (int i = 1; i < size; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            name += "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"[(seed >> 16) % 52];
+        }
+        return name;
+    };
+    for (int i = 0; i < 30000; ++i) {
+        const QByteArray number = QByteArray::number(i).rightJustified(5, '0');
+        if (shape == "one key apart") {
+            script += "Set" + number + " = 1\n";
+            reads += "  Sat" + number + ",\n";
+        } else if (shape == "far apart, same length") {
+            script += "Alpha" + number + " = 1\n";
+            reads += "  Omega" + number + ",\n";
+        } else {
+            script += random(12) + " = 1\n";
+            reads += "  " + random(12) + ",\n";
+        }
+    }
+    return script + "function LoadMission(id)\n  local t = {\n" + reads + "  }\n  AIM_AddMission({Typ = 1})\nend\n";
 }
 
 // Every field the wizard can write, with values inside their ranges.
@@ -154,6 +245,18 @@ private slots:
                                            << QStringList{"4: Wartość 5 poza zakresem 1..4"};
         QTest::newRow("civilians") << mission("\tNewMission.Typ = 9\r\n\tNewMission.Value1 = 32\r\n\tNewMission.Value2 = 33")
                                    << QStringList{"5: Wartość 33 poza zakresem 1..32"};
+        // The last mission type has a first field of its own range and no second one.
+        QTest::newRow("last type, first field above its range")
+            << mission("\tNewMission.Typ = 12\r\n\tNewMission.Value1 = 500000001")
+            << QStringList{"4: Wartość 500000001 poza zakresem 0..500000000"};
+        QTest::newRow("last type, first field below its range")
+            << mission("\tNewMission.Typ = 12\r\n\tNewMission.Value1 = -1") << QStringList{"4: Wartość -1 poza zakresem 0..500000000"};
+        QTest::newRow("last type, both fields within") << mission("\tNewMission.Typ = 12\r\n\tNewMission.Value1 = 500000000\r\n"
+                                                                 "\tNewMission.Value2 = 99")
+                                                       << QStringList();
+        QTest::newRow("point lists of four-digit numbers")
+            << mission("\tNewMission.Typ = 11\r\n\tNewMission.Waypoint1000 = 100\r\n\tNewMission.InsertAltMercGridNo9999 = 5")
+            << QStringList();
         QTest::newRow("point entry") << mission("\tNewMission.Typ = 11\r\n\tNewMission.InsertAltMercGridNo3 = -5")
                                      << QStringList{"4: Wartość -5 poza zakresem 0..500000000"};
         QTest::newRow("call typo") << mission("\tNewMission.Typ = 1\r\n\tAIM_AddMision(NewMission)")
@@ -218,6 +321,198 @@ private slots:
         QCOMPARE(texts(checkMissionScriptFields(script, 1)), expected);
     }
 
+    // A set names the line where its assignment starts, a read the first line that reads the
+    // name, wherever in the text the compiler put it.
+    void linesOfNames_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QStringList>("expected");
+        const QByteArray load = "function LoadMission(id)\n  AIM_AddMission({Typ = 1})\nend\n";
+        const QString helper = CheckTexts::UnusedName.arg("Helper");
+        QTest::newRow("table over lines") << ("Helper = {\n  a = 1,\n  b = 2\n}\n" + load) << QStringList{"1: " + helper};
+        QTest::newRow("value on the next line") << ("Helper =\n  5\n" + load) << QStringList{"1: " + helper};
+        QTest::newRow("second of two") << ("x, Helper =\n  1,\n  2\nprint(x)\n" + load) << QStringList{"1: " + helper};
+        QTest::newRow("CR line ends") << ("Helper = {\r  a = 1\r}\r" + load) << QStringList{"1: " + helper};
+        QTest::newRow("named in a string and a comment first")
+            << ("local s = 'Helper' -- Helper\nHelper = {\n}\n" + load) << QStringList{"2: " + helper};
+        QTest::newRow("a key of its own table") << ("Helper = {\n  Helper = 1,\n  t = { Helper = 2 }\n}\n" + load)
+                                                << QStringList{"1: " + helper};
+        QTest::newRow("a field of another table") << ("t = {}\nHelper = t.Helper or {\n  t:Helper()\n}\n" + load)
+                                                  << QStringList{"2: " + helper};
+        QTest::newRow("long string") << ("Helper = [==[\nHelper\n]]\nHelper ]==]\n" + load) << QStringList{"1: " + helper};
+        QTest::newRow("function") << ("function Helper()\n  return 1\nend\n" + load) << QStringList{"1: " + helper};
+        QTest::newRow("first of two sets") << ("function f()\n  Helper = {\n  }\nend\nf()\nHelper = 2\n" + load)
+                                           << QStringList{"2: " + helper};
+        QTest::newRow("read first in a nested function")
+            << ("function f()\n  return Missing\nend\nprint(Missing, f)\n" + load)
+            << QStringList{"2: " + CheckTexts::UndefinedName.arg("Missing")};
+    }
+
+    void linesOfNames()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QStringList, expected);
+        QCOMPARE(texts(checkMissionScriptFields(script, 1)), expected);
+    }
+
+    // Names come from the compile: a script that fails before LoadMission exists has them all
+    // the same; one that runs through without LoadMission gives the game nothing to check.
+    void namesOfAScriptThatFails_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("error before LoadMission")
+            << QByteArray("Pomocnik = 1\nerror('x')\nfunction LoadMission(id)\n  AIM_AddMission({Typ = Nieznana})\nend\n")
+            << QStringList{"1: " + CheckTexts::UnusedName.arg("Pomocnik"), "4: " + CheckTexts::UndefinedName.arg("Nieznana")};
+        QTest::newRow("call of a slip at the top")
+            << QByteArray("prnt('x')\nfunction LoadMission(id)\n  AIM_AddMission({Typ = 1})\nend\n")
+            << QStringList{"1: " + undefinedText("prnt", "print")};
+        QTest::newRow("endless loop at the top")
+            << QByteArray("Licznik = 0\nwhile true do end\n") << QStringList{"1: " + CheckTexts::UnusedName.arg("Licznik")};
+        QTest::newRow("no LoadMission, no error") << QByteArray("Licznik = 0\nprint(Brak)\n") << QStringList();
+    }
+
+    void namesOfAScriptThatFails()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QStringList, expected);
+        QCOMPARE(texts(checkMissionScriptFields(script, 1)), expected);
+    }
+
+    // The index finds what comparing every known name would: the nearest, whatever the case, and
+    // of two as near the one offered first, then the one the script sets first.
+    void nearestNames_data()
+    {
+        QTest::addColumn<QStringList>("set");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("case only") << QStringList{"Licznik"} << "licznik" << "Licznik";
+        QTest::newRow("one key") << QStringList{"Licznik", "Licznok"} << "Licznek" << "Licznik";
+        QTest::newRow("nearer wins over earlier") << QStringList{"Punktacie", "Punktacji"} << "Punktacja" << "Punktacji";
+        QTest::newRow("offered before set") << QStringList{"prant"} << "pront" << "print";
+        QTest::newRow("set first among equals") << QStringList{"Bbc", "Abc"} << "Xbc" << "Bbc";
+        QTest::newRow("too far for a short name") << QStringList{"Abcd"} << "Axyd" << "";
+        QTest::newRow("three keys in a long name") << QStringList{"WaypointCount"} << "WayPontCnt" << "";
+        QTest::newRow("three keys in a longer name") << QStringList{"WaypointCounter"} << "WaypontCountr" << "WaypointCounter";
+        QTest::newRow("longer by the allowed") << QStringList{"Licznik12"} << "Licznik" << "";
+        QTest::newRow("shorter, one key") << QStringList{"Liczni"} << "Licznik" << "Liczni";
+        QTest::newRow("a start shared by many") << QStringList{"Stan1", "Stan2", "Stany", "Stanx", "Xstan"} << "Stanxy"
+                                                << "Stany";
+    }
+
+    void nearestNames()
+    {
+        QFETCH(QStringList, set);
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        const QList<FieldFinding> found = checkMissionFields(QByteArray(), runWithNames(setThenRead(set, {read})));
+        QStringList undefined;
+        for (const FieldFinding &finding : found) {
+            if (finding.kind == FieldFinding::Kind::UndefinedName)
+                undefined << finding.text;
+        }
+        QCOMPARE(undefined, QStringList{undefinedText(read, expected)});
+    }
+
+    // Many names alike, over a small alphabet so that near names abound: each suggestion is the
+    // one the plain comparison of all names gives.
+    void nearestNamesAgreeWithComparingAll()
+    {
+        quint32 seed = 7;
+        const auto random = [&seed] {
+            QString name;
+            seed = seed * 1103515245u + 12345u;
+            const int size = 2 + int((seed >> 16) % 13);
+            for (int i = 0; i < size; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                name += QLatin1Char("abAB_"[(seed >> 16) % 5]);
+            }
+            return name;
+        };
+        QStringList set;
+        QStringList read;
+        for (int i = 0; i < 400; ++i)
+            set << random();
+        for (int i = 0; i < 400; ++i) {
+            const QString name = random();
+            if (!set.contains(name) && !read.contains(name))
+                read << name;
+        }
+        set.removeDuplicates();
+        const QList<FieldFinding> found = checkMissionFields(QByteArray(), runWithNames(setThenRead(set, read)));
+        const QStringList known = sandboxGlobalNames() + set;
+        QStringList expected;
+        for (const QString &name : read)
+            expected << undefinedText(name, nearestByHand(name, known));
+        QStringList undefined;
+        for (const FieldFinding &finding : found) {
+            if (finding.kind == FieldFinding::Kind::UndefinedName)
+                undefined << finding.text;
+        }
+        QCOMPARE(undefined, expected);
+    }
+
+    // Tens of thousands of names read beside tens of thousands set: the check ends after a
+    // bounded amount of work. Names that start alike all get their suggestion; where the budget
+    // runs out one finding says so and those after it get none.
+    void countlessNamesAreCheckedInBoundedWork_data()
+    {
+        QTest::addColumn<QByteArray>("shape");
+        QTest::addColumn<bool>("suggested");
+        QTest::newRow("one key apart") << QByteArray("one key apart") << true;
+        QTest::newRow("far apart, same length") << QByteArray("far apart, same length") << false;
+        QTest::newRow("random") << QByteArray("random") << false;
+    }
+
+    void countlessNamesAreCheckedInBoundedWork()
+    {
+        QFETCH(QByteArray, shape);
+        QFETCH(bool, suggested);
+        const QByteArray script = countlessNames(shape);
+        LuaLimits limits;
+        limits.seconds = 60;
+        const MissionRun run = runMissionScript(script, 1, CheckerRole::Batch, limits);
+        QVERIFY2(!run.error, run.error ? qPrintable(run.error->message) : "");
+        const QList<FieldFinding> found = checkMissionFields(script, run);
+        int undefined = 0;
+        int withSuggestion = 0;
+        int stopped = 0;
+        bool afterStop = false;
+        for (const FieldFinding &finding : found) {
+            if (finding.kind != FieldFinding::Kind::UndefinedName)
+                continue;
+            ++undefined;
+            const bool hasSuggestion = finding.text.contains(CheckTexts::DidYouMean.arg(QString()).chopped(2));
+            withSuggestion += hasSuggestion;
+            QVERIFY(!(afterStop && hasSuggestion));
+            if (finding.text.endsWith(CheckTexts::SuggestionsStopped)) {
+                ++stopped;
+                afterStop = true;
+            }
+        }
+        QVERIFY(undefined > 15000);
+        if (suggested) {
+            QCOMPARE(withSuggestion, undefined);
+            QCOMPARE(stopped, 0);
+        } else {
+            QCOMPARE(withSuggestion, 0);
+            QVERIFY(stopped <= 1);
+        }
+    }
+
+    // A check given up finds nothing and does none of its work; the same check not given up finds much.
+    void givenUpCheckFindsNothing()
+    {
+        QList<GlobalUse> uses;
+        for (int i = 0; i < 2000; ++i)
+            uses.append({"Nazwa" + QByteArray::number(i), i + 1, i % 2 == 0});
+        const MissionRun run = runWithNames(uses);
+        std::atomic_bool cancel = true;
+        QCOMPARE(checkMissionFields(QByteArray(), run, &cancel).size(), 0);
+        QCOMPARE(checkMissionFields(QByteArray(), run).size(), 2000);
+        QCOMPARE(checkMissionScriptFields(countlessNames("one key apart"), 1, nullptr, &cancel).size(), 0);
+    }
+
     // The same global uses, in the same order and on the same lines, as luac -l lists them.
     void globalsAsCompiled()
     {
@@ -238,6 +533,12 @@ private slots:
                                        << QStringList{"1 set LoadMission", "2 get y", "2 set x", "3 get x", "4 get AIM_AddMission"};
         QTest::newRow("fails at run time") << QByteArray("a = b\nerror('x')\nc = a\n")
                                            << QStringList{"1 get b", "1 set a", "2 get error", "3 get a", "3 set c"};
+        // Past 511 blocks of 50 values a table constructor's block number takes a word of its own.
+        QTest::newRow("long table constructor")
+            << "t = {Brak" + QByteArray(", 1").repeated(30000) + "}\n" << QStringList{"1 get Brak", "1 set t"};
+        QTest::newRow("read earlier in a nested function")
+            << QByteArray("function f() return z end\nprint(z)\nfunction g()\n  z = 1\nend\nz = 2\n")
+            << QStringList{"1 set f", "2 get print", "1 get z", "3 set g", "4 set z"};
         QTest::newRow("does not parse") << QByteArray("x = = 1\n") << QStringList{};
     }
 

@@ -1,6 +1,7 @@
 #include "common/backgroundwork.h"
 #include "common/fileerror.h"
 #include "common/folders.h"
+#include "common/inerttext.h"
 #include "common/missionfiles.h"
 #include "common/textfile.h"
 #include "testhelpers.h"
@@ -271,6 +272,56 @@ private slots:
                  QByteArray("-- Ten plik Mission.lua jest pusty.\r\n"
                             "-- U\xc5\xbcyj kreatora aby utworzy\xc4\x87 misj\xc4\x99 i nadpisa\xc4\x87 ten pusty plik mission.lua.\r\n"));
         QVERIFY_THROWS_EXCEPTION(FileError, WriteEmptyMission(dir.filePath(QStringLiteral("no/Mission.lua"))));
+    }
+
+    // Every control character and line break comes out written as Lua writes it; the rest
+    // stays, so the line reads as the script's own text.
+    void inertLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("terminal");
+        QTest::addColumn<QString>("widget");
+        QTest::newRow("plain") << QStringLiteral("Zażółć <b> & \\n") << QStringLiteral("Zażółć <b> & \\n")
+                               << QStringLiteral("Zażółć <b> & \\n");
+        QTest::newRow("named") << QStringLiteral("a\nb\r\tc\a\b\v\f") << QStringLiteral("a\\nb\\r\\tc\\a\\b\\v\\f")
+                               << QStringLiteral("a\\nb\\r\tc\\a\\b\\v\\f");
+        QTest::newRow("escape sequence") << QStringLiteral("\x1b[31mRED\x1b]0;x\x07") << QStringLiteral("\\027[31mRED\\027]0;x\\a")
+                                         << QStringLiteral("\\027[31mRED\\027]0;x\\a");
+        QTest::newRow("NUL, digits after") << QString::fromUtf8("\0" "12", 3) << QStringLiteral("\\00012")
+                                           << QStringLiteral("\\00012");
+        QTest::newRow("DEL and C1") << QString::fromUtf8("\x7f\xc2\x9b\xc2\x85") << QStringLiteral("\\127\\194\\155\\194\\133")
+                                    << QStringLiteral("\\127\\194\\155\\194\\133");
+        QTest::newRow("Unicode line breaks") << QString::fromUtf8("a\xe2\x80\xa8" "b\xe2\x80\xa9")
+                                             << QStringLiteral("a\\226\\128\\168b\\226\\128\\169")
+                                             << QStringLiteral("a\\226\\128\\168b\\226\\128\\169");
+        QTest::newRow("direction marks") << QString::fromUtf8("x\xe2\x80\xaey\xe2\x81\xa6")
+                                         << QStringLiteral("x\\226\\128\\174y\\226\\129\\166")
+                                         << QStringLiteral("x\\226\\128\\174y\\226\\129\\166");
+    }
+
+    void inertLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, terminal);
+        QFETCH(QString, widget);
+        QCOMPARE(inertLine(text), terminal);
+        QCOMPARE(inertLine(text, Tabs::Kept), widget);
+    }
+
+    // Text Qt would not take for markup stays as it is (markup on the first line: see the campaign view).
+    void plainToolTips_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("lines stay lines") << QStringLiteral("a\tb\r\nc\x1b") << QStringLiteral("a\tb\nc\\027");
+        QTest::newRow("markup below the first line") << QStringLiteral("a\n<b>b</b>") << QStringLiteral("a\n<b>b</b>");
+    }
+
+    void plainToolTips()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, tip);
+        QCOMPARE(plainToolTip(text), tip);
     }
 };
 

@@ -10,16 +10,20 @@
 #include "common/filehistory.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 #include "wizard/scriptdiffdialog.h"
 #include "wizard/wizarddialog.h"
+#include "drivenprogram.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
 
 #include <QComboBox>
 #include <QDirIterator>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QThread>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -102,6 +106,7 @@ private slots:
     {
         qunsetenv("GRIMWAKE_FAULT_DIR");
         qunsetenv("GRIMWAKE_FAULT_CALL");
+        qunsetenv("GRIMWAKE_FAULT_DELAY_MS");
         if (m_mounted)
             QCOMPARE(QProcess::execute("umount", {m_root}), 0);
         m_mounted = false;
@@ -241,10 +246,8 @@ private slots:
         const auto save = [&](const char *text) {
             form.SynEdit1->insertAt(text, 0, 0);
             form.ToolButton12Click();
-            fileHistory().flush();
-            QCoreApplication::processEvents();
         };
-        const QString notice = AppTexts::VersionNotKept.arg("Mission.lua", "brak miejsca na dysku");
+        const QString notice = EditorTexts::VersionNotKept.arg("Mission.lua", "brak miejsca na dysku");
 
         QVERIFY(QDir().mkpath(FileHistory::standardFolder()));
         qputenv("GRIMWAKE_FAULT_DIR", QFileInfo(FileHistory::standardFolder()).canonicalFilePath().toLocal8Bit());
@@ -261,15 +264,29 @@ private slots:
         QCOMPARE(readFileBytes(mission()), QByteArray("-- 2\r\n-- 1\r\n-- old\r\n"));
         QVERIFY(fileHistory().versions(m_game, mission()).isEmpty());
 
+        // Another reason is told, once: the disk that was full now fails.
+        qputenv("GRIMWAKE_FAULT_CALL", "fsync");
+        qputenv("GRIMWAKE_FAULT_ERRNO", QByteArray::number(EIO));
+        save("-- 2a\r\n");
+        QCOMPARE(form.statusBar()->currentMessage(), EditorTexts::VersionNotKept.arg("Mission.lua", "błąd wejścia/wyjścia"));
+        form.statusBar()->clearMessage();
+        save("-- 2b\r\n");
+        QCOMPARE(form.statusBar()->currentMessage(), QString());
+        QVERIFY(fileHistory().versions(m_game, mission()).isEmpty());
+
         qunsetenv("GRIMWAKE_FAULT_DIR");
+        const QByteArray replaced = readFileBytes(mission());
+        QCOMPARE(replaced, QByteArray("-- 2b\r\n-- 2a\r\n-- 2\r\n-- 1\r\n-- old\r\n"));
         save("-- 3\r\n");
         const QList<FileVersion> versions = fileHistory().versions(m_game, mission());
         QCOMPARE(versions.size(), 1);
-        QCOMPARE(FileHistory::read(versions.first()), QByteArray("-- 2\r\n-- 1\r\n-- old\r\n"));
+        QCOMPARE(FileHistory::read(versions.first()), replaced);
         QVERIFY(prompts.errors.isEmpty());
 
         // Told again once a version was kept in between.
         qputenv("GRIMWAKE_FAULT_DIR", QFileInfo(FileHistory::standardFolder()).canonicalFilePath().toLocal8Bit());
+        qputenv("GRIMWAKE_FAULT_CALL", "write");
+        qputenv("GRIMWAKE_FAULT_ERRNO", QByteArray::number(ENOSPC));
         save("-- 4\r\n");
         QCOMPARE(form.statusBar()->currentMessage(), notice);
     }
@@ -286,19 +303,142 @@ private slots:
         m_game = m_dir.filePath("historygame") + "/";
         writeRaw(mission(), "-- old\r\n");
         FileHistory history(m_root + "/history/");
-        QStringList failures;
-        history.keep(m_game, mission(), "-- first\r\n", "-- new\r\n", VersionCause::Save,
-                     [&](const QString &failure) { failures << failure; });
-        history.flush();
-        QCOMPARE(failures, QStringList{QString()});
+        QString failure;
+        QCOMPARE(history.keep(m_game, mission(), "-- first\r\n", "-- new\r\n", VersionCause::Save, &failure),
+                 FileHistory::Keeping::Kept);
         startFault(Fault::FullDisk);
         const QMap<QString, qint64> before = filesUnder(m_root + "/history");
-        history.keep(m_game, mission(), oldScript(true), "-- new\r\n", VersionCause::Save,
-                     [&](const QString &failure) { failures << failure; });
-        history.flush();
-        QCOMPARE(failures, (QStringList{QString(), expectedReason(Fault::FullDisk)}));
+        QCOMPARE(history.keep(m_game, mission(), oldScript(true), "-- new\r\n", VersionCause::Save, &failure),
+                 FileHistory::Keeping::Failed);
+        QCOMPARE(failure, expectedReason(Fault::FullDisk));
         QCOMPARE(filesUnder(m_root + "/history"), before);
         QCOMPARE(history.versions(m_game, mission()).size(), 1);
+    }
+
+    void killsWhileSavingLoseNothing_data()
+    {
+        QTest::addColumn<QByteArray>("call");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("history's sync slowed") << QByteArray() << 0 << QString();
+        QTest::newRow("history's sync fails") << QByteArray("fsync") << EIO << QStringLiteral("błąd wejścia/wyjścia");
+        QTest::newRow("history's disk full") << QByteArray("write") << ENOSPC << QStringLiteral("brak miejsca na dysku");
+    }
+
+    // The real program killed at moments through its saves: the script is always one save's bytes
+    // whole, and once a save's bytes are there, the bytes it replaced are in the history, whole
+    // (where the history can be written at all; where not, the save still goes through and says why).
+    void killsWhileSavingLoseNothing()
+    {
+        QFETCH(QByteArray, call);
+        QFETCH(int, code);
+        QFETCH(QString, reason);
+        if (!shimLoaded())
+            QSKIP("The fault shim is not preloaded (run this test through ctest).");
+        static int run = 0;
+        m_root = m_dir.filePath(QString("kills%1").arg(++run));
+        m_game = m_root + "/game/";
+        const QString data = m_root + "/data";
+        const QString history = data + "/grimwake-editor/history/";
+        QVERIFY(QDir().mkpath(history));
+        writeRaw(m_root + "/outside/keep.txt", "outside\n");
+        QByteArray current = oldScript(true);
+        writeRaw(mission(), current);
+        const QMap<QString, qint64> outside = filesUnder(m_root + "/outside");
+
+        QProcessEnvironment environment;
+        environment.insert("GRIMWAKE_FAULT_DIR", QFileInfo(history).canonicalFilePath());
+        if (call.isEmpty()) {
+            environment.insert("GRIMWAKE_FAULT_DELAY_MS", "150");
+        } else {
+            environment.insert("GRIMWAKE_FAULT_CALL", QString::fromLatin1(call));
+            environment.insert("GRIMWAKE_FAULT_ERRNO", QString::number(code));
+        }
+        QList<QByteArray> held{current};
+        QList<QByteArray> replaced;
+        // Killed at once, in the version's write, in its sync, in the script's write; the last save ends.
+        for (const int killAfterMs : {0, 40, 120, 220, 400, -1}) {
+            Program program(m_game, data, environment);
+            QVERIFY(program.started());
+            program.command("campaign C");
+            program.command("type " + ("-- edit " + QByteArray::number(killAfterMs) + "\r\n").toHex());
+            // As the save writes it: every line ended with CR LF.
+            const QByteArray saving = withCrLfLineEnds(program.text());
+            QVERIFY(saving.startsWith("-- edit "));
+            if (killAfterMs < 0) {
+                QCOMPARE(program.command("save"), QStringList());
+                const QStringList status = program.command("status");
+                if (!reason.isEmpty())
+                    QCOMPARE(status, QStringList{"status " + EditorTexts::VersionNotKept.arg("Mission.lua", reason)});
+            } else {
+                program.send("save");
+                QThread::msleep(ulong(killAfterMs));
+            }
+            program.kill();
+
+            const QByteArray onDisk = readFileBytes(mission());
+            QVERIFY2(onDisk == current || onDisk == saving, "the script is one save's bytes, whole");
+            QList<QByteArray> kept;
+            for (const FileVersion &version : FileHistory(history).versions(m_game, mission()))
+                kept << FileHistory::read(version);
+            for (const QByteArray &bytes : std::as_const(kept))
+                QVERIFY2(held.contains(bytes), "every version is bytes the script held, whole");
+            if (onDisk == saving) {
+                replaced << current;
+                current = saving;
+                held << saving;
+            }
+            // A kill between the version and the replace may leave a version more, never one less;
+            // a history that cannot be written keeps none, and nothing short.
+            for (const QByteArray &bytes : std::as_const(replaced))
+                QVERIFY2(kept.contains(bytes) || !reason.isEmpty(), "each replaced script is in the history, whole");
+            if (!reason.isEmpty())
+                QVERIFY(kept.isEmpty());
+        }
+        QVERIFY(!replaced.isEmpty());
+        QCOMPARE(filesUnder(m_root + "/outside"), outside);
+        const QStringList gameFiles = filesUnder(m_game).keys();
+        QCOMPARE(gameFiles, (QStringList{m_game + "Data/Campaigns/C/BriefingRoom/M00/Mission.lua",
+                                         m_game + "grimwake-checker", m_game + "grimwake-editor"}));
+    }
+
+    // The disk fills up part-way through a write: some bytes reached the file, the rest cannot.
+    // The failure is reported with its reason, and the previous file stays whole.
+    void writeThatFailsPartWay_data()
+    {
+        QTest::addColumn<int>("written");
+        QTest::addColumn<int>("size");
+        QTest::newRow("one byte of a small file") << 1 << 900;
+        QTest::newRow("a block of a large file") << 4096 << 100 * 1024;
+        QTest::newRow("all but the last byte") << 100 * 1024 - 1 << 100 * 1024;
+    }
+
+    void writeThatFailsPartWay()
+    {
+        QFETCH(int, written);
+        QFETCH(int, size);
+        if (!shimLoaded())
+            QSKIP("The fault shim is not preloaded (run this test through ctest).");
+        m_root = m_dir.filePath(QStringLiteral("partway%1").arg(written));
+        const QString path = m_root + "/Mission.lua";
+        const QByteArray old = oldScript(false);
+        writeRaw(path, old);
+        QByteArray bytes = oldScript(true);
+        bytes.resize(size);
+        qputenv("GRIMWAKE_FAULT_DIR", m_root.toLocal8Bit());
+        qputenv("GRIMWAKE_FAULT_CALL", "write");
+        qputenv("GRIMWAKE_FAULT_ERRNO", QByteArray::number(ENOSPC));
+        qputenv("GRIMWAKE_FAULT_AFTER", QByteArray::number(written));
+        const auto after = qScopeGuard([] { qunsetenv("GRIMWAKE_FAULT_AFTER"); });
+        try {
+            writeFileBytes(path, bytes);
+            QFAIL("the write was reported as done");
+        } catch (const FileError &error) {
+            QCOMPARE(error.reason(), QStringLiteral("brak miejsca na dysku"));
+        }
+        qunsetenv("GRIMWAKE_FAULT_DIR");
+        QCOMPARE(readFileBytes(path), old);
+        QCOMPARE(filesUnder(m_root), (QMap<QString, qint64>{{path, old.size()}}));
     }
 
     void reasonsInPolish_data()

@@ -2,6 +2,7 @@
 #include "editor/lualexer.h"
 
 #include <QAccessible>
+#include <QMenu>
 #include <QtTest>
 
 class TestEditor : public QObject
@@ -20,7 +21,7 @@ class TestEditor : public QObject
         plain.setEolMode(QsciScintilla::EolWindows);
         plain.setAutoIndent(ours.autoIndent());
         for (QsciScintilla *editor : {static_cast<QsciScintilla *>(&ours), &plain}) {
-            editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, text.constData());
+            editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, uintptr_t(0), text.constData());
             editor->setCursorPosition(line, index);
         }
         for (const QString &key : keys) {
@@ -261,6 +262,61 @@ private slots:
         QCOMPARE(editor.textBytes(), QByteArray("one\r\n\r\nthree\r\n"));
     }
 
+    // The standard entries are Polish and still do what the component's own do, with their
+    // shortcuts and enabled states; entries added by the window come after them.
+    void contextMenuInPolish()
+    {
+        CodeEditor editor;
+        QAction extra(QStringLiteral("Historia pliku"));
+        editor.addContextMenuAction(&extra);
+        editor.loadBytes("one two\r\n");
+        struct Entry
+        {
+            QString text;
+            QKeySequence keys;
+            bool enabled;
+        };
+        auto entries = [&] {
+            std::unique_ptr<QMenu> menu(editor.createContextMenu());
+            QList<Entry> found;
+            for (QAction *action : menu->actions()) {
+                if (!action->isSeparator())
+                    found.append({QString(action->text()).remove('&'), action->shortcut(), action->isEnabled()});
+            }
+            return found;
+        };
+        QList<Entry> menu = entries();
+        QStringList texts;
+        for (const Entry &entry : std::as_const(menu))
+            texts << entry.text;
+        QCOMPARE(texts, QStringList({"Cofnij", "Ponów", "Wytnij", "Kopiuj", "Wklej", "Usuń", "Zaznacz wszystko",
+                                     "Historia pliku"}));
+        QCOMPARE(menu[0].keys, QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(menu[1].keys, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+        QCOMPARE(menu[3].keys, QKeySequence(Qt::CTRL | Qt::Key_C));
+        QCOMPARE(menu[6].keys, QKeySequence(Qt::CTRL | Qt::Key_A));
+        // Nothing to undo and nothing selected: undo, redo, cut, copy and delete are off.
+        QCOMPARE(QList<bool>({menu[0].enabled, menu[1].enabled, menu[2].enabled, menu[3].enabled, menu[5].enabled,
+                              menu[6].enabled}),
+                 QList<bool>({false, false, false, false, false, true}));
+
+        editor.setSelection(0, 0, 0, 3);
+        menu = entries();
+        QVERIFY(menu[2].enabled && menu[3].enabled && menu[5].enabled);
+        // The Polish "Usuń" is the component's delete: it removes the selection, as one undo step.
+        auto trigger = [&](const QString &text) {
+            std::unique_ptr<QMenu> live(editor.createContextMenu());
+            for (QAction *action : live->actions()) {
+                if (QString(action->text()).remove('&') == text && action->isEnabled())
+                    action->trigger();
+            }
+        };
+        trigger("Usuń");
+        QCOMPARE(editor.textBytes(), QByteArray(" two\r\n"));
+        trigger("Cofnij");
+        QCOMPARE(editor.textBytes(), QByteArray("one two\r\n"));
+    }
+
     void bookmarksAndBlockIndent()
     {
         CodeEditor editor;
@@ -324,20 +380,97 @@ private slots:
         QCOMPARE(digits, styles);
     }
 
-    void foldsLuaBlocks()
+    // Each line's fold level, "+" where a fold starts, as the lexer reads the lines one after another.
+    static QString foldsOf(const QByteArray &script)
+    {
+        QStringList levels;
+        LuaKeywordLexer::FoldState state;
+        for (const QByteArray &line : script.split('\n')) {
+            const LuaKeywordLexer::LineFold fold = LuaKeywordLexer::foldLine(line.constData(), int(line.size()), state);
+            levels << QString::number(fold.level) + (fold.header ? "+" : "");
+            state = fold.after;
+        }
+        return levels.join(' ');
+    }
+
+    void foldsFollowLuaBlocks_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("folds");
+        QTest::newRow("function") << QByteArray("function f()\n\tx = 1\nend\ny = 2") << "0+ 1 1 0";
+        QTest::newRow("keyword in a line comment") << QByteArray("-- skok do misji M02\nx = 1") << "0 0";
+        QTest::newRow("keywords in strings")
+            << QByteArray("s = \"do\" .. 'then' .. \"\\\"end\"\nt = {'}', \"{\"}") << "0 0";
+        QTest::newRow("long comment over lines")
+            << QByteArray("--[[ do\nfunction\n]] x = 1\nif a then\nend") << "0 0 0 0+ 1";
+        QTest::newRow("long comment with level")
+            << QByteArray("--[==[\n]]\nfunction\n]==]\ndo end") << "0 0 0 0 0";
+        QTest::newRow("long string") << QByteArray("s = [[\nfunction\n]]\nx = [=[ ]] do ]=]") << "0 0 0 0";
+        QTest::newRow("long bracket closed on its line") << QByteArray("--[[ do ]] do\nend") << "0+ 1";
+        QTest::newRow("code after a closing bracket") << QByteArray("--[[\n]] function f()\nend") << "0 0+ 1";
+        QTest::newRow("if, elseif and else in one fold")
+            << QByteArray("if a then\n\tx()\nelseif b then\n\ty()\nelse\n\tz()\nend\nw()") << "0+ 1 1 1 1 1 1 0";
+        QTest::newRow("elseif over two lines") << QByteArray("if a then\nelseif b and\n c then\nend\nx()")
+                                               << "0+ 1 1 1 0";
+        QTest::newRow("loops") << QByteArray("while a do\nfor i = 1, 2 do\nend\nend") << "0+ 1+ 2 1";
+        QTest::newRow("repeat") << QByteArray("repeat\n\tx()\nuntil a\nb()") << "0+ 1 1 0";
+        QTest::newRow("tables side by side")
+            << QByteArray("t = {\n\t{\n\t\ta = 1,\n\t}, {\n\t\tb = 2,\n\t},\n}") << "0+ 1+ 2 1+ 2 2 1";
+        QTest::newRow("callbacks") << QByteArray("f(function()\nend, function()\nend)") << "0+ 0+ 1";
+        QTest::newRow("block on one line") << QByteArray("if a then b() end\nx = {}") << "0 0";
+        QTest::newRow("capitals are no keywords") << QByteArray("function f()\nEND\nend") << "0+ 1 1";
+        QTest::newRow("longer words") << QByteArray("doit = endx\nx.do_ = 1e5") << "0 0";
+        QTest::newRow("string continued by a backslash")
+            << QByteArray("s = \"do \\\nend\" if a then\nend") << "0 0+ 1";
+        QTest::newRow("stray end") << QByteArray("end\nfunction f()\nend") << "0 0+ 1";
+        const QByteArray equals(1100, '=');
+        QTest::newRow("bracket of many signs")
+            << ("--[" + equals + "[\n]" + QByteArray(1000, '=') + "]] do\n]" + equals + "] do\nend") << "0 0 0+ 1";
+    }
+
+    void foldsFollowLuaBlocks()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, folds);
+        QCOMPARE(foldsOf(script), folds);
+    }
+
+    // In the editor the fold levels come with the styling, a line at a time, and an edit above
+    // changes the folds below it.
+    void foldsInTheEditor()
     {
         CodeEditor editor;
         editor.enableKeywordHighlighting();
         editor.show();
-        editor.loadBytes("function LoadMission(MissionID)\r\n\tx = 1\r\nend\r\ny = 2\r\n");
+        editor.loadBytes("-- skok do misji M02\r\nfunction LoadMission(MissionID)\r\n\tx = 1\r\nend\r\ny = 2\r\n");
         editor.SendScintilla(QsciScintilla::SCI_COLOURISE, 0L, -1L);
         auto level = [&](int line) {
             return int(editor.SendScintilla(QsciScintilla::SCI_GETFOLDLEVEL, static_cast<unsigned long>(line)));
         };
-        QVERIFY(level(0) & QsciScintilla::SC_FOLDLEVELHEADERFLAG);
-        QCOMPARE(level(1) & QsciScintilla::SC_FOLDLEVELNUMBERMASK, QsciScintilla::SC_FOLDLEVELBASE + 1);
-        QCOMPARE(level(3) & QsciScintilla::SC_FOLDLEVELNUMBERMASK, QsciScintilla::SC_FOLDLEVELBASE);
+        auto visible = [&](int line) {
+            return bool(editor.SendScintilla(QsciScintilla::SCI_GETLINEVISIBLE, static_cast<unsigned long>(line)));
+        };
+        QVERIFY(!(level(0) & QsciScintilla::SC_FOLDLEVELHEADERFLAG));
+        QVERIFY(level(1) & QsciScintilla::SC_FOLDLEVELHEADERFLAG);
+        QCOMPARE(level(2) & QsciScintilla::SC_FOLDLEVELNUMBERMASK, QsciScintilla::SC_FOLDLEVELBASE + 1);
+        QCOMPARE(level(4) & QsciScintilla::SC_FOLDLEVELNUMBERMASK, QsciScintilla::SC_FOLDLEVELBASE);
+        // Folding the function hides its body and its end, nothing after them.
+        editor.SendScintilla(QsciScintilla::SCI_FOLDLINE, 1UL, long(QsciScintilla::SC_FOLDACTION_CONTRACT));
+        QCOMPARE(QList<bool>({visible(0), visible(1), visible(2), visible(3), visible(4)}),
+                 QList<bool>({true, true, false, false, true}));
+        editor.SendScintilla(QsciScintilla::SCI_FOLDALL, long(QsciScintilla::SC_FOLDACTION_EXPAND));
+
+        // A long comment opened above the function takes it in; closing it again gives it back.
+        editor.insertAt("--[[", 0, 0);
+        editor.SendScintilla(QsciScintilla::SCI_COLOURISE, 0L, -1L);
+        QVERIFY(!(level(1) & QsciScintilla::SC_FOLDLEVELHEADERFLAG));
+        QCOMPARE(level(2) & QsciScintilla::SC_FOLDLEVELNUMBERMASK, QsciScintilla::SC_FOLDLEVELBASE);
+        editor.insertAt("]]", 0, editor.lineLength(0) - 2);
+        editor.SendScintilla(QsciScintilla::SCI_COLOURISE, 0L, -1L);
+        QVERIFY(level(1) & QsciScintilla::SC_FOLDLEVELHEADERFLAG);
+        QCOMPARE(level(2) & QsciScintilla::SC_FOLDLEVELNUMBERMASK, QsciScintilla::SC_FOLDLEVELBASE + 1);
     }
+
     void accessibleText_data()
     {
         QTest::addColumn<QByteArray>("text");

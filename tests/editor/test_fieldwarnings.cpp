@@ -1,11 +1,16 @@
 #include "app/mainwindow.h"
 #include "campaigns/fieldcheck.h"
+#include "common/backgroundwork.h"
 #include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 #include "editor/fieldhelp.h"
 #include "editor/fieldwarnings.h"
+#include "editor/syntaxcheck.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
 
+#include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -69,6 +74,83 @@ private slots:
         QTest::keyClicks(form.SynEdit1, "=");
         QTRY_COMPARE(check->shownLines(), QList<int>());
         QTRY_VERIFY(form.SynEdit1->annotation(3).startsWith(QStringLiteral("Błąd składni")));
+    }
+
+    // A note shows the script's text as one line, its control characters written out.
+    void noteOfScriptTextIsOneLine()
+    {
+        const QByteArray script = "function LoadMission(MissionID)\r\n\tNewMission = {Typ = 1}\r\n"
+                                  "\tNewMission[\"Ty\\np\\r\\27[31m\\t<b>\"] = 1\r\n\tAIM_AddMission (NewMission)\r\nend\r\n";
+        ScriptedPrompts prompts;
+        TForm1 form(game(script));
+        openCampaign(form, prompts, "Alpha");
+        auto *check = form.SynEdit1->findChild<LiveFieldCheck *>();
+        QTRY_COMPARE(check->shownLines(), QList<int>{3});
+        QCOMPARE(form.SynEdit1->annotation(2), QStringLiteral("Nieznane pole NewMission.Ty\\np\\r\\027[31m\t<b>"));
+    }
+
+    // Countless findings: the editor notes a bounded number of them, and its last note says how
+    // many more there are.
+    void countlessFindingsAreNotedInPart()
+    {
+        QByteArray script = "function LoadMission(id)\r\n  local t = {";
+        for (int i = 0; i < 30; ++i)
+            script += "Pierwsza" + QByteArray::number(i) + ", ";
+        script += "}\r\n";
+        for (int i = 0; i < 300; ++i)
+            script += "  t.a" + QByteArray::number(i) + " = Dalsza" + QByteArray::number(i) + "\r\n";
+        script += "  AIM_AddMission({Typ = 1})\r\nend\r\n";
+        ScriptedPrompts prompts;
+        TForm1 form(game(script));
+        openCampaign(form, prompts, "Alpha");
+        auto *check = form.SynEdit1->findChild<LiveFieldCheck *>();
+        QTRY_COMPARE(check->shownLines().size(), LiveFieldCheck::MaxNotedLines);
+        const QList<int> lines = check->shownLines();
+        QCOMPARE(lines.first(), 2);
+        QCOMPARE(lines.last(), 2 + LiveFieldCheck::MaxNotedLines - 1);
+        QCOMPARE(form.SynEdit1->annotation(1).count(QLatin1Char('\n')) + 1, LiveFieldCheck::MaxNotesOnALine);
+        const int left = 330 - LiveFieldCheck::MaxNotesOnALine - (LiveFieldCheck::MaxNotedLines - 1);
+        QVERIFY(form.SynEdit1->annotation(lines.last() - 1).endsWith("\n" + EditorTexts::MoreFieldWarnings.arg(left)));
+    }
+
+    // The status line shows Lua's message, which quotes the script, as plain text on one line.
+    void syntaxStatusIsPlainText()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(game("x = 1\r\ny = \"<b>gruby</b>\r\n"));
+        openCampaign(form, prompts, "Alpha");
+        auto *status = form.findChild<QLabel *>(QStringLiteral("SyntaxStatus"));
+        QVERIFY(status);
+        QTRY_VERIFY(status->text().contains(QStringLiteral("<b>gruby</b>")));
+        QCOMPARE(status->textFormat(), Qt::PlainText);
+        QVERIFY(!status->text().contains(QLatin1Char('\n')));
+    }
+
+    // Closing the window while the check of countless names runs gives the check up: its worker
+    // ends with the window.
+    void closingTheWindowGivesUpTheCheck()
+    {
+        QByteArray script;
+        QByteArray reads;
+        for (int i = 0; i < 30000; ++i) {
+            const QByteArray number = QByteArray::number(i).rightJustified(5, '0');
+            script += "Set" + number + " = 1\r\n";
+            reads += "    Sat" + number + ",\r\n";
+        }
+        script += "function LoadMission(id)\r\n  local t = {\r\n" + reads + "  }\r\n  AIM_AddMission({Typ = 1})\r\nend\r\n";
+        {
+            ScriptedPrompts prompts;
+            TForm1 form(game(script));
+            QSignalSpy compiled(form.SynEdit1->findChild<LiveSyntaxCheck *>(), &LiveSyntaxCheck::compiled);
+            form.show();
+            openCampaign(form, prompts, "Alpha");
+            QTRY_VERIFY_WITH_TIMEOUT(compiled.count() > 0, 60000);
+            QVERIFY(compiled.last().value(1).toBool());
+            form.ToolButton4Click();
+            QVERIFY(!form.isVisible());
+        }
+        backgroundPool().waitForDone();
+        QCOMPARE(backgroundPool().activeThreadCount(), 0);
     }
 
     void hoverHelp_data()

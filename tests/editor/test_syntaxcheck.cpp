@@ -204,7 +204,7 @@ private slots:
         QVERIFY(editor->caretLineInView());
         const int broken = caret + errorBelowCaret;
         editor->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT,
-                              static_cast<unsigned long>(editor->positionFromLineIndex(broken, 0)), "= ");
+                              static_cast<uintptr_t>(editor->positionFromLineIndex(broken, 0)), "= ");
         QTRY_COMPARE(check->shownLine(), broken + 1);
         QVERIFY(!editor->annotation(broken).isEmpty());
         const long first = editor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);

@@ -5,6 +5,7 @@
 #include "editor/codeeditor.h"
 #include "wizard/missionscript.h"
 #include "wizard/scriptdiffdialog.h"
+#include "wizard/templatedialog.h"
 #include "wizard/wizarddialog.h"
 #include "wizard/wizardhints.h"
 #include "wizard/wizardtemplates.h"
@@ -19,9 +20,12 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QWheelEvent>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -51,6 +55,14 @@ QString nextMissionStates(const TForm4 &w)
     for (const QWidget *c : controls)
         states += c->testAttribute(Qt::WA_ForceDisabled) ? '-' : '+';
     return states;
+}
+
+QStringList listed(const QListWidget *list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->text();
+    return items;
 }
 
 } // namespace
@@ -489,6 +501,27 @@ private slots:
         QCOMPARE(TabHintText(5), QString("Brak tekstu"));
         QCOMPARE(TabHintText(-1), QString("Brak tekstu"));
 
+        // The guide text takes the box's own font, and one longer than the box scrolls.
+        QFont large = w.font();
+        large.setPointSize(14);
+        w.setFont(large);
+        w.show();
+        w.PageControl1->setCurrentIndex(4);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.RichMemo1->font().pointSize(), 14);
+        QScrollBar *scroll = w.RichMemo1->verticalScrollBar();
+        QVERIFY(scroll->maximum() > 0);
+        QVERIFY(scroll->isVisible());
+        QCOMPARE(scroll->value(), 0);
+        const QPoint middle = w.RichMemo1->viewport()->rect().center();
+        QWheelEvent wheel(middle, w.RichMemo1->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w.RichMemo1->viewport(), &wheel);
+        QVERIFY(scroll->value() > 0);
+        // The next tab's text starts at its top again.
+        w.PageControl1->setCurrentIndex(3);
+        QCOMPARE(scroll->value(), 0);
+
         chooseType(w, 7);
         w.SpeedButton17->click();
         QVERIFY(prompts.shown.last().startsWith("Wpisujemy wartości: 1 – tygrysy"));
@@ -725,6 +758,14 @@ private slots:
         QTest::newRow("computed") << QByteArray("7") << QByteArray("Bonus(3750)") << QString("Obliczone: Money") << 7 << 7500;
         QTest::newRow("both") << QByteArray("99999") << QByteArray("Bonus(3750)")
                               << QString("Poprawiono: NumTroops 99999 → 32; obliczone: Money") << 32 << 7500;
+        // Lines long enough to make a regular expression's backtracking give up.
+        QTest::newRow("computed, 600 spaces in a string")
+            << "math.min(7, #\"" + QByteArray(600, ' ') + "\")" << QByteArray("5") << QString("Obliczone: NumTroops") << 7 << 5;
+        QTest::newRow("computed, 500 KB line of keywords in a string")
+            << QByteArray("5") << "3750 + 0 * #\"" + QByteArray(" if do function ").repeated(32 * 1024) + "\" -- koniec"
+            << QString("Obliczone: Money") << 5 << 3750;
+        QTest::newRow("plain, 600 spaces before the comment")
+            << "7" + QByteArray(600, ' ') + ";" + QByteArray(600, ' ') + "-- siedem" << QByteArray("5") << QString() << 7 << 5;
     }
 
     // The wizard shows what it can hold and says where that differs from the script;
@@ -781,6 +822,9 @@ private slots:
                                       << "wiersz 2: nieoczekiwany symbol w pobliżu '='";
         QTest::newRow("endless loop") << QByteArray("while 1 do end\n") << "wiersz 1: skrypt przekroczył limit";
         QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10) << "wiersz 1: nieoczekiwany symbol";
+        // The script's own text, as one line of plain text.
+        QTest::newRow("markup and line breaks") << QByteArray("error('<b>gruby</b>\\n\\27[31m')\n")
+                                                << "wiersz 1: Błąd Lua: <b>gruby</b>\\n\\027[31m)";
     }
 
     void opensInTheStartStateOnOtherScripts()
@@ -802,7 +846,7 @@ private slots:
             shown = w.Values();
             const QLabel *line = w.findChild<QLabel *>("StatusLine");
             // Shown whole: wrapped within the hint panel, below the guide text.
-            lineShown = line->isVisibleTo(&w) && line->wordWrap()
+            lineShown = line->isVisibleTo(&w) && line->wordWrap() && line->textFormat() == Qt::PlainText
                 && line->heightForWidth(line->width()) <= line->height()
                 && w.Panel2->rect().contains(line->geometry()) && w.RichMemo1->geometry().bottom() < line->y();
             return int(QDialog::Rejected);
@@ -845,29 +889,39 @@ private slots:
         QVERIFY(prompts.errors.isEmpty());
     }
 
-    void previewPlacedOnTheWizardsScreen_data()
+    void previewPlacedBesideTheWizard_data()
     {
         QTest::addColumn<QRect>("screen");
         QTest::addColumn<QRect>("wizard");
-        QTest::addColumn<QPoint>("preview");
+        QTest::addColumn<QRect>("preview");
         const QRect wide(0, 0, 1920, 1080), narrow(0, 0, 1280, 1024), second(1280, 0, 1280, 1024);
-        QTest::newRow("room on the right") << wide << QRect(100, 100, 759, 629) << QPoint(867, 100);
-        QTest::newRow("room on the left") << narrow << QRect(600, 50, 759, 629) << QPoint(32, 50);
-        QTest::newRow("no room: over the right part") << narrow << QRect(300, 50, 759, 629) << QPoint(499, 50);
-        QTest::newRow("wizard low on the screen") << wide << QRect(100, 700, 759, 629) << QPoint(867, 451);
-        QTest::newRow("over the right part, kept on the screen")
-            << QRect(0, 0, 1024, 768) << QRect(400, 0, 759, 629) << QPoint(464, 0);
-        QTest::newRow("second screen") << second << QRect(1400, 100, 759, 629) << QPoint(1599, 100);
+        const QRect small(0, 0, 1024, 768), laptop(0, 0, 1366, 768);
+        QTest::newRow("room on the right") << wide << QRect(100, 100, 759, 629) << QRect(867, 100, 560, 629);
+        QTest::newRow("room on the left") << narrow << QRect(600, 50, 759, 629) << QRect(32, 50, 560, 629);
+        QTest::newRow("narrowed to the wider side") << narrow << QRect(300, 50, 759, 629) << QRect(0, 50, 292, 629);
+        QTest::newRow("wizard in the middle of a laptop")
+            << laptop << QRect(303, 60, 759, 629) << QRect(1070, 60, 296, 629);
+        QTest::newRow("wizard low on the screen") << wide << QRect(100, 700, 759, 629) << QRect(867, 451, 560, 629);
+        QTest::newRow("second screen") << second << QRect(1400, 100, 759, 629) << QRect(1400 + 767, 100, 393, 629);
+        QTest::newRow("second screen, wizard at its left") << second << QRect(1290, 100, 759, 629)
+                                                           << QRect(2057, 100, 503, 629);
+        // No side has room: over the wizard, ending above its buttons (579 below its top plus the title).
+        QTest::newRow("small screen") << small << QRect(130, 40, 765, 660) << QRect(0, 40, 560, 602);
+        QTest::newRow("small screen, wizard at its left edge") << small << QRect(0, 0, 765, 660) << QRect(773, 0, 251, 629);
+        QTest::newRow("wizard above the screen's top") << small << QRect(130, -500, 765, 660) << QRect(0, 168, 560, 600);
     }
 
-    void previewPlacedOnTheWizardsScreen()
+    // Beside the wizard and on its screen; never over the wizard's buttons.
+    void previewPlacedBesideTheWizard()
     {
         QFETCH(QRect, screen);
         QFETCH(QRect, wizard);
-        QFETCH(QPoint, preview);
-        const QSize size(560, 629);
-        QCOMPARE(previewPosition(wizard, size, screen), preview);
-        QVERIFY(screen.contains(QRect(preview, size)));
+        QFETCH(QRect, preview);
+        const int buttonsTop = wizard.top() + (wizard.height() - 629) + 579;
+        const QRect placed = previewFrame(wizard, buttonsTop, QSize(560, 629), screen);
+        QCOMPARE(placed, preview);
+        QVERIFY(screen.contains(placed));
+        QVERIFY(!placed.intersects(QRect(wizard.left(), buttonsTop, wizard.width(), wizard.bottom() + 1 - buttonsTop)));
     }
 
     // The preview follows the fields as they change, marks what differs from the file, and names what the script leaves out.
@@ -885,7 +939,7 @@ private slots:
         QByteArray first, second;
         QList<int> marksFirst, marksSecond;
         QString noteFirst, noteSecond;
-        bool highlighted = false, onScreen = false;
+        bool highlighted = false, onScreen = false, follows = false, inFront = false;
         prompts.dialogs.enqueue([&](QDialog &d) {
             auto &w = static_cast<TForm4 &>(d);
             w.show();
@@ -895,6 +949,25 @@ private slots:
                 return int(QDialog::Rejected);
             // The test screen is narrower than the two windows side by side: the preview stays on it.
             onScreen = preview->isVisible() && w.screen()->availableGeometry().contains(preview->frameGeometry());
+            // A dialog owned by the wizard's window: window managers keep such a window in front of
+            // its owner (a plain window with the same owner they stack like any other).
+            inFront = preview->windowType() == Qt::Dialog && preview->windowHandle()
+                && preview->windowHandle()->transientParent() == w.windowHandle();
+            // Moved, the wizard takes the preview along, never over its buttons; the wizard keeps its size.
+            const QRect screen = w.screen()->availableGeometry();
+            auto followed = [&](const QPoint &to) {
+                w.move(to);
+                QCoreApplication::processEvents();
+                const int buttonsTop = w.Panel1->mapToGlobal(QPoint(0, 0)).y();
+                const QRect buttons(w.frameGeometry().left(), buttonsTop, w.frameGeometry().width(),
+                                    w.frameGeometry().bottom() + 1 - buttonsTop);
+                return w.frameGeometry().topLeft() == to && w.size() == QSize(759, 629)
+                    && preview->frameGeometry()
+                    == previewFrame(w.frameGeometry(), buttonsTop, QSize(560, 629) + (w.frameGeometry().size() - w.size()),
+                                    screen)
+                    && !preview->frameGeometry().intersects(buttons) && screen.contains(preview->frameGeometry());
+            };
+            follows = followed(screen.topLeft() + QPoint(10, 10)) && followed(screen.topLeft() + QPoint(30, 0));
             highlighted = preview->editor()->lexer() && preview->editor()->isReadOnly();
             first = preview->editor()->textBytes();
             marksFirst = preview->markedLines();
@@ -911,6 +984,8 @@ private slots:
         });
         form.ToolButton5Click();
         QVERIFY(onScreen);
+        QVERIFY(inFront);
+        QVERIFY(follows);
         QVERIFY(highlighted);
         QCOMPARE(first, MissionScriptBytes(values));
         QCOMPARE(marksFirst, QList<int>());
@@ -947,10 +1022,12 @@ private slots:
         };
         auto choose = [&](const QString &item, QStringList *offered) {
             prompts.dialogs.enqueue([item, offered](QDialog &d) {
-                auto &ask = dynamic_cast<QInputDialog &>(d);
-                *offered = ask.comboBoxItems();
-                ask.setTextValue(item);
-                ask.accept();
+                auto &ask = dynamic_cast<LoadTemplateDialog &>(d);
+                *offered = listed(ask.Sources);
+                const auto found = ask.Sources->findItems(item, Qt::MatchExactly);
+                if (found.size() == 1)
+                    ask.Sources->setCurrentItem(found.first());
+                ask.OkButton->click();
                 return ask.result();
             });
         };
@@ -1016,6 +1093,102 @@ private slots:
         QCOMPARE(prompts.errors.size(), 1);
         QVERIFY(kept);
         QFile::remove(QDir::cleanPath(WizardTemplates::folder()));
+    }
+
+    // The load dialog deletes and renames templates; a mission's script is only ever loaded.
+    void templatesDeletedAndRenamed()
+    {
+        QDir(WizardTemplates::folder()).removeRecursively();
+        ScriptedPrompts prompts;
+        const QByteArray alfa = MissionScriptBytes(MissionWizardValues());
+        MissionWizardValues betaValues;
+        betaValues.ComboBox1 = 4;
+        const QByteArray beta = MissionScriptBytes(betaValues);
+        for (const auto &[name, bytes] : {std::pair{"Alfa", alfa}, std::pair{"Beta", beta}, std::pair{"Gamma", alfa}})
+            writeRaw(WizardTemplates::path(QString::fromLatin1(name)), bytes);
+        const QList<LoadTemplateDialog::Source> missions{{"Misja: M02", mission("M02"), 2, QString()}};
+        LoadTemplateDialog dialog(missions);
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QString("Wczytaj szablon"));
+        // Room in the title bar for the whole caption beside the window's buttons, also in the
+        // small box that asks for a new name.
+        auto roomForTitle = [](const QWidget &window) {
+            QFont bold = window.font();
+            bold.setBold(true);
+            return window.width() >= QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + 150;
+        };
+        QVERIFY(roomForTitle(dialog));
+        auto select = [&](const QString &item) {
+            dialog.Sources->setCurrentItem(dialog.Sources->findItems(item, Qt::MatchExactly).value(0));
+        };
+        bool askRoomy = true;
+        auto rename = [&](const QString &to) {
+            prompts.dialogs.enqueue([&askRoomy, &roomForTitle, to](QDialog &d) {
+                auto &ask = dynamic_cast<QInputDialog &>(d);
+                ask.show();
+                askRoomy = askRoomy && ask.windowTitle() == WizardTexts::RenameTemplateCaption && roomForTitle(ask);
+                ask.setTextValue(to);
+                ask.accept();
+                return ask.result();
+            });
+            dialog.RenameTemplate->click();
+        };
+
+        // A mission can be chosen, not deleted or renamed.
+        select("Misja: M02");
+        QVERIFY(dialog.OkButton->isEnabled());
+        QVERIFY(!dialog.DeleteTemplate->isEnabled() && !dialog.RenameTemplate->isEnabled());
+
+        // Delete asks first; No keeps the template.
+        select("Szablon: Alfa");
+        QVERIFY(dialog.DeleteTemplate->isEnabled() && dialog.RenameTemplate->isEnabled());
+        prompts.answers.enqueue(Prompts::Answer::No);
+        dialog.DeleteTemplate->click();
+        QCOMPARE(prompts.shown.takeLast(), WizardTexts::DeleteTemplateQuestion.arg("Alfa"));
+        QVERIFY(fileExists(WizardTemplates::path("Alfa")));
+        prompts.answers.enqueue(Prompts::Answer::Yes);
+        dialog.DeleteTemplate->click();
+        QCOMPARE(prompts.shown.takeLast(), WizardTexts::DeleteTemplateQuestion.arg("Alfa"));
+        QVERIFY(!fileExists(WizardTemplates::path("Alfa")));
+        QCOMPARE(listed(dialog.Sources), QStringList({"Szablon: Beta", "Szablon: Gamma", "Misja: M02"}));
+        QVERIFY(!dialog.chosen());
+
+        // Rename: a bad name is refused, another template's name replaces it only when asked.
+        select("Szablon: Beta");
+        rename("a/b");
+        QCOMPARE(prompts.shown.takeLast(), WizardTexts::BadTemplateName);
+        prompts.answers.enqueue(Prompts::Answer::No);
+        rename("Gamma");
+        QCOMPARE(prompts.shown.takeLast(), WizardTexts::TemplateExists.arg("Gamma"));
+        QCOMPARE(readFileBytes(WizardTemplates::path("Gamma")), alfa);
+        rename("Eskorta 2");
+        QCOMPARE(listed(dialog.Sources), QStringList({"Szablon: Eskorta 2", "Szablon: Gamma", "Misja: M02"}));
+        QCOMPARE(dialog.chosen()->item, QString("Szablon: Eskorta 2"));
+        QCOMPARE(readFileBytes(WizardTemplates::path("Eskorta 2")), beta);
+        QVERIFY(!fileExists(WizardTemplates::path("Beta")));
+        prompts.answers.enqueue(Prompts::Answer::Yes);
+        rename("Gamma");
+        QCOMPARE(prompts.shown.takeLast(), WizardTexts::TemplateExists.arg("Gamma"));
+        QCOMPARE(listed(dialog.Sources), QStringList({"Szablon: Gamma", "Misja: M02"}));
+        QCOMPARE(readFileBytes(WizardTemplates::path("Gamma")), beta);
+        // A change of case alone asks nothing.
+        rename("gamma");
+        QCOMPARE(listed(dialog.Sources), QStringList({"Szablon: gamma", "Misja: M02"}));
+        QCOMPARE(readFileBytes(WizardTemplates::path("gamma")), beta);
+        QVERIFY(prompts.shown.isEmpty());
+        QVERIFY(prompts.errors.isEmpty());
+        QVERIFY(askRoomy);
+
+        // A template that cannot be renamed (its folder is read-only) says why and stays.
+        QFile::setPermissions(WizardTemplates::folder(), QFile::ReadOwner | QFile::ExeOwner);
+        const bool writable = QFileInfo(WizardTemplates::folder()).isWritable();
+        rename("Delta");
+        QFile::setPermissions(WizardTemplates::folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (!writable) {
+            QCOMPARE(prompts.errors.size(), 1);
+            QCOMPARE(listed(dialog.Sources), QStringList({"Szablon: gamma", "Misja: M02"}));
+        }
+        QVERIFY(QDir(WizardTemplates::folder()).removeRecursively());
     }
 
     // The user's names are listed as a person reads them, whatever their case.

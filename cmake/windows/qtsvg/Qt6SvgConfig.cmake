@@ -1,0 +1,6 @@
+include(CMakeFindDependencyMacro)
+find_dependency(Qt6Gui PATHS "${CMAKE_CURRENT_LIST_DIR}/.." NO_DEFAULT_PATH)
+if(NOT TARGET Qt6::Svg)
+  include("${CMAKE_CURRENT_LIST_DIR}/Qt6SvgTargets.cmake")
+endif()
+set(Qt6Svg_FOUND TRUE)
