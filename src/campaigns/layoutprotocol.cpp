@@ -20,7 +20,7 @@ QByteArray encodeRequest(const MissionGraph &graph)
         out << node.size << node.label;
     out << qint32(graph.arrows.size());
     for (const MissionGraph::Arrow &arrow : graph.arrows)
-        out << qint32(arrow.from) << qint32(arrow.to) << qint32(arrow.which);
+        out << qint32(arrow.from) << qint32(arrow.to) << qint32(arrow.which) << arrow.ranks;
     return MessageFrame::framed(kTag, payload);
 }
 
@@ -59,12 +59,14 @@ bool decodeRequest(const QByteArray &payload, MissionGraph &graph)
     graph.arrows.resize(arrows);
     for (MissionGraph::Arrow &arrow : graph.arrows) {
         qint32 from = 0, to = 0, which = 0;
-        in >> from >> to >> which;
+        bool ranks = true;
+        in >> from >> to >> which >> ranks;
         if (from < 0 || from >= nodes || to < 0 || to >= nodes)
             return false;
         arrow.from = from;
         arrow.to = to;
         arrow.which = which;
+        arrow.ranks = ranks;
     }
     return in.status() == QDataStream::Ok && in.atEnd();
 }
