@@ -67,8 +67,8 @@ inline const QString LayoutStopped = QStringLiteral("układanie zatrzymane: misj
 // %1: the seconds Graphviz had.
 inline const QString LayoutTimedOut = QStringLiteral("Graphviz nie ułożył grafu w %1 s: misje w rzędach według odległości od %2");
 inline const QString LayoutFailed = QStringLiteral("Graphviz nie zadziałał: misje w rzędach według odległości od %1");
-// %1: the graph's missions and links, %2: the most Graphviz is given.
+// %1: the graph's missions, %2: its links.
 inline const QString LayoutTooLarge = QStringLiteral(
-    "graf ma %1 misji i powiązań, a Graphviz układa najwyżej %2: misje w rzędach według odległości od %3");
+    "Graphviz układałby zbyt długo graf %1 misji i %2 powiązań: misje w rzędach według odległości od %3");
 
 } // namespace CheckTexts

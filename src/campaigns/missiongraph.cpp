@@ -120,6 +120,54 @@ void routeStraight(const MissionGraph &graph, MissionGraph::Arrow &arrow)
     arrow.tip = end;
 }
 
+// Each node's distance through arrows from the first node; a node no arrow reaches from there
+// counts from the first such node, in their order, that leads to it.
+QList<int> distances(const MissionGraph &graph)
+{
+    const int count = int(graph.nodes.size());
+    QList<QList<int>> next(count);
+    for (const MissionGraph::Arrow &arrow : graph.arrows)
+        next[arrow.from].append(arrow.to);
+    QList<int> starts;
+    for (int i = 0; i < count; ++i) {
+        if (graph.nodes[i].first)
+            starts.prepend(i);
+        else
+            starts.append(i);
+    }
+    QList<int> rank(count, -1);
+    for (int start : std::as_const(starts)) {
+        if (rank[start] >= 0)
+            continue;
+        rank[start] = 0;
+        QList<int> queue{start};
+        for (qsizetype at = 0; at < queue.size(); ++at) {
+            for (int to : std::as_const(next[queue[at]])) {
+                if (rank[to] < 0) {
+                    rank[to] = rank[queue[at]] + 1;
+                    queue.append(to);
+                }
+            }
+        }
+    }
+    return rank;
+}
+
+// Tells each arrow whether it ranks the missions, and whether Graphviz would lay the graph out
+// quickly: false when it is too large for it.
+bool prepareForGraphviz(MissionGraph &graph)
+{
+    const QList<int> rank = distances(graph);
+    qint64 crossed = 0; // the rows the arrows cross, in the rows of distance
+    for (const MissionGraph::Arrow &arrow : std::as_const(graph.arrows))
+        crossed += std::max(0, std::abs(rank[arrow.to] - rank[arrow.from]) - 1);
+    const qint64 items = graph.nodes.size() + graph.arrows.size();
+    const bool fewRows = crossed <= 4 * graph.nodes.size();
+    for (MissionGraph::Arrow &arrow : graph.arrows)
+        arrow.ranks = !fewRows || rank[arrow.to] > rank[arrow.from];
+    return fewRows ? items <= MaxGraphvizItems : items + crossed <= MaxGraphvizCrossings;
+}
+
 } // namespace
 
 MissionGraph missionGraph(const CampaignReport &report)
@@ -184,7 +232,7 @@ QString layoutProgram()
 
 LayoutOutcome layOutMissionGraph(MissionGraph &graph, int deadlineMs, const std::atomic_bool *stop)
 {
-    if (graph.nodes.size() + graph.arrows.size() > MaxGraphvizItems) {
+    if (!prepareForGraphviz(graph)) {
         rankMissionGraph(graph);
         return LayoutOutcome::TooLarge;
     }
@@ -211,7 +259,7 @@ QString layoutNote(LayoutOutcome outcome, const MissionGraph &graph, int deadlin
     case LayoutOutcome::Failed:
         return CheckTexts::LayoutFailed.arg(first);
     case LayoutOutcome::TooLarge:
-        return CheckTexts::LayoutTooLarge.arg(graph.nodes.size() + graph.arrows.size()).arg(MaxGraphvizItems).arg(first);
+        return CheckTexts::LayoutTooLarge.arg(graph.nodes.size()).arg(graph.arrows.size()).arg(first);
     }
     return QString();
 }

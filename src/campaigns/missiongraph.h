@@ -36,6 +36,7 @@ struct MissionGraph
         int to = 0;
         int which = 1;         // 1, 2 or 3: NextMission, NextMission2, NextMission3
         bool broken = false;   // it names a folder that does not exist
+        bool ranks = true;     // Graphviz lets it decide which missions stand above which
         QList<QPointF> path;   // a cubic Bézier spline: a start point, then three points per segment
         QPointF tip;           // where the arrowhead points
         QPointF labelAt;       // halfway along the path, where its label starts
@@ -58,20 +59,25 @@ enum class LayoutOutcome {
     Stopped,  // *stop became true: our own layout instead
     TimedOut, // past the deadline: our own layout instead
     Failed,   // the layout process could not run or broke: our own layout instead
-    TooLarge, // more than MaxGraphvizItems: our own layout at once
+    TooLarge, // Graphviz would take too long: our own layout at once
 };
 
 constexpr int DefaultLayoutDeadlineMs = 10000;
 
-// The most nodes and arrows given to Graphviz. Its time and memory grow with the cube of the
-// graph's size even with its iterations limited: 255 missions of three links each take about a
-// second and 100 MB, 500 take ten seconds and 400 MB.
-constexpr int MaxGraphvizItems = 1100;
+// How much Graphviz is given. Its time goes into the points where arrows cross rows (it places
+// each like a mission), and grows faster than their number even with its iterations limited.
+// Where the missions stand in few rows by their distance from the first, Graphviz is given those
+// rows (the arrows back up do not rank): 1,000 missions of three links each take half a second.
+// Where they stand in many (a long chain with links far back), it ranks them itself: 255
+// missions that lead on and back to the half of their number take a second, with three links
+// each five. Past these sizes our own layout instead.
+constexpr int MaxGraphvizItems = 4000;   // missions and links, few rows
+constexpr int MaxGraphvizCrossings = 20000; // missions, links and crossed rows, many rows
 
 // Places nodes and arrows with Graphviz's dot layout, top to bottom, in the
 // layout process, which is killed after deadlineMs or when *stop becomes true;
-// then the graph gets our own layout (rankMissionGraph), as does a graph of more
-// than MaxGraphvizItems at once. The node sizes must be set. Blocks: call it from
+// then the graph gets our own layout (rankMissionGraph), as does a graph too
+// large for Graphviz at once. The node sizes must be set. Blocks: call it from
 // a worker, never the user-interface thread.
 LayoutOutcome layOutMissionGraph(MissionGraph &graph, int deadlineMs = DefaultLayoutDeadlineMs,
                                  const std::atomic_bool *stop = nullptr);

@@ -4,7 +4,6 @@
 #include "app/checkcommandtexts.h"
 #include "campaigns/campaigncheck.h"
 #include "campaigns/checktexts.h"
-#include "campaigns/missiongraph.h"
 #include "common/textfile.h"
 #include "testhelpers.h"
 
@@ -131,6 +130,7 @@ QString viewText(const CampaignReport &report, const Expected &expected)
 }
 
 constexpr int kLargeMissions = 500;
+constexpr int kDeepMissions = 255;
 
 QString kindWord(bool error)
 {
@@ -239,6 +239,15 @@ private slots:
             large.append({QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0')), mission(links)});
         }
         writeCampaign("Wielka", large);
+        // A long chain with links far back: more rows than Graphviz lays out quickly.
+        QList<QPair<QString, QByteArray>> deep;
+        for (int n = 0; n < kDeepMissions; ++n) {
+            const QByteArray links = "\tNewMission.NextMission = " + QByteArray::number((n + 1) % kDeepMissions)
+                                   + "\n\tNewMission.NextMission2 = " + QByteArray::number(n / 2)
+                                   + "\n\tNewMission.NextMission3 = " + QByteArray::number(n / 3) + "\n";
+            deep.append({QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0')), mission(links)});
+        }
+        writeCampaign("Dluga", deep);
     }
 
     void findingLinesAndStatus_data()
@@ -441,10 +450,10 @@ private slots:
     {
         QTest::addColumn<QString>("campaign");
         QTest::addColumn<QString>("layout"); // the layout program beside the editor: ours, none, or one killed at once
-        QTest::addColumn<QString>("note");
-        const int items = kLargeMissions + 3 * kLargeMissions;
-        QTest::newRow("too large") << "Wielka" << "ours"
-                                   << CheckTexts::LayoutTooLarge.arg(items).arg(MaxGraphvizItems).arg("M00");
+        QTest::addColumn<QString>("note");   // empty: Graphviz laid it out
+        QTest::newRow("many missions linked far: Graphviz") << "Wielka" << "ours" << "";
+        QTest::newRow("too many rows") << "Dluga" << "ours"
+                                       << CheckTexts::LayoutTooLarge.arg(kDeepMissions).arg(3 * kDeepMissions).arg("M00");
         QTest::newRow("no layout program") << "Galezie" << "none" << CheckTexts::LayoutFailed.arg("M00");
         QTest::newRow("layout killed") << "Galezie" << "killed" << CheckTexts::LayoutFailed.arg("M00");
     }
@@ -470,10 +479,10 @@ private slots:
         }
         const QString path = m_dir.filePath("rzedy-" + layout + ".svg");
         const Run result = run({"--check", campaign, "--graph=" + path}, game, game);
-        QCOMPARE(result.err, note + "\n");
+        QCOMPARE(result.err, note.isEmpty() ? note : note + "\n");
         const QByteArray svg = readFileBytes(path);
         QVERIFY(svg.startsWith("<?xml"));
-        QVERIFY(svg.contains(campaign == "Wielka" ? ">M499<" : ">M07<"));
+        QVERIFY(svg.contains(campaign == "Wielka" ? ">M499<" : campaign == "Dluga" ? ">M254<" : ">M07<"));
     }
 
     void cannotRun_data()

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -416,6 +417,87 @@ private slots:
             QCOMPARE(arrow.path.size(), 4);
             QVERIFY(target.contains(arrow.tip));
             QVERIFY(!target.contains(arrow.path[1]) || arrow.from == arrow.to);
+        }
+    }
+
+    // Graphviz gets a graph only while it lays it out quickly. Missions in few rows by their
+    // distance from the first are given those rows; a long chain with links far back ranks
+    // itself up to a size, and past it gets our rows at once, without the layout process.
+    void graphvizOrOurRows_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("missions");
+        QTest::addColumn<bool>("graphviz");
+        QTest::newRow("three links far, 500") << "far" << 500 << true;
+        QTest::newRow("on and back to the half, 255") << "half" << 255 << true;
+        QTest::newRow("on, back to the half and the third, 255") << "third" << 255 << false;
+        QTest::newRow("three links far, 1,100") << "far" << 1100 << false;
+    }
+
+    void graphvizOrOurRows()
+    {
+        QFETCH(QString, shape);
+        QFETCH(int, missions);
+        QFETCH(bool, graphviz);
+        MissionGraph graph;
+        for (int n = 0; n < missions; ++n) {
+            MissionGraph::Node node;
+            node.name = QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0'));
+            node.first = n == 0;
+            node.size = QSizeF(120, 40);
+            node.label = QStringList{node.name};
+            graph.nodes.append(node);
+        }
+        auto link = [&graph](int from, int to, int which) {
+            MissionGraph::Arrow arrow;
+            arrow.from = from;
+            arrow.to = to;
+            arrow.which = which;
+            graph.arrows.append(arrow);
+        };
+        for (int n = 0; n < missions; ++n) {
+            if (shape == "far") {
+                for (int which = 1; which <= 3; ++which)
+                    link(n, (n * 7 + which * 131) % missions, which);
+            } else {
+                link(n, (n + 1) % missions, 1);
+                if (n > 0)
+                    link(n, n / 2, 2);
+                if (shape == "third" && n > 0)
+                    link(n, n / 3, 3);
+            }
+        }
+        QTemporaryDir dir;
+        const QString started = dir.filePath("started");
+        const QString wrapper = dir.filePath("layout");
+        QFile script(wrapper);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ntouch '" + QFile::encodeName(started) + "'\nexec '" + QFile::encodeName(layoutProgram()) + "'\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString layout = layoutProgram();
+        setLayoutProgram(wrapper);
+        const auto restore = qScopeGuard([layout] { setLayoutProgram(layout); });
+        QCOMPARE(layOutMissionGraph(graph), graphviz ? LayoutOutcome::Graphviz : LayoutOutcome::TooLarge);
+        QCOMPARE(QFileInfo::exists(started), graphviz);
+        if (!graphviz || shape != "far")
+            return;
+        // Graphviz's rows are the distances from the first mission.
+        QList<int> distance(missions, -1);
+        distance[0] = 0;
+        for (int round = 0; round < missions; ++round) {
+            for (const MissionGraph::Arrow &arrow : std::as_const(graph.arrows)) {
+                if (distance[arrow.from] >= 0 && (distance[arrow.to] < 0 || distance[arrow.to] > distance[arrow.from] + 1))
+                    distance[arrow.to] = distance[arrow.from] + 1;
+            }
+        }
+        QHash<int, double> rowY;
+        for (int n = 0; n < missions; ++n) {
+            QVERIFY(distance[n] >= 0);
+            const double y = graph.nodes[n].center.y();
+            QVERIFY2(std::abs(rowY.value(distance[n], y) - y) < 0.5, qPrintable(graph.nodes[n].name));
+            rowY.insert(distance[n], y);
+            QVERIFY(distance[n] == 0 || y > rowY.value(distance[n] - 1));
         }
     }
 
