@@ -40,7 +40,7 @@ MissionRun runChecked(const QByteArray &script, int missionNumber, const LuaLimi
 QList<ProcessState> checkerProcesses()
 {
     QList<ProcessState> mine;
-    for (const ProcessState &process : processesOf(checkerProgram())) {
+    for (const ProcessState &process : processesOf(QStringLiteral(GRIMWAKE_CHECKER))) {
         if (process.parent == int(getpid()))
             mine.append(process);
     }
@@ -966,7 +966,7 @@ private slots:
 
     void missingChecker()
     {
-        const QString program = checkerProgram();
+        const QString program = QStringLiteral(GRIMWAKE_CHECKER);
         QTemporaryDir dir;
         QFile notExecutable(dir.filePath("grimwake-checker"));
         QVERIFY(notExecutable.open(QIODevice::WriteOnly));
