@@ -1,6 +1,5 @@
 #include "wizard/missionscript.h"
 
-#include "common/textfile.h"
 #include "lua/scriptchecker.h"
 #include "wizard/wizardrules.h"
 #include "wizard/wizardtexts.h"
@@ -452,11 +451,6 @@ QStringList DroppedInputs(const MissionWizardValues &v)
     else if (v.SpinEdit17 > 0 && v.SpinEdit18 < 0)
         dropped << WizardTexts::DroppedPictureWithoutY;
     return dropped;
-}
-
-void WriteMissionScript(const MissionWizardValues &values, const QString &path)
-{
-    writeFileBytes(path, MissionScriptBytes(values));
 }
 
 MissionScriptError::MissionScriptError(int line, const QString &message)

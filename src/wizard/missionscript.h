@@ -112,10 +112,6 @@ QStringList MissionScriptFunctions();
 // column without a row, picture X 0), each named with the reason.
 QStringList DroppedInputs(const MissionWizardValues &values);
 
-// Writes the script to path, replacing the file whole or not at all; throws
-// FileError when it cannot.
-void WriteMissionScript(const MissionWizardValues &values, const QString &path);
-
 // Why a script could not be read back into wizard values: the line of the
 // script (from 1, 0 when none is known) and Lua's message or ours.
 class MissionScriptError : public std::runtime_error
