@@ -29,7 +29,9 @@ public:
     CodeEditor *SynEdit1;
     QStatusBar *StatusBar1;
 
+    // "Zapisz": the text into the file.
     void ToolButton2Click();
+    // "Wyjscie": closes, asking about unsaved edits first.
     void ToolButton4Click();
 
     // Keeps unsaved edits in a journal under this subject, and first offers one left behind; the
