@@ -38,9 +38,11 @@ public:
     HistoryWindow(const QString &title, const QList<Entry> &entries, const QByteArray &compared,
                   const QString &emptyText, Restore restore, QWidget *parent = nullptr);
 
+    // "Przywróć": hands the chosen version to restore and closes once it is put back.
     void BitBtn1Click();
 
 private:
+    // Another version chosen: it is read and shown beside the compared text.
     void ListView1Change();
     const Entry *chosen() const;
 

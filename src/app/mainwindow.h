@@ -107,17 +107,29 @@ public:
     // The journal subject of a file of the open campaign (mission empty: a campaign file).
     JournalSubject journalSubject(const QString &mission, const QString &file) const;
 
+    // "Kampanie": the campaign chooser, its fields cleared and its list filled anew.
     void ToolButton1Click();
+    // "Wyjscie": closes the window (which asks about unsaved edits first).
     void ToolButton4Click();
+    // "Kreator": the wizard on the selected mission, read back from its script; OK writes it.
     void ToolButton5Click();
+    // "Dodaj misje": a new mission folder of the number asked for, then the wizard on it.
     void ToolButton6Click();
+    // "Usuń misje": after a question, the selected mission's folder to the trash, its script kept in the history.
     void ToolButton8Click();
+    // "Missions.lua": the campaign's Missions.lua in its editor.
     void ToolButton13Click();
+    // The campaign's Missions.lua in its editor; prepare (when given) acts on the editor first.
     void EditMissionsFile(const std::function<void(CodeEditor &)> &prepare) override;
+    // "Description.txt": the campaign's Description.txt in its editor.
     void ToolButton18Click();
+    // "Sprawdź": the campaign check's window.
     void ToolButton19Click();
+    // "Ustawienia": tells that there are no settings and where the game folder is.
     void ToolButton9Click();
+    // "Eksploruj katalog": the selected mission's folder in the system's file manager.
     void MenuItem1Click();
+    // "Zmień nazwę": renames the selected mission's folder; its versions go along, moving its links is offered.
     void MenuItem2Click();
     // "Historia pliku": the versions of the open Mission.lua.
     void MenuItem4Click();
@@ -125,9 +137,13 @@ public:
     void MenuItem5Click();
     // True when the campaign has a mission folder of this name, letters compared without regard to case.
     bool MissionFolderTaken(const QString &name) const;
+    // A mission chosen in the list: asks about unsaved edits, then loads its script into the editor.
     void ListBox1Click();
+    // "Zapisz zmiany w pliku": the editor's text into the loaded mission's Mission.lua.
     void ToolButton12Click();
+    // "Odśwież listę misji": the mission list read anew, the first mission loaded; refused with unsaved edits.
     void ToolButton17Click();
+    // Every second: the save, refresh and wizard buttons and the editor usable only while there are missions.
     void Timer1Timer();
 
 signals:

@@ -30,7 +30,9 @@ public:
     QLabel *Notice;
     QStatusBar *StatusBar1;
 
+    // "Zapisz": the text into the file.
     void ToolButton2Click();
+    // "Wyjscie": closes, asking about unsaved edits first.
     void ToolButton4Click();
 
     // Keeps unsaved edits in a journal under this subject, and first offers one left behind; the

@@ -52,11 +52,7 @@ const KindRow &kindRow(CampaignFinding::Kind kind)
 }
 
 // Enough queued that the checker goes from script to script without waiting for this thread.
-// Once the queue is full this thread sleeps until half of it has been run, then takes those
-// results and fills it again: it wakes once for many results, not once for each, and so
-// rarely takes the processor from the checker.
 constexpr size_t kScriptsInFlight = 16;
-constexpr size_t kScriptsLeft = 8;
 constexpr qsizetype kBytesInFlight = 4 * 1024 * 1024;
 
 // Where the script sets a field, as "Field =" at a word's start: the line (from 1, 0 when no
@@ -360,12 +356,8 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
             pendingBytes += script.size();
             pending.push_back({i, std::move(script), std::move(run)});
         }
-        if (pending.size() >= kScriptsInFlight || pendingBytes > kBytesInFlight) {
-            if (pending.size() > kScriptsLeft)
-                pending[pending.size() - kScriptsLeft - 1].run.wait();
-            while (pending.size() > kScriptsLeft || (!pending.empty() && pendingBytes > kBytesInFlight))
-                finishOne();
-        }
+        while (pending.size() >= kScriptsInFlight || (!pending.empty() && pendingBytes > kBytesInFlight))
+            finishOne();
     }
     while (!pending.empty())
         finishOne();

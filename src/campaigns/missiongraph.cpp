@@ -2,7 +2,7 @@
 
 #include "campaigns/checktexts.h"
 #include "campaigns/layoutprotocol.h"
-#include "lua/checkerprocess.h"
+#include "lua/helperprocess.h"
 
 #include <QFile>
 #include <QHash>
@@ -11,24 +11,20 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <mutex>
+#include <string>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often a wait for the layout process looks at the stop flag.
-constexpr int kSliceMs = 20;
 constexpr double kRowGap = 44;
 constexpr double kColumnGap = 26;
 // Our own layout's rows hold at least this many missions, more in a large graph.
 constexpr int kMinRow = 16;
 
-std::mutex programMutex;
-
-QString &programPath()
+HelperProgram &layoutPath()
 {
-    static QString path;
+    static HelperProgram path;
     return path;
 }
 
@@ -40,8 +36,8 @@ LayoutOutcome runLayoutProcess(MissionGraph &graph, int deadlineMs, const std::a
         return int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
     };
     // The checker's ceilings: the time a little beyond the deadline, which ends it first.
-    const CheckerCeilings ceilings{HelperAddressSpaceBytes, unsigned(std::max(0, deadlineMs) / 1000) + 2};
-    CheckerProcess process;
+    const HelperCeilings ceilings{HelperAddressSpaceBytes, unsigned(std::max(0, deadlineMs) / 1000) + 2};
+    HelperProcess process;
     int error = 0;
     if (!process.start(QFile::encodeName(layoutProgram()).toStdString(), ceilings, error))
         return LayoutOutcome::Failed;
@@ -55,31 +51,23 @@ LayoutOutcome runLayoutProcess(MissionGraph &graph, int deadlineMs, const std::a
     const QByteArray request = LayoutProtocol::encodeRequest(unlabelled);
     if (!process.write(request.constData(), size_t(request.size()), std::max(0, msLeft())))
         return process.hasEnded() ? LayoutOutcome::Failed : LayoutOutcome::TimedOut;
-    QByteArray reply;
-    qint64 expected = -1;
-    char buffer[64 * 1024];
-    while (expected < 0 || reply.size() < LayoutProtocol::HeaderBytes + expected) {
-        if (stop && stop->load())
-            return LayoutOutcome::Stopped;
-        const int left = msLeft();
-        if (left <= 0)
-            return LayoutOutcome::TimedOut;
-        size_t got = 0;
-        const CheckerProcess::Read read = process.read(buffer, sizeof buffer, std::min(left, kSliceMs), got);
-        if (read == CheckerProcess::Read::Timeout)
-            continue;
-        if (read == CheckerProcess::Read::End)
-            return LayoutOutcome::Failed;
-        reply.append(buffer, qsizetype(got));
-        if (expected < 0 && reply.size() >= LayoutProtocol::HeaderBytes) {
-            expected = LayoutProtocol::payloadSize(reply.constData());
-            if (expected < 0)
-                return LayoutOutcome::Failed;
-        }
+    std::string reply;
+    const auto payloadSize = [](const char *header) { return LayoutProtocol::payloadSize(header); };
+    const auto stopped = [stop] { return stop && stop->load(); };
+    switch (process.readMessage(reply, size_t(LayoutProtocol::HeaderBytes), payloadSize, deadline, stopped)) {
+    case HelperProcess::Reply::Whole:
+        break;
+    case HelperProcess::Reply::Stopped:
+        return LayoutOutcome::Stopped;
+    case HelperProcess::Reply::Timeout:
+        return LayoutOutcome::TimedOut;
+    case HelperProcess::Reply::End:
+    case HelperProcess::Reply::Damaged:
+        return LayoutOutcome::Failed;
     }
-    if (reply.size() != LayoutProtocol::HeaderBytes + expected
-        || !LayoutProtocol::decodeReply(
-            QByteArray::fromRawData(reply.constData() + LayoutProtocol::HeaderBytes, qsizetype(expected)), graph))
+    if (!LayoutProtocol::decodeReply(QByteArray::fromRawData(reply.data() + LayoutProtocol::HeaderBytes,
+                                                             qsizetype(reply.size()) - LayoutProtocol::HeaderBytes),
+                                     graph))
         return LayoutOutcome::Failed;
     return LayoutOutcome::Graphviz;
 }
@@ -220,14 +208,12 @@ MissionGraph missionGraph(const CampaignReport &report)
 
 void setLayoutProgram(const QString &path)
 {
-    const std::lock_guard lock(programMutex);
-    programPath() = path;
+    layoutPath().set(QFile::encodeName(path).toStdString());
 }
 
 QString layoutProgram()
 {
-    const std::lock_guard lock(programMutex);
-    return programPath();
+    return QFile::decodeName(layoutPath().path().c_str());
 }
 
 LayoutOutcome layOutMissionGraph(MissionGraph &graph, int deadlineMs, const std::atomic_bool *stop)

@@ -325,7 +325,7 @@ private slots:
 
     void missingCheckerIsOneError()
     {
-        const QString program = checkerProgram();
+        const QString program = QStringLiteral(GRIMWAKE_CHECKER);
         setCheckerProgram(m_dir.path() + "/missing-checker");
         const auto restore = qScopeGuard([program] { setCheckerProgram(program); });
         stopCheckers();

@@ -1,17 +1,15 @@
 #include "common/backgroundpriority.h"
-#include "lua/checkerprocess.h"
+#include "lua/helperprocess.h"
 #include "lua/checkerprotocol.h"
 #include "lua/luaengine.h"
 #include "lua/luamessages.h"
 #include "lua/sandbox.h"
-#include "lua/sandboxheap.h"
 #include "lua/scriptchecker.h"
 #include "processes.h"
 #include "wizard/missionscript.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,7 +45,7 @@ MissionRun runChecked(const QByteArray &script, int missionNumber, const LuaLimi
 QList<ProcessState> checkerProcesses()
 {
     QList<ProcessState> mine;
-    for (const ProcessState &process : processesOf(checkerProgram())) {
+    for (const ProcessState &process : processesOf(QStringLiteral(GRIMWAKE_CHECKER))) {
         if (process.parent == int(getpid()))
             mine.append(process);
     }
@@ -205,72 +203,6 @@ private slots:
             QCOMPARE(error->message, message);
     }
 
-    // A script's state lives in a heap of its own: every block keeps its bytes through growing,
-    // shrinking and moving between the heap's blocks and the system's, beside hundreds of others.
-    void sandboxHeapKeepsEveryBlock()
-    {
-        SandboxHeap heap(64 * 1024 * 1024);
-        struct Held
-        {
-            unsigned char *bytes = nullptr;
-            std::size_t size = 0;
-        };
-        std::vector<Held> held(300);
-        auto holds = [](const Held &block, std::size_t size, unsigned char fill) {
-            return std::all_of(block.bytes, block.bytes + size, [fill](unsigned char b) { return b == fill; });
-        };
-        QRandomGenerator random(7);
-        // Sizes about the small ones' bound and its classes' edges, and far past it.
-        const std::size_t sizes[] = {0, 1, 15, 16, 17, 40, 100, 511, 512, 513, 700, 4000, 70000};
-        for (int step = 0; step < 20000; ++step) {
-            const std::size_t at = random.bounded(int(held.size()));
-            Held &one = held[at];
-            const std::size_t size = sizes[random.bounded(int(std::size(sizes)))];
-            const auto fill = static_cast<unsigned char>(at);
-            if (one.bytes)
-                QVERIFY2(holds(one, one.size, fill), qPrintable(QString("step %1").arg(step)));
-            auto *moved = static_cast<unsigned char *>(heap.reallocate(one.bytes, one.size, size));
-            QVERIFY(size == 0 ? moved == nullptr : moved != nullptr);
-            if (moved)
-                QVERIFY(holds({moved, 0}, std::min(one.size, size), fill));
-            one = {moved, size};
-            std::fill(one.bytes, one.bytes + size, fill);
-        }
-        for (std::size_t at = 0; at < held.size(); ++at) {
-            QVERIFY(holds(held[at], held[at].size, static_cast<unsigned char>(at)));
-            heap.reallocate(held[at].bytes, held[at].size, 0);
-        }
-    }
-
-    // With its blocks full a small object cannot be had, a shrink still never fails, and a
-    // system block shrunk to a small size stays the system's, kept, grown and freed as one.
-    void sandboxHeapAtItsLimit()
-    {
-        SandboxHeap heap(SandboxHeap::BlockBytes);
-        std::vector<void *> small;
-        while (void *block = heap.reallocate(nullptr, 0, 64))
-            small.push_back(block);
-        QCOMPARE(small.size(), SandboxHeap::BlockBytes / 64);
-        QCOMPARE(heap.reallocate(small.front(), 64, 30), small.front());
-
-        auto *large = static_cast<char *>(heap.reallocate(nullptr, 0, 5000));
-        QVERIFY(large);
-        std::memset(large, 'a', 5000);
-        auto *shrunk = static_cast<char *>(heap.reallocate(large, 5000, 100));
-        QVERIFY(shrunk);
-        QVERIFY(std::all_of(shrunk, shrunk + 100, [](char c) { return c == 'a'; }));
-        auto *grown = static_cast<char *>(heap.reallocate(shrunk, 100, 300));
-        QVERIFY(grown);
-        QVERIFY(std::all_of(grown, grown + 100, [](char c) { return c == 'a'; }));
-        heap.reallocate(grown, 300, 0);
-        // Freed to the system, not taken into the full heap.
-        QCOMPARE(heap.reallocate(nullptr, 0, 300), nullptr);
-
-        // A small object given back is there for the next.
-        heap.reallocate(small.back(), 64, 0);
-        QCOMPARE(heap.reallocate(nullptr, 0, 60), small.back());
-    }
-
     void capturesWizardMission()
     {
         MissionWizardValues values;
@@ -370,12 +302,6 @@ private slots:
         QTest::newRow("endless allocation")
             << mission("local t = {}\nlocal i = 0\nwhile true do i = i + 1; t[i] = {i, i, i} end") << memory << 0
             << QStringLiteral("limit pamięci (64 MB)");
-        // Each round's tables are garbage by the next and their arrays one class of the heap longer:
-        // the freed arrays wait for a size no longer asked for, until the heap is full.
-        QTest::newRow("small objects of ever new sizes")
-            << mission("for k = 8, 32 do\n local make = loadstring('return {' .. string.rep('nil, ', k) .. '}')\n"
-                       " local t = {}\n for i = 1, 36000 do t[i] = make() end\nend")
-            << memory << 0 << QStringLiteral("limit pamięci (64 MB)");
         QTest::newRow("endless string growth") << mission("local s = 'x'\nwhile true do s = s .. s end") << memory << 0
                                                << QString();
         QTest::newRow("endless recursion") << mission("local function f(n) return 1 + f(n + 1) end\nf(1)") << runtime
@@ -576,13 +502,21 @@ private slots:
                        "AIM_AddMission({V = s, T = t})")
             << QStringLiteral("V") << QByteArray(256, 'x') + "\xe2\x80\xa6";
         // Each table's array of 32 is cut to 1 by the rehash of its new key: the bytes cut off
-        // go back to the state's heap, or 400000 of them fill it far past the memory limit.
+        // are counted back, or 400000 of them count far past the memory limit.
         QTest::newRow("tables cut down by a rehash")
             << mission("local n = 0\nfor i = 1, 400000 do\n"
                        " local t = {1, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil,"
                        " nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil}\n"
                        " t.x = i\n n = n + t[1]\nend\nAIM_AddMission({V = tostring(n)})")
             << QStringLiteral("V") << QByteArray("400000");
+        // Each round's tables are garbage by the next and their arrays a little longer: what is
+        // freed is counted back, so a script that holds some 20 MB at a time runs to its end.
+        QTest::newRow("small objects of ever new sizes")
+            << mission("local n = 0\nfor k = 8, 32 do\n"
+                       " local make = loadstring('return {' .. string.rep('nil, ', k) .. '}')\n"
+                       " local t = {}\n for i = 1, 36000 do t[i] = make() end\n n = n + #t\nend\n"
+                       "AIM_AddMission({V = tostring(n)})")
+            << QStringLiteral("V") << QByteArray("900000");
         // Numbers past the int range mean what they say, not what they wrap to.
         QTest::newRow("string positions past the int range")
             << mission("AIM_AddMission({V = table.concat({('abc'):sub(2^63), ('abc'):sub(-1e300, 1e300),"
@@ -1064,7 +998,7 @@ private slots:
     {
         QFETCH(bool, exists);
         QFETCH(QString, reason);
-        const QString program = checkerProgram();
+        const QString program = QStringLiteral(GRIMWAKE_CHECKER);
         QTemporaryDir dir;
         const QString path = dir.filePath("grimwake-checker");
         if (exists) {
