@@ -195,45 +195,6 @@ void campaignRows(BenchContext &context)
         row("find in 255 missions", inTurns(7, [] {}, ours, [&] { bareFound += bareSearch(files, "komentarz"); }));
         require(found > 0 && found == bareFound, "find in the campaign");
 
-        // ripgrep over the same files and word, its lines written to a file: ours in wall and CPU time
-        // (its worker and this thread) against ripgrep's. Memory: the panel's search, which stops once
-        // its list is full, what it adds at its peak against ripgrep's whole peak.
-        const QString rg = installedProgram(QStringLiteral("rg"));
-        if (rg.isEmpty()) {
-            remark("find, rg: ripgrep is not installed (scripts/bench installs it)");
-        } else {
-            const QStringList arguments = QStringList{"-i", "--vimgrep", "komentarz"} + paths;
-            const QString output = context.dir + "/rg.txt";
-            std::vector<double> oursCpu, rgCpu, oursWall, rgWall, oursPeak, rgPeak;
-            for (int i = 0; i < 7; ++i) {
-                const double cpuBefore = cpuMs();
-                QElapsedTimer timer;
-                timer.start();
-                ours();
-                oursWall.push_back(double(timer.nsecsElapsed()) / 1e6);
-                oursCpu.push_back(cpuMs() - cpuBefore);
-
-                const PeerRun run = runPeer(rg, arguments, output);
-                require(run.wallMs >= 0, "ripgrep");
-                rgWall.push_back(run.wallMs);
-                rgCpu.push_back(run.cpuMs);
-                rgPeak.push_back(run.peakMiB);
-
-                const double before = heapMiB();
-                double peak = before;
-                QFuture<QList<SearchHit>> future = startCampaignSearch(files, search, CampaignSearchPanel::MaxResults + 1);
-                while (!future.isFinished()) {
-                    peak = std::max(peak, heapMiB());
-                    QThread::usleep(500);
-                }
-                const QList<QList<SearchHit>> results = future.results();
-                oursPeak.push_back(std::max(peak, heapMiB()) - before);
-            }
-            row("find, rg -i --vimgrep", timingsOf(oursWall), timingsOf(rgWall));
-            row("find, rg, CPU", timingsOf(oursCpu), timingsOf(rgCpu));
-            row("find, rg, peak MiB", timingsOf(oursPeak), timingsOf(rgPeak));
-        }
-
         // One 200 KB line holding the word every 50 bytes: linear in the line's length, or not.
         const QString longPath = context.dir + "/long/BriefingRoom/M00/Mission.lua";
         QDir().mkpath(QFileInfo(longPath).path());

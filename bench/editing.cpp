@@ -115,8 +115,8 @@ public:
 
     QProcess &process() { return m_process; }
 
-    // What the process holds in memory now, in MB.
-    double residentMb() const { return processStatusMiB(QString::number(m_process.processId()), "VmRSS"); }
+    // What the process and every process it started hold in memory now, in MB.
+    double residentMb() const { return treeResidentMiB(m_process.processId()); }
 
     // Watches the window's drawing and readies the keys.
     void prepareTyping()
