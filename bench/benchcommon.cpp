@@ -188,8 +188,8 @@ std::pair<Timings, Timings> keystrokesInTurns(QsciScintilla &ours, QsciScintilla
 
 void tableHead()
 {
-    std::printf("| case                   | ours: min | median |    max | baseline: min | median |    max |  ratio | goal          |\n");
-    std::printf("|------------------------|----------:|-------:|-------:|--------------:|-------:|-------:|-------:|---------------|\n");
+    std::printf("| case                   | ours: min | median |    max | baseline: min | median |    max |  ratio | goal         |\n");
+    std::printf("|------------------------|----------:|-------:|-------:|--------------:|-------:|-------:|-------:|--------------|\n");
     std::fflush(stdout);
 }
 
@@ -198,7 +198,7 @@ namespace {
 QByteArray goalColumn(double ratio, double goal)
 {
     if (goal <= 0)
-        return QByteArray(13, ' ');
+        return QByteArray(12, ' ');
     return QByteArray::number(goal, 'f', 2).prepend("<= ").append(ratio <= goal ? "     " : " MISS");
 }
 
