@@ -10,7 +10,6 @@
 #include "lua/scriptchecker.h"
 #include "wizard/missionscript.h"
 
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -54,16 +53,6 @@ std::map<int, double> processorSpeeds()
     return speeds;
 }
 
-// The component's own accessible counts the characters from the text's start at every change,
-// whether or not anything listens. The editor answers with an accessible of its own, so the bare
-// component of the baselines gets a plain one: each side pays for the same work.
-QAccessibleInterface *plainAccessible(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("QsciScintilla") && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::EditableText);
-    return nullptr;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -73,7 +62,6 @@ int main(int argc, char **argv)
     static const QTemporaryDir journalHome;
     qputenv("XDG_DATA_HOME", journalHome.path().toUtf8());
     QApplication app(argc, argv);
-    QAccessible::installFactory(plainAccessible);
     const QStringList areas = app.arguments().mid(1);
     const auto wanted = [&areas](const char *area) { return areas.isEmpty() || areas.contains(QLatin1String(area)); };
     const std::map<int, double> speedsBefore = processorSpeeds();
