@@ -161,16 +161,6 @@ void caretToMiddle(QsciScintilla &editor)
 
 } // namespace
 
-double keystrokeMs(QsciScintilla &editor)
-{
-    PaintCounter paints(editor.viewport());
-    caretToMiddle(editor);
-    std::vector<double> runs;
-    for (int i = 0; i < 11; ++i)
-        runs.push_back(oneKeystrokeMs(editor, paints));
-    return timingsOf(runs).median;
-}
-
 std::pair<Timings, Timings> keystrokesInTurns(QsciScintilla &ours, QsciScintilla &baseline, int runs)
 {
     PaintCounter oursPaints(ours.viewport());

@@ -65,9 +65,6 @@ std::pair<double, double> medianInTurns(int runs, const std::function<void()> &s
 // The median of several runs of a measurement that times itself; -1 when any run could not measure.
 double medianOf(int runs, const std::function<double()> &measure);
 
-// Milliseconds from typing a letter in the middle of the editor's text until the editor has painted it.
-double keystrokeMs(QsciScintilla &editor);
-
 // The same key typed into two editors in turns, each until its editor has painted it.
 std::pair<Timings, Timings> keystrokesInTurns(QsciScintilla &ours, QsciScintilla &baseline, int runs = 11);
 

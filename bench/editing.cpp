@@ -372,25 +372,6 @@ void editingRows(BenchContext &context)
     form.ListBox1Click();
     settle();
     {
-        // Both editors hold the same 5 MB script at the same size; ours with its highlighter,
-        // change bar and folding, the baseline without a lexer. The component's accessibility hook
-        // counts the characters from the text's start at every change it is told of; the editor's
-        // keys hide their changes from it and tell their listeners themselves, so the bare
-        // component is told of none.
-        QsciScintilla bareEditor;
-        bareEditor.setUtf8(true);
-        bareEditor.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);
-        bareEditor.SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<unsigned long>(context.script.size()),
-                                 context.script.constData());
-        bareEditor.resize(form.SynEdit1->size());
-        bareEditor.show();
-        settle();
-        const double ours = keystrokeMs(*form.SynEdit1);
-        const double base = keystrokeMs(bareEditor);
-        row("type in a 5 MB script", ours, base);
-        form.SynEdit1->setModifiedFlag(false);
-    }
-    {
         // Every line of the large script holds the word: the find bar marks and counts them all.
         CodeEditor editor;
         FindBar bar(&editor);
