@@ -352,8 +352,12 @@ struct SessionBus
             address = QString::fromUtf8(lines[0].trimmed());
             pid = lines[1].trimmed().toLongLong();
             // Started here, not on demand: Qt's bridge waits for it, and nothing else may ask first.
-            QProcess::execute(QStringLiteral("dbus-send"), {"--bus=" + address, "--dest=org.a11y.Bus", "--print-reply",
-                                                           "/org/a11y/bus", "org.a11y.Bus.GetAddress"});
+            QProcess send;
+            // Its reply would land in the table.
+            send.setStandardOutputFile(QProcess::nullDevice());
+            send.start(QStringLiteral("dbus-send"), {"--bus=" + address, "--dest=org.a11y.Bus", "--print-reply",
+                                                     "/org/a11y/bus", "org.a11y.Bus.GetAddress"});
+            send.waitForFinished();
         }
     }
     ~SessionBus()
