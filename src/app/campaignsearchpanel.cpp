@@ -8,8 +8,8 @@
 #include "editor/scriptdocument.h"
 
 #include <QAbstractItemModel>
-#include <QAbstractTextDocumentLayout>
 #include <QDir>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyledItemDelegate>
-#include <QTextDocument>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -29,7 +28,9 @@ namespace {
 enum Column { MissionColumn, LineColumn, TextColumn, ColumnCount };
 enum Role { MatchStartRole = Qt::UserRole, MatchLengthRole };
 
-// Draws a result's line with its match marked as in the find bar.
+// Draws a result's line with its match marked as in the find bar. Tabs become spaces to the next
+// stop of eight columns, as in the editor, so the mark is measured as the line is drawn. A row is
+// painted each time the list scrolls past it, so no text layout is made for it.
 class MatchDelegate : public QStyledItemDelegate
 {
 public:
@@ -48,23 +49,32 @@ public:
         opt.text.clear();
         opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
         const qsizetype from = start.toLongLong();
-        const qsizetype length = index.data(MatchLengthRole).toLongLong();
-        QTextDocument document;
-        document.setDefaultFont(opt.font);
-        document.setDocumentMargin(0);
-        const QString html = text.left(from).toHtmlEscaped()
-            + QStringLiteral("<span style=\"background-color:#ffc46b;\">") + text.mid(from, length).toHtmlEscaped()
-            + QStringLiteral("</span>") + text.mid(from + length).toHtmlEscaped();
-        document.setHtml(QStringLiteral("<pre style=\"margin:0\">%1</pre>").arg(html));
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.palette.setColor(QPalette::Text, opt.palette.color(opt.state & QStyle::State_Selected
-                                                                       ? QPalette::HighlightedText
-                                                                       : QPalette::Text));
+        const qsizetype to = from + index.data(MatchLengthRole).toLongLong();
+        QString shown;
+        qsizetype shownFrom = 0;
+        qsizetype shownTo = 0;
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            if (i == from)
+                shownFrom = shown.size();
+            if (i == to)
+                shownTo = shown.size();
+            if (i == text.size())
+                break;
+            if (text[i] == QLatin1Char('\t'))
+                shown += QString(8 - shown.size() % 8, QLatin1Char(' '));
+            else
+                shown += text[i];
+        }
         const QRect rect = opt.widget->style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+        const QFontMetrics metrics(opt.font);
+        const int left = metrics.horizontalAdvance(shown.left(shownFrom));
+        const int right = metrics.horizontalAdvance(shown.left(shownTo));
         painter->save();
-        painter->translate(rect.left(), rect.top() + (rect.height() - document.size().height()) / 2);
-        painter->setClipRect(QRect(0, 0, rect.width(), rect.height()));
-        document.documentLayout()->draw(painter, context);
+        painter->setClipRect(rect);
+        painter->fillRect(QRect(rect.left() + left, rect.top(), right - left, rect.height()), QColor(0xff, 0xc4, 0x6b));
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(rect, Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter, shown);
         painter->restore();
     }
 };
