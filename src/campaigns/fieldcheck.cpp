@@ -1,6 +1,7 @@
 #include "campaigns/fieldcheck.h"
 
 #include "campaigns/checktexts.h"
+#include "campaigns/scriptscan.h"
 #include "common/textencoding.h"
 #include "lua/scriptchecker.h"
 #include "wizard/missionscript.h"
@@ -85,6 +86,7 @@ public:
     }
 
     bool cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
+    const std::atomic_bool *cancelFlag() const { return m_cancel; }
 
 private:
     static constexpr qint64 kBudget = 20'000'000;
@@ -407,220 +409,6 @@ bool setForTheGame(const QByteArray &name)
     return name == "NewMission" || name == "SectorY" || name == "LoadMission";
 }
 
-bool isNameStart(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-bool isNameByte(char c)
-{
-    return isNameStart(c) || (c >= '0' && c <= '9');
-}
-
-// Reads a script as Lua's lexer does, for the places where a global name stands as a variable:
-// not in a string or a comment, not after "." or ":", not a key of a table constructor.
-class VariableScan
-{
-public:
-    VariableScan(const QByteArray &script, const NameSearch &search) : m_text(script), m_search(search) {}
-
-    // Calls found(name, line) for each such place in the order of the text; false when the
-    // check was given up meanwhile.
-    template<typename Found>
-    bool scan(Found &&found)
-    {
-        const qsizetype n = m_text.size();
-        const char *p = m_text.constData();
-        qsizetype i = 0;
-        // Lua's loader skips a first line that starts with "#"; its line still counts.
-        if (n > 0 && p[0] == '#') {
-            while (i < n && p[i] != '\n' && p[i] != '\r')
-                ++i;
-        }
-        qsizetype nextLook = i + kLookEvery;
-        while (i < n) {
-            if (i >= nextLook) {
-                if (m_search.cancelled())
-                    return false;
-                nextLook = i + kLookEvery;
-            }
-            const char c = p[i];
-            const char next = i + 1 < n ? p[i + 1] : '\0';
-            if (c == '\n' || c == '\r') {
-                i = lineEnd(i);
-            } else if (c == ' ' || c == '\t' || c == '\v' || c == '\f') {
-                ++i;
-            } else if (c == '-' && next == '-') {
-                i += 2;
-                if (const qsizetype level = bracketLevel(i); level >= 0) {
-                    i = skipLongBracket(i, level);
-                } else {
-                    while (i < n && p[i] != '\n' && p[i] != '\r')
-                        ++i;
-                }
-            } else if (c == '[' && bracketLevel(i) >= 0) {
-                i = skipLongBracket(i, bracketLevel(i));
-                token(Token::Other, found);
-            } else if (c == '"' || c == '\'') {
-                i = skipString(i);
-                token(Token::Other, found);
-            } else if ((c >= '0' && c <= '9') || (c == '.' && next >= '0' && next <= '9')) {
-                ++i;
-                while (i < n && (isNameByte(p[i]) || p[i] == '.'
-                                 || ((p[i] == '+' || p[i] == '-') && (p[i - 1] == 'e' || p[i - 1] == 'E'))))
-                    ++i;
-                token(Token::Other, found);
-            } else if (isNameStart(c)) {
-                const qsizetype start = i;
-                while (i < n && isNameByte(p[i]))
-                    ++i;
-                word(QByteArrayView(p + start, i - start), found);
-            } else {
-                punctuation(i, found);
-            }
-        }
-        token(Token::Other, found);
-        return true;
-    }
-
-private:
-    enum class Token { Other, Dot, Colon, Assign };
-    static constexpr qsizetype kLookEvery = 64 * 1024;
-    static constexpr char kBlock = 'b';
-
-    // Past a line end: "\r\n" and "\n\r" are one, as Lua counts them.
-    qsizetype lineEnd(qsizetype i)
-    {
-        ++m_line;
-        const char c = m_text[i];
-        if (i + 1 < m_text.size() && (m_text[i + 1] == '\n' || m_text[i + 1] == '\r') && m_text[i + 1] != c)
-            return i + 2;
-        return i + 1;
-    }
-
-    // The level of a long bracket opening at i ("[[" 0, "[==[" 2), -1 when none opens there.
-    qsizetype bracketLevel(qsizetype i) const
-    {
-        if (i >= m_text.size() || m_text[i] != '[')
-            return -1;
-        qsizetype j = i + 1;
-        while (j < m_text.size() && m_text[j] == '=')
-            ++j;
-        return j < m_text.size() && m_text[j] == '[' ? j - i - 1 : -1;
-    }
-
-    qsizetype skipLongBracket(qsizetype i, qsizetype level)
-    {
-        i += level + 2;
-        while (i < m_text.size()) {
-            const char c = m_text[i];
-            if (c == '\n' || c == '\r') {
-                i = lineEnd(i);
-                continue;
-            }
-            if (c == ']') {
-                qsizetype j = i + 1;
-                while (j < m_text.size() && m_text[j] == '=')
-                    ++j;
-                if (j - i - 1 == level && j < m_text.size() && m_text[j] == ']')
-                    return j + 1;
-            }
-            ++i;
-        }
-        return i;
-    }
-
-    qsizetype skipString(qsizetype i)
-    {
-        const char quote = m_text[i++];
-        while (i < m_text.size() && m_text[i] != quote) {
-            const char c = m_text[i];
-            if (c == '\n' || c == '\r')
-                return i;
-            if (c == '\\' && i + 1 < m_text.size()) {
-                ++i;
-                if (m_text[i] == '\n' || m_text[i] == '\r') {
-                    i = lineEnd(i);
-                    continue;
-                }
-            }
-            ++i;
-        }
-        return i + 1;
-    }
-
-    template<typename Found>
-    void punctuation(qsizetype &i, Found &&found)
-    {
-        const char c = m_text[i];
-        const char next = i + 1 < m_text.size() ? m_text[i + 1] : '\0';
-        ++i;
-        if ((c == '=' || c == '<' || c == '>' || c == '~') && next == '=') {
-            ++i;
-            token(Token::Other, found);
-        } else if (c == '.' && next == '.') {
-            while (i < m_text.size() && m_text[i] == '.')
-                ++i;
-            token(Token::Other, found);
-        } else if (c == '=') {
-            token(Token::Assign, found);
-        } else if (c == '.') {
-            token(Token::Dot, found);
-        } else if (c == ':') {
-            token(Token::Colon, found);
-        } else {
-            token(Token::Other, found);
-            if (c == '{' || c == '(' || c == '[')
-                m_open.push_back(c);
-            else if ((c == '}' || c == ')' || c == ']') && !m_open.empty())
-                m_open.pop_back();
-        }
-    }
-
-    template<typename Found>
-    void word(QByteArrayView name, Found &&found)
-    {
-        static const QSet<QByteArrayView> keywords{"and", "break", "do", "else", "elseif", "end", "false",
-                                                   "for", "function", "if", "in", "local", "nil", "not",
-                                                   "or", "repeat", "return", "then", "true", "until", "while"};
-        const bool afterField = m_last == Token::Dot || m_last == Token::Colon;
-        token(Token::Other, found);
-        if (!keywords.contains(name)) {
-            if (!afterField)
-                m_pending = {name, m_line, !m_open.empty() && m_open.back() == '{'};
-            return;
-        }
-        if (name == "do" || name == "function" || name == "if" || name == "repeat")
-            m_open.push_back(kBlock);
-        else if ((name == "end" || name == "until") && !m_open.empty())
-            m_open.pop_back();
-    }
-
-    // A name waits for the token after it: in a table constructor, a name before "=" is a key.
-    template<typename Found>
-    void token(Token kind, Found &&found)
-    {
-        if (!m_pending.name.isNull() && !(m_pending.inTable && kind == Token::Assign))
-            found(m_pending.name, m_pending.line);
-        m_pending = {};
-        m_last = kind;
-    }
-
-    struct Pending
-    {
-        QByteArrayView name;
-        int line = 0;
-        bool inTable = false;
-    };
-
-    const QByteArray &m_text;
-    const NameSearch &m_search;
-    int m_line = 1;
-    Token m_last = Token::Other;
-    Pending m_pending;
-    std::vector<char> m_open; // "{", "(", "[" and kBlock for a block, innermost last
-};
-
 // Lua gives an assignment the line where its value ends ("Helper = {" ... "}" that of "}"); the
 // line shown is where the assignment starts, that of the name itself: its last place as a variable
 // up to that line. False when the check was given up meanwhile.
@@ -629,12 +417,13 @@ bool moveToAssignmentStarts(const QByteArray &script, const NameSearch &search, 
     QHash<QByteArrayView, std::pair<int, int>> lines; // the line Lua gives, the start found
     for (const GlobalUse &set : std::as_const(sets))
         lines.insert(set.name, {set.line, 0});
-    VariableScan scan(script, search);
-    const bool done = scan.scan([&lines](QByteArrayView name, int line) {
-        const auto it = lines.find(name);
-        if (it != lines.end() && line <= it->first)
-            it->second = line;
-    });
+    const bool done = scanScriptNames(script, [&lines](const ScriptName &use) {
+        if (use.role != ScriptName::Role::Variable && use.role != ScriptName::Role::Declared)
+            return;
+        const auto it = lines.find(use.name);
+        if (it != lines.end() && use.line <= it->first)
+            it->second = use.line;
+    }, search.cancelFlag());
     if (!done)
         return false;
     for (GlobalUse &set : sets) {
