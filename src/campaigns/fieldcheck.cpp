@@ -1,6 +1,7 @@
 #include "campaigns/fieldcheck.h"
 
 #include "campaigns/checktexts.h"
+#include "campaigns/fieldfixes.h"
 #include "campaigns/scriptscan.h"
 #include "common/textencoding.h"
 #include "lua/scriptchecker.h"
@@ -105,7 +106,7 @@ class NameIndex
 public:
     enum class Outcome { Found, None, Stopped };
 
-    // Of two names as near, the earlier in names is suggested.
+    // Of two names as near, the earlier in names comes first.
     explicit NameIndex(const QStringList &names)
     {
         m_entries.reserve(size_t(names.size()));
@@ -116,9 +117,10 @@ public:
         });
     }
 
-    // The known name nearest to name, whatever the case, when it is near enough to be a
-    // slip of the keyboard; Stopped when the search ran out of budget first.
-    Outcome nearest(const QString &name, NameSearch &search, QString &found) const
+    // The known names nearest to name, whatever the case, when they are near enough to be a
+    // slip of the keyboard: every one as near, in the order of names. Stopped when the search
+    // ran out of budget first.
+    Outcome nearest(const QString &name, NameSearch &search, QStringList &found) const
     {
         const QString folded = name.toLower();
         const int allowed = std::clamp(int(name.size()) / 4, 1, 3);
@@ -132,8 +134,8 @@ public:
     }
 
 private:
-    // Of the names other than name itself within bound of it, the earliest.
-    Outcome within(const QString &name, const QString &folded, int bound, NameSearch &search, QString &found) const
+    // The names other than name itself within bound of it, by rank.
+    Outcome within(const QString &name, const QString &folded, int bound, NameSearch &search, QStringList &found) const
     {
         const char16_t *query = reinterpret_cast<const char16_t *>(folded.constData());
         const int m = int(folded.size());
@@ -144,7 +146,7 @@ private:
         std::vector<int> rows(size_t(width), far);
         for (int j = 0; j <= std::min(bound, m); ++j)
             rows[size_t(j + bound)] = j;
-        const Entry *best = nullptr;
+        std::vector<const Entry *> near;
         const char16_t *held = nullptr; // the candidate whose start the rows hold
         int depth = 0;
         size_t i = 0;
@@ -202,14 +204,19 @@ private:
                            - m_entries.begin());
                 continue;
             }
-            const bool near = std::abs(n - m) <= bound && rows[size_t(n) * size_t(width) + size_t(m - n + bound)] <= bound;
-            if (near && entry.name != name && (!best || entry.rank < best->rank))
-                best = &entry;
+            const bool close = std::abs(n - m) <= bound && rows[size_t(n) * size_t(width) + size_t(m - n + bound)] <= bound;
+            if (close && entry.name != name)
+                near.push_back(&entry);
             ++i;
         }
-        if (!best)
+        if (near.empty())
             return Outcome::None;
-        found = best->name;
+        std::sort(near.begin(), near.end(), [](const Entry *a, const Entry *b) { return a->rank < b->rank; });
+        found.clear();
+        for (const Entry *entry : near) {
+            if (!found.contains(entry->name))
+                found.append(entry->name);
+        }
         return Outcome::Found;
     }
 
@@ -223,23 +230,30 @@ private:
     std::vector<Entry> m_entries; // by folded, then rank
 };
 
-// The text after a finding on a name: the suggestion, nothing, or (the first time the search
-// runs out) the note that this name and those after it get none.
-QString suggestionFor(const QString &name, const NameIndex &index, NameSearch &search, bool &stopped)
+// What a finding on a name suggests: the names it may have meant, every one as near (the
+// text names the first), and the text after the finding: the suggestion, nothing, or (the
+// first time the search runs out) the note that this name and those after it get none.
+struct Suggestion
+{
+    QStringList names;
+    QString text;
+};
+
+Suggestion suggestionFor(const QString &name, const NameIndex &index, NameSearch &search, bool &stopped)
 {
     if (stopped)
-        return QString();
-    QString found;
+        return {};
+    QStringList found;
     switch (index.nearest(name, search, found)) {
     case NameIndex::Outcome::Found:
-        return CheckTexts::DidYouMean.arg(found);
+        return {found, CheckTexts::DidYouMean.arg(found.first())};
     case NameIndex::Outcome::None:
-        return QString();
+        return {};
     case NameIndex::Outcome::Stopped:
         break;
     }
     stopped = true;
-    return CheckTexts::SuggestionsStopped;
+    return {{}, CheckTexts::SuggestionsStopped};
 }
 
 const NameIndex &plainFieldIndex()
@@ -268,17 +282,21 @@ const NameIndex &numberedFieldIndex()
     return index;
 }
 
-QString suggestedField(const QString &key, NameSearch &search, bool &stopped)
+Suggestion suggestedField(const QString &key, NameSearch &search, bool &stopped)
 {
     const auto [stem, number] = splitNumbered(key);
     if (number > 0 && !stopped) {
-        QString base;
-        const NameIndex::Outcome outcome = numberedFieldIndex().nearest(stem, search, base);
-        if (outcome == NameIndex::Outcome::Found)
-            return CheckTexts::DidYouMean.arg(base + QString::number(number));
+        QStringList bases;
+        const NameIndex::Outcome outcome = numberedFieldIndex().nearest(stem, search, bases);
+        if (outcome == NameIndex::Outcome::Found) {
+            QStringList names;
+            for (const QString &base : std::as_const(bases))
+                names << base + QString::number(number);
+            return {names, CheckTexts::DidYouMean.arg(names.first())};
+        }
         if (outcome == NameIndex::Outcome::Stopped) {
             stopped = true;
-            return CheckTexts::SuggestionsStopped;
+            return {{}, CheckTexts::SuggestionsStopped};
         }
     }
     return suggestionFor(key, plainFieldIndex(), search, stopped);
@@ -378,7 +396,52 @@ QString valueProblem(const Field &field, const QVariant &value, const LuaTable &
     return QString();
 }
 
-void checkTable(const MissionRun &run, TextEncoding encoding, NameSearch &search, QList<FieldFinding> &out)
+// The fix of a bad value where what was meant is plain: the nearest value of the range the wizard
+// brings a spin edit's value into when it reads the script, the number or the truth value a
+// text spells.
+std::optional<FieldFixRequest> valueFix(const Field &field, const QString &key, const QVariant &value,
+                                        const LuaTable &fields, TextEncoding encoding)
+{
+    FieldFixRequest request;
+    request.kind = FieldFixRequest::Kind::SetValue;
+    request.name = key.toLatin1();
+    request.value = value;
+    if (value.typeId() == QMetaType::QByteArray) {
+        const QByteArray text = value.toByteArray();
+        if (field.kind == Field::Kind::Flag) {
+            if (text != "true" && text != "false")
+                return std::nullopt;
+            request.title = CheckTexts::FixTrueFalse.arg(QString::fromLatin1(text));
+        } else {
+            const qsizetype digits = text.startsWith('-') ? text.size() - 1 : text.size();
+            const bool plain = digits > 0 && digits <= 9
+                && std::all_of(text.cend() - digits, text.cend(), [](char c) { return c >= '0' && c <= '9'; });
+            if (!plain)
+                return std::nullopt;
+            request.title = CheckTexts::FixNumber.arg(QString::fromLatin1(text));
+        }
+        request.literal = text;
+    } else if (value.typeId() == QMetaType::Double && field.kind != Field::Kind::Flag) {
+        const WizardControl *control = controlOf(field);
+        const std::optional<WizardRange> range = allowedRange(field, fields);
+        const double d = value.toDouble();
+        if (!control || control->kind != WizardControl::Kind::SpinEdit || !range || std::isnan(d)
+            || (d >= range->minimum && d <= range->maximum))
+            return std::nullopt;
+        const bool below = d < range->minimum;
+        const int nearest = below ? range->minimum : range->maximum;
+        request.literal = QByteArray::number(nearest);
+        request.title = (below ? CheckTexts::FixSmallest : CheckTexts::FixLargest).arg(nearest);
+        request.automatic = true;
+    } else {
+        return std::nullopt;
+    }
+    request.change = CheckTexts::ChangedValue.arg(key, shownValue(value, encoding), QString::fromLatin1(request.literal));
+    return request;
+}
+
+void checkTable(const MissionRun &run, TextEncoding encoding, NameSearch &search, QList<FieldFinding> &out,
+                QList<FieldFixRequest> &fixes)
 {
     const LuaTable &fields = run.missions.first();
     const int fallbackLine = run.newMissionLine > 0 ? run.newMissionLine : run.missionLines.value(0);
@@ -391,15 +454,30 @@ void checkTable(const MissionRun &run, TextEncoding encoding, NameSearch &search
             continue;
         }
         const QString problem = valueProblem(*lines.first(), it.value(), fields, encoding);
-        if (!problem.isEmpty())
-            out.append({FieldFinding::Kind::BadValue, line, problem});
+        if (problem.isEmpty())
+            continue;
+        if (std::optional<FieldFixRequest> fix = valueFix(*lines.first(), it.key(), it.value(), fields, encoding)) {
+            fix->finding = int(out.size());
+            fix->line = run.fieldLines.value(it.key());
+            fixes.append(*fix);
+        }
+        out.append({FieldFinding::Kind::BadValue, line, problem, {}});
     }
     // Suggested in the order of the lines, so a search that runs out leaves the last ones without.
     std::stable_sort(unknown.begin(), unknown.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     bool stopped = false;
     for (const auto &[line, key] : std::as_const(unknown)) {
-        out.append({FieldFinding::Kind::UnknownField, line,
-                    CheckTexts::UnknownField.arg(key) + suggestedField(key, search, stopped)});
+        const Suggestion suggestion = suggestedField(key, search, stopped);
+        if (!suggestion.names.isEmpty()) {
+            FieldFixRequest fix;
+            fix.kind = FieldFixRequest::Kind::RenameField;
+            fix.finding = int(out.size());
+            fix.name = key.toLatin1();
+            fix.line = run.fieldLines.value(key);
+            fix.candidates = suggestion.names;
+            fixes.append(fix);
+        }
+        out.append({FieldFinding::Kind::UnknownField, line, CheckTexts::UnknownField.arg(key) + suggestion.text, {}});
     }
 }
 
@@ -459,7 +537,8 @@ NameLines nameLines(const QList<GlobalUse> &uses)
 }
 
 // False when the check was given up meanwhile.
-bool checkGlobals(const QByteArray &script, const QList<GlobalUse> &uses, NameSearch &search, QList<FieldFinding> &out)
+bool checkGlobals(const QByteArray &script, const QList<GlobalUse> &uses, NameSearch &search, QList<FieldFinding> &out,
+                  QList<FieldFixRequest> &fixes)
 {
     static const QStringList providedNames = sandboxGlobalNames();
     static const QSet<QString> provided(providedNames.cbegin(), providedNames.cend());
@@ -482,7 +561,7 @@ bool checkGlobals(const QByteArray &script, const QList<GlobalUse> &uses, NameSe
     if (!unused.isEmpty() && !moveToAssignmentStarts(script, search, unused))
         return false;
     for (const GlobalUse &name : std::as_const(unused))
-        out.append({FieldFinding::Kind::UnusedName, name.line, CheckTexts::UnusedName.arg(QString::fromUtf8(name.name))});
+        out.append({FieldFinding::Kind::UnusedName, name.line, CheckTexts::UnusedName.arg(QString::fromUtf8(name.name)), {}});
     if (undefined.isEmpty())
         return true;
     // Suggested in the order of the lines, so a search that runs out leaves the last ones without.
@@ -491,10 +570,19 @@ bool checkGlobals(const QByteArray &script, const QList<GlobalUse> &uses, NameSe
     bool stopped = false;
     for (const GlobalUse &name : std::as_const(undefined)) {
         const QString text = QString::fromUtf8(name.name);
-        const QString after = suggestionFor(text, index, search, stopped);
+        const Suggestion after = suggestionFor(text, index, search, stopped);
         if (search.cancelled())
             return false;
-        out.append({FieldFinding::Kind::UndefinedName, name.line, CheckTexts::UndefinedName.arg(text) + after});
+        if (!after.names.isEmpty()) {
+            FieldFixRequest fix;
+            fix.kind = FieldFixRequest::Kind::RenameName;
+            fix.finding = int(out.size());
+            fix.name = name.name;
+            fix.line = name.line;
+            fix.candidates = after.names;
+            fixes.append(fix);
+        }
+        out.append({FieldFinding::Kind::UndefinedName, name.line, CheckTexts::UndefinedName.arg(text) + after.text, {}});
     }
     return true;
 }
@@ -509,9 +597,14 @@ QList<FieldFinding> checkMissionFields(const QByteArray &script, const MissionRu
     // A script that failed before it could define one still has its names, from its compile.
     if ((!run.hasLoadMission && !run.error) || search.cancelled())
         return findings;
+    const TextEncoding encoding = decideEncoding(script);
+    QList<FieldFixRequest> fixes;
     if (!run.missions.isEmpty())
-        checkTable(run, decideEncoding(script), search, findings);
-    if (search.cancelled() || !checkGlobals(script, run.globals, search, findings))
+        checkTable(run, encoding, search, findings, fixes);
+    if (search.cancelled() || !checkGlobals(script, run.globals, search, findings, fixes))
+        return {};
+    addFieldFixes(script, encoding, fixes, findings, search.cancelFlag());
+    if (search.cancelled())
         return {};
     std::stable_sort(findings.begin(), findings.end(),
                      [](const FieldFinding &a, const FieldFinding &b) { return a.line < b.line; });
