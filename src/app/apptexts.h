@@ -179,6 +179,7 @@ inline const QString VersionCauses[] = {
     QStringLiteral("Inny program"),
     QStringLiteral("Usunięcie misji"),
     QStringLiteral("Zmiana nazwy misji"),
+    QStringLiteral("Poprawka"),
 };
 // %1: the file's name, %2: the reason.
 inline const QString VersionNotKept = QStringLiteral("Nie zachowano poprzedniej wersji pliku %1 w historii: %2");

@@ -19,7 +19,7 @@ const QString kPathFile = QStringLiteral("path.txt");
 const QString kGameFile = QStringLiteral("game.txt");
 const QString kLockFile = QStringLiteral(".lock");
 constexpr int kTimeDigits = 15;
-constexpr int kCauseCount = int(VersionCause::MissionRenamed) + 1;
+constexpr int kCauseCount = int(VersionCause::Fix) + 1;
 
 QString hashName(const QString &text)
 {
