@@ -19,6 +19,7 @@
 #include "editor/editorcommands.h"
 #include "editor/encodingindicator.h"
 #include "editor/fieldhelp.h"
+#include "editor/editorfixes.h"
 #include "editor/fieldwarnings.h"
 #include "editor/findbar.h"
 #include "editor/journalkeeper.h"
@@ -106,6 +107,8 @@ TForm1::TForm1(const QString &gameFolder, QWidget *parent)
         statusBar()->showMessage(AppTexts::FieldCheckOff.arg(reason));
     });
     new FieldHoverHelp(SynEdit1, missionFolder);
+    auto *fixes = new EditorFixes(SynEdit1, fieldCheck);
+    connect(fixes, &EditorFixes::notice, this, [this](const QString &text) { statusBar()->showMessage(text); });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
