@@ -47,6 +47,12 @@ public:
     // campaign is checked again. A refusal says why and offers the wizard.
     void editLink(const QString &from, int which, const QString &to);
 
+    // Makes a fix of the report's finding (its index): an edit of a script open in the editor
+    // goes into the editor's text; one of another script is shown as the difference first, then
+    // written with a version kept. A script changed since the check is not fixed and the campaign
+    // is checked again, as it is after every fix made.
+    void makeFix(int finding, const FindingFix &fix);
+
     // Throw FileError when the file cannot be written; a failed write leaves no file changed.
     void exportPng(const QString &path);
     void exportSvg(const QString &path);
@@ -61,11 +67,17 @@ private:
         MissionGraph graph;
         LayoutOutcome layout = LayoutOutcome::Graphviz;
         QHash<QString, QByteArray> scripts; // each mission's Mission.lua as the check read it
+        QString edited;                     // the mission checked from the editor's text
+        QByteArray editedText;
     };
 
     void showReport(const MissionGraph &graph, LayoutOutcome layout);
     void giveUpCheck();
     void FindingsListDoubleClick(QListWidgetItem *item);
+    void FindingsListContextMenu(const QPoint &at);
+    void makeEditFix(const CampaignFinding &finding, const FindingFix &fix);
+    void chooseLinkTarget(const QString &mission, int which);
+    void chooseLinkSource(const QString &mission);
     void GraphViewMissionActivated(const QString &name);
     void GraphViewLinkDragged(const QString &from, const QString &to, const QPoint &at);
     void GraphViewArrowMenuRequested(int arrow, const QPoint &at);
@@ -87,6 +99,9 @@ private:
     int m_layoutDeadlineMs = DefaultLayoutDeadlineMs;
     CampaignReport m_report;
     QHash<QString, QByteArray> m_scripts;
+    QString m_edited;
+    QByteArray m_editedText;
+    quint64 m_reportGeneration = 0; // counts the reports shown: a fix offered for an older one is not made
     bool m_checking = false;
 };
 

@@ -102,6 +102,8 @@ public:
     void ToolButton4Click();
     void ToolButton5Click();
     void ToolButton6Click();
+    // "Dodaj misje" past its question: mission number added, then the wizard for it.
+    void AddMission(int number);
     void ToolButton8Click();
     void ToolButton13Click();
     // The campaign's Missions.lua in its editor; prepare (when given) acts on the editor first.
