@@ -558,34 +558,53 @@ private slots:
         QVERIFY(result.err.contains("grimwake-checker"));
     }
 
+    // The example of the fixes, as the README shows it: the difference first, then the fixes.
+    void theFixExampleAsWritten()
+    {
+        const QString m00 = "Data/Campaigns/Literowki/BriefingRoom/M00/Mission.lua";
+        const QString m01 = "Data/Campaigns/Literowki/BriefingRoom/M01/Mission.lua";
+        const Run dryRun = run({"--fix", "Literowki", "--dry-run"});
+        QCOMPARE(dryRun.lines().mid(0, 3), (QStringList{"--- " + m00, "+++ " + m00, "@@ -28,8 +28,8 @@"}));
+        QVERIFY(dryRun.lines().contains("+\tNewMission.Money = Zaplata"));
+        const QStringList left{m01 + ":38: ostrzeżenie: " + CheckTexts::NotNumber.arg("\"12100\""),
+                               QStringLiteral("Misje: 2, powiązania: 1, uwagi: 1")};
+        QCOMPARE(dryRun.lines().mid(dryRun.lines().size() - 2), left);
+        const Run fix = run({"--fix", "Literowki"});
+        QCOMPARE(fix.lines(), QStringList({m00 + ":31: poprawiono: NewMission.Mony → NewMission.Money",
+                                           m00 + ":32: poprawiono: NumTroops 40 → 32",
+                                           m01 + ":34: poprawiono: Zaplta → Zaplata"})
+                                  + left);
+        QCOMPARE(fix.status, 1);
+    }
+
     // --fix writes what is sure, says so line by line, keeps the versions, and then reports what a
     // check of the written files reports, with its status.
     void fixWritesTheSureFixes()
     {
-        writeCampaign("Literowki", {{"M00", typosM00}, {"M01", typosM01}});
-        const Run result = run({"--fix", "Literowki"});
+        writeCampaign("DoPoprawy", {{"M00", typosM00}, {"M01", typosM01}});
+        const Run result = run({"--fix", "DoPoprawy"});
         QCOMPARE(result.err, QString());
-        QCOMPARE(readFileBytes(campaigns() + "Literowki/BriefingRoom/M00/Mission.lua"), fixedM00);
-        QCOMPARE(readFileBytes(campaigns() + "Literowki/BriefingRoom/M01/Mission.lua"), fixedM01);
-        const Run check = run({"--check", "Literowki"});
+        QCOMPARE(readFileBytes(campaigns() + "DoPoprawy/BriefingRoom/M00/Mission.lua"), fixedM00);
+        QCOMPARE(readFileBytes(campaigns() + "DoPoprawy/BriefingRoom/M01/Mission.lua"), fixedM01);
+        const Run check = run({"--check", "DoPoprawy"});
         QCOMPARE(check.status, 1);
-        QCOMPARE(result.lines(), fixedLines("Literowki") + check.lines());
+        QCOMPARE(result.lines(), fixedLines("DoPoprawy") + check.lines());
         QCOMPARE(result.status, 1);
         for (const char *mission : {"M00", "M01"}) {
             const QList<FileVersion> versions =
-                programHistory().versions(m_game, campaigns() + "Literowki/BriefingRoom/" + mission + "/Mission.lua");
+                programHistory().versions(m_game, campaigns() + "DoPoprawy/BriefingRoom/" + mission + "/Mission.lua");
             QCOMPARE(versions.size(), 1);
             QCOMPARE(versions[0].cause, VersionCause::Fix);
         }
         // Nothing sure is left to make.
-        const Run again = run({"--check", "Literowki", "--fix"});
+        const Run again = run({"--check", "DoPoprawy", "--fix"});
         QCOMPARE(again.lines(), check.lines());
     }
 
     void fixAsJson()
     {
-        writeCampaign("LiterowkiJson", {{"M00", typosM00}, {"M01", typosM01}});
-        const Run result = run({"--fix", "LiterowkiJson", "--format=json"});
+        writeCampaign("DoPoprawyJson", {{"M00", typosM00}, {"M01", typosM01}});
+        const Run result = run({"--fix", "DoPoprawyJson", "--format=json"});
         QCOMPARE(result.status, 1);
         const QJsonObject document = QJsonDocument::fromJson(result.out.toUtf8()).object();
         QStringList made;
@@ -594,7 +613,7 @@ private slots:
             made << object.value("file").toString() + ":" + QString::number(object.value("line").toInt())
                     + ": poprawiono: " + object.value("text").toString();
         }
-        QCOMPARE(made, fixedLines("LiterowkiJson"));
+        QCOMPARE(made, fixedLines("DoPoprawyJson"));
         QCOMPARE(document.value("findings").toArray().size(), 2);
     }
 
