@@ -10,6 +10,10 @@ namespace {
 
 using Kind = FieldFixRequest::Kind;
 
+// A rename of more places than this is offered for none of them: no hand-written script has so
+// many uses of one misspelt name, and each place costs memory in every copy of the finding.
+constexpr qsizetype kMaxRenamedPlaces = 10000;
+
 struct Place
 {
     qsizetype offset = 0;
@@ -68,6 +72,8 @@ bool onLine(const QList<Place> &places, int line)
 QList<FindingFix> renames(const QByteArray &script, TextEncoding encoding, const FieldFixRequest &request,
                           const QList<Place> &places)
 {
+    if (places.size() > kMaxRenamedPlaces)
+        return {};
     const bool field = request.kind == Kind::RenameField;
     const QString from = QString::fromLatin1(request.name);
     QList<FindingFix> fixes;
@@ -80,8 +86,28 @@ QList<FindingFix> renames(const QByteArray &script, TextEncoding encoding, const
         fix.title = (field ? CheckTexts::FixRenameField : CheckTexts::FixRenameName).arg(to);
         fix.change = (field ? CheckTexts::RenamedField : CheckTexts::RenamedName).arg(from, to);
         fix.automatic = request.candidates.size() == 1;
-        for (const Place &place : places)
-            fix.edits.append(scriptEdit(script, place.offset, place.offset + request.name.size(), bytes, place.line));
+        fix.edits.reserve(places.size());
+        // Each line's start is looked for back to the place before only: one reading of a long line.
+        qsizetype lineStart = 0;
+        qsizetype searched = 0;
+        for (const Place &place : places) {
+            for (qsizetype i = place.offset; i > searched; --i) {
+                if (script[i - 1] == '\n' || script[i - 1] == '\r') {
+                    lineStart = i;
+                    break;
+                }
+            }
+            searched = place.offset;
+            ScriptEdit edit;
+            edit.start = place.offset;
+            edit.end = place.offset + request.name.size();
+            // The place holds the name: its bytes are shared, not copied out of the script.
+            edit.replaced = request.name;
+            edit.replacement = bytes;
+            edit.line = place.line;
+            edit.column = int(place.offset - lineStart);
+            fix.edits.append(edit);
+        }
         fixes.append(fix);
     }
     return fixes;

@@ -11,22 +11,6 @@ qsizetype lineStart(const QByteArray &script, qsizetype offset)
     return start;
 }
 
-// Lua's count: "\r\n" and "\n\r" are one line end, a lone "\r" or "\n" one too.
-int lineOf(const QByteArray &script, qsizetype offset)
-{
-    int line = 1;
-    const qsizetype end = std::min(offset, script.size());
-    for (qsizetype i = 0; i < end; ++i) {
-        const char c = script[i];
-        if (c != '\n' && c != '\r')
-            continue;
-        ++line;
-        if (i + 1 < end && (script[i + 1] == '\n' || script[i + 1] == '\r') && script[i + 1] != c)
-            ++i;
-    }
-    return line;
-}
-
 } // namespace
 
 ScriptEdit scriptEdit(const QByteArray &script, qsizetype start, qsizetype end, const QByteArray &replacement, int line)
@@ -60,9 +44,10 @@ std::optional<QByteArray> applyFix(const QByteArray &script, const FindingFix &f
     return result;
 }
 
-TextPosition textPosition(const QByteArray &script, qsizetype offset, TextEncoding encoding)
+CharacterRange characterRange(const QByteArray &script, const ScriptEdit &edit, TextEncoding encoding)
 {
-    offset = std::clamp(offset, qsizetype(0), script.size());
-    const qsizetype start = lineStart(script, offset);
-    return {lineOf(script, offset), int(decodeText(script.mid(start, offset - start), encoding).size())};
+    const qsizetype start = std::clamp(edit.start - edit.column, qsizetype(0), script.size());
+    const qsizetype end = std::clamp(edit.end, start, script.size());
+    const int before = int(decodeText(script.mid(start, edit.start - start), encoding).size());
+    return {edit.line, before, before + int(decodeText(script.mid(edit.start, end - edit.start), encoding).size())};
 }

@@ -51,11 +51,13 @@ ScriptEdit scriptEdit(const QByteArray &script, qsizetype start, qsizetype end, 
 // replace (it changed since the check) or the fix is no Edit.
 std::optional<QByteArray> applyFix(const QByteArray &script, const FindingFix &fix);
 
-// Where a byte offset of the script lies for a reader of its text: the line (from 1) and the
-// column in UTF-16 code units of that line as decoded in the script's encoding.
-struct TextPosition
+// Where an edit lies for a reader of characters: its line (from 1) and the columns of its start and
+// end in UTF-16 code units of that line, as decoded in the script's encoding. Reads the line up to
+// the edit's end.
+struct CharacterRange
 {
     int line = 1;
-    int column = 0;
+    int startColumn = 0;
+    int endColumn = 0;
 };
-TextPosition textPosition(const QByteArray &script, qsizetype offset, TextEncoding encoding);
+CharacterRange characterRange(const QByteArray &script, const ScriptEdit &edit, TextEncoding encoding);

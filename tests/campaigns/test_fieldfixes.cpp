@@ -227,25 +227,51 @@ private slots:
         QCOMPARE(edit.replaced, QByteArray("Mony"));
     }
 
-    void positionsInCharacters_data()
+    // The edit in characters, for a reader of lines of text.
+    void rangesInCharacters_data()
     {
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<int>("line");
-        QTest::addColumn<int>("column");
-        QTest::newRow("UTF-8") << QByteArray("x = 1\r\n-- żółw Mony") << 2 << 8;
-        QTest::newRow("CP1250") << QByteArray("x = 1\r\n-- \xbf\xf3\xb3w Mony") << 2 << 8;
-        QTest::newRow("astral") << QByteArray("x\n\xf0\x9f\x98\x80 Mony") << 2 << 3;
-        QTest::newRow("lone CR") << QByteArray("a\rb\rc Mony") << 3 << 2;
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::newRow("UTF-8") << QByteArray("x = 1\r\n-- żółw Mony") << 2 << 8 << 12;
+        QTest::newRow("CP1250") << QByteArray("x = 1\r\n-- \xbf\xf3\xb3w Mony") << 2 << 8 << 12;
+        QTest::newRow("astral") << QByteArray("x\n\xf0\x9f\x98\x80 Mony") << 2 << 3 << 7;
+        QTest::newRow("lone CR") << QByteArray("a\rb\rc Mony") << 3 << 2 << 6;
     }
 
-    void positionsInCharacters()
+    void rangesInCharacters()
     {
         QFETCH(QByteArray, script);
         QFETCH(int, line);
-        QFETCH(int, column);
-        const TextPosition position = textPosition(script, script.indexOf("Mony"), decideEncoding(script));
-        QCOMPARE(position.line, line);
-        QCOMPARE(position.column, column);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        const qsizetype at = script.indexOf("Mony");
+        const CharacterRange range =
+            characterRange(script, scriptEdit(script, at, at + 4, "Money", line), decideEncoding(script));
+        QCOMPARE(range.line, line);
+        QCOMPARE(range.startColumn, start);
+        QCOMPARE(range.endColumn, end);
+    }
+
+    // The columns of a rename's places, on one long line and on several.
+    void columnsOfEveryPlace()
+    {
+        QByteArray line = "\tNewMission.Money = Zlto";
+        for (int i = 0; i < 2000; ++i)
+            line += " + Zlto";
+        const QByteArray script = "Zloto = 1\r\nprint(Zloto)\r\n" + mission("\tNewMission.Typ = 1\r\n" + line + "\r\n\tprint(Zlto)");
+        const QList<FieldFinding> findings = checkMissionScriptFields(script, 1);
+        const FindingFix *fix = firstFix(findings);
+        QVERIFY(fix);
+        QCOMPARE(fix->edits.size(), 2002);
+        for (const ScriptEdit &edit : fix->edits) {
+            const qsizetype start = edit.start - edit.column;
+            QVERIFY(start == 0 || script[start - 1] == '\n');
+            QVERIFY(!script.mid(start, edit.column).contains('\n'));
+            QCOMPARE(script.mid(edit.start, edit.end - edit.start), QByteArray("Zlto"));
+        }
+        QCOMPARE(fix->edits.last().line, fix->edits.first().line + 1);
     }
 };
 
