@@ -1,10 +1,13 @@
 #pragma once
 
+#include "campaigns/campaignfix.h"
+
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 // True when the arguments (without the program's name) ask for the campaign check
-// on the command line instead of the window.
+// (or its fixes) on the command line instead of the window.
 bool wantsCheckCommand(const QStringList &arguments);
 
 // Standard error of the command carries its own messages only: toolkit notices
@@ -16,3 +19,8 @@ void quietToolkitNotices();
 // does; returns the exit status: 0 no findings, 1 warnings only, 2 errors, 3 the
 // check could not run. Needs a QApplication (the graph is drawn with widgets).
 int runCheckCommand(const QStringList &arguments, const QString &gameFolder);
+
+// Writes each script --fix changed over the bytes its check read, a version of them kept in the
+// history of gameFolder. A file that holds other bytes by now, or is gone, is not written, nor
+// one that cannot be: the reason for each, by mission.
+QHash<QString, QString> writeFixedScripts(const QString &gameFolder, const CampaignFixes &fixes);
