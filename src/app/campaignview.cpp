@@ -394,10 +394,11 @@ void CampaignView::makeFix(int index, const FindingFix &fix)
 void CampaignView::makeEditFix(const CampaignFinding &finding, const FindingFix &fix)
 {
     const QString path = m_briefingRoom + QLatin1Char('/') + finding.mission + QLatin1Char('/') + GamePaths::MissionFile;
-    // The check read the editor's text of the mission it holds: the fix goes there, unsaved. A
-    // mission opened in the editor since was checked from its file, which the editor now owns.
+    // A mission in the editor is fixed in the editor's text, unsaved: the check read that text, or,
+    // for a mission opened since, its file, which the editor must still hold unedited.
     if (m_host.missionDocument().path() == path) {
-        if (finding.mission != m_edited || !applyFixInEditor(m_host.missionDocument().editor(), m_editedText, fix))
+        const QByteArray checked = finding.mission == m_edited ? m_editedText : m_scripts.value(finding.mission);
+        if (!applyFixInEditor(m_host.missionDocument().editor(), checked, fix))
             prompts().inform(AppTexts::FixOutdated.arg(finding.mission));
         else
             openMission(finding.mission, finding.line);

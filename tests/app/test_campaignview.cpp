@@ -812,6 +812,26 @@ private slots:
         QCOMPARE(prompts.shown, QStringList{AppTexts::FixOutdated.arg("M00")});
         QCOMPARE(form.SynEdit1->checkBytes(), edited);
         QVERIFY(checked.wait(20000));
+
+        // A mission opened in the editor after the check was checked from its file: the fix goes
+        // into the editor, which holds that file, and never behind its back into the file.
+        const QByteArray other = QByteArray(wizardMission(3, 3)).replace("\tAIM_AddMission", "\tNewMission.Mony = 1\r\n\tAIM_AddMission");
+        writeRaw(missionPath("Branch", "M05"), other);
+        form.SynEdit1->undo();
+        view.check();
+        QVERIFY(checked.wait(20000));
+        finding = findingOf(view, "M05", CampaignFinding::Kind::UnknownField);
+        QVERIFY(finding >= 0);
+        // The undone edit is dropped as M05 is opened.
+        prompts.answers.enqueue(Prompts::Answer::No);
+        QVERIFY(form.openMission("M05", 0));
+        prompts.shown.clear();
+        view.makeFix(finding, view.report().findings[finding].fixes.first());
+        QVERIFY(prompts.shown.isEmpty());
+        QCOMPARE(form.SynEdit1->checkBytes(), QByteArray(other).replace("Mony", "Money"));
+        QVERIFY(form.SynEdit1->modifiedFlag());
+        QCOMPARE(readFileBytes(missionPath("Branch", "M05")), other);
+        QVERIFY(checked.wait(20000));
     }
 
     // The findings of links: a missing next mission is made as "Dodaj misje" makes it (and refused
