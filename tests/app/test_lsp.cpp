@@ -300,14 +300,19 @@ QString applyEdits(QString text, const QJsonArray &edits, const QString &encodin
     return text;
 }
 
-// The code actions of the findings on one line (from 0) of the document.
-QJsonArray codeActions(Client &client, const QString &path, int line, const QJsonArray &diagnostics)
+// The code actions of the findings on one line (from 0) of the document; only, when given: the
+// kinds asked for.
+QJsonArray codeActions(Client &client, const QString &path, int line, const QJsonArray &diagnostics,
+                       const QJsonValue &only = QJsonValue::Undefined)
 {
+    QJsonObject context{{"diagnostics", diagnostics}};
+    if (!only.isUndefined())
+        context.insert("only", only);
     return client
         .call("textDocument/codeAction",
               QJsonObject{{"textDocument", QJsonObject{{"uri", uriOf(path)}}},
                           {"range", QJsonObject{{"start", position(line, 0)}, {"end", position(line, 1)}}},
-                          {"context", QJsonObject{{"diagnostics", diagnostics}}}})
+                          {"context", context}})
         .value("result")
         .toArray();
 }
@@ -969,8 +974,11 @@ private slots:
         QCOMPARE(applyEdits(text, changes.value(uriOf(path)).toArray(), encoding), QString::fromUtf8(mission(fixed.toUtf8())));
         // The server leaves the file to the client.
         QCOMPARE(readFileBytes(path), encodeText(text, onDisk == "cp1250" ? TextEncoding::Cp1250 : TextEncoding::Utf8));
-        // Only the findings in the range asked about are fixed.
+        // Only the findings in the range asked about are fixed, and only for a client that asks for
+        // quick fixes.
         QCOMPARE(codeActions(client, path, line + 1, *shown), QJsonArray());
+        QCOMPARE(codeActions(client, path, line, *shown, QJsonArray{"quickfix"}), actions);
+        QCOMPARE(codeActions(client, path, line, *shown, QJsonArray{"source", "refactor"}), QJsonArray());
     }
 
     // A fix is offered for the text it was worked out on: after an edit, not until the checks
