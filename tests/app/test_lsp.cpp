@@ -920,6 +920,8 @@ private slots:
         const QString field = QString::fromUtf8("\tlocal s = \"żółw 😀\"; NewMission.Mony = 5000\n");
         const QString value = QString::fromUtf8("\tlocal s = \"żółw 😀\"; NewMission.NumTroops = 99\n");
         const QString polish = QString::fromUtf8("\tlocal s = \"żółw\"; NewMission.Mony = 5000 -- zapłata\n");
+        const QString places = QString::fromUtf8(
+            "\tNewMission.Mony = 1 -- żółw\n\tif NewMission.Mony > 0 then s = \"😀\"; NewMission.Mony = 2 end\n");
         const QString rename = QStringLiteral("Zmień na NewMission.Money");
         const QString range = QStringLiteral("Ustaw 32 — największa wartość");
         for (const QString encoding : {"utf-16", "utf-8"}) {
@@ -928,6 +930,8 @@ private slots:
                 << encoding << "utf-8" << field << "unknown-field" << rename << QString(field).replace("Mony", "Money");
             QTest::newRow("value out of range" + suffix)
                 << encoding << "utf-8" << value << "bad-value" << range << QString(value).replace("99", "32");
+            QTest::newRow("every place of a field" + suffix)
+                << encoding << "utf-8" << places << "unknown-field" << rename << QString(places).replace("Mony", "Money");
             QTest::newRow("Windows-1250 file" + suffix)
                 << encoding << "cp1250" << polish << "unknown-field" << rename << QString(polish).replace("Mony", "Money");
         }
