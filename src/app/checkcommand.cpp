@@ -2,17 +2,17 @@
 
 #include "app/apptexts.h"
 #include "app/checkcommandtexts.h"
-#include "app/missiongraphscene.h"
 #include "campaigns/campaigncheck.h"
 #include "campaigns/missiongraph.h"
 #include "common/fileerror.h"
 #include "common/folders.h"
 #include "common/gamepaths.h"
+#include "common/filehistory.h"
 #include "common/inerttext.h"
 #include "common/textencoding.h"
+#include "common/scriptwrite.h"
 #include "common/textfile.h"
 #include "editor/editortexts.h"
-#include "editor/scriptdocument.h"
 #include "wizard/linediff.h"
 
 #include <QDir>
@@ -276,15 +276,14 @@ QString unifiedDiff(const QString &file, const QByteArray &before, const QByteAr
 
 // The same picture the campaign view draws and exports; says on standard error, as the view's
 // status line does, when the missions stand in rows instead of Graphviz's layout, and why.
-void writeGraph(const CampaignReport &report, const QString &path, const QString &campaign)
+void writeGraph(const CampaignReport &report, const QString &path, const QString &campaign,
+                const GraphPicture &picture)
 {
     MissionGraph graph = missionGraph(report);
-    MissionGraphScene::sizeNodes(graph);
+    picture.sizeNodes(graph);
     const LayoutOutcome outcome = layOutMissionGraph(graph);
-    MissionGraphScene scene;
-    scene.setGraph(graph);
     const bool svg = QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0;
-    writeFileBytes(path, svg ? scene.svg(campaign) : scene.png());
+    writeFileBytes(path, picture.draw(graph, campaign, svg));
     const QString note = layoutNote(outcome, graph);
     if (!note.isEmpty())
         printError(note);
@@ -311,7 +310,7 @@ bool wantsCheckCommand(const QStringList &arguments)
     });
 }
 
-int runCheckCommand(const QStringList &arguments, const QString &gameFolder)
+int runCheckCommand(const QStringList &arguments, const QString &gameFolder, const GraphPicture &picture)
 {
     const std::optional<Options> options = parseOptions(arguments);
     if (!options)
@@ -380,7 +379,7 @@ int runCheckCommand(const QStringList &arguments, const QString &gameFolder)
     printTo(stdout, options->json ? jsonReport(report, findings, QDir(folder).dirName(), fixed) : textReport(report, findings));
     if (!options->graph.isEmpty()) {
         try {
-            writeGraph(report, QFileInfo(options->graph).absoluteFilePath(), QDir(folder).dirName());
+            writeGraph(report, QFileInfo(options->graph).absoluteFilePath(), QDir(folder).dirName(), picture);
         } catch (const FileError &error) {
             printError(error.message());
             return CannotRun;
@@ -401,7 +400,7 @@ QHash<QString, QString> writeFixedScripts(const QString &gameFolder, const Campa
             // The bytes the check read are the ones the fixes fit: a file that holds others by now
             // is left as it is.
             const ScriptWrite write =
-                writeScript(nullptr, gameFolder, script.path, script.before, script.after, VersionCause::Fix);
+                replaceScript(fileHistory(), gameFolder, script.path, script.before, script.after, VersionCause::Fix);
             if (!write.written) {
                 refused.insert(script.mission, write.found ? CheckCommandTexts::ChangedDuringFix
                                                            : CheckCommandTexts::GoneDuringFix);
