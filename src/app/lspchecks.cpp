@@ -39,7 +39,8 @@ K campaignKind(FieldFinding::Kind kind)
 
 void giveBackMemory()
 {
-#ifdef __GLIBC__
+// The sanitizers' allocator leaves glibc's heap unset, whose lazy setup races in malloc_trim.
+#if defined(__GLIBC__) && !defined(GRIMWAKE_SANITIZE)
     // A large script's compile leaves its megabytes in the worker's heap otherwise.
     malloc_trim(0);
 #endif

@@ -116,7 +116,8 @@ void LiveFieldCheck::start(const Job &job)
         if (job.parses)
             result.findings = checkMissionScriptFields(job.script, number, &result.unavailable, cancel.get());
         result.cancelled = cancel->load();
-#ifdef __GLIBC__
+// The sanitizers' allocator leaves glibc's heap unset, whose lazy setup races in malloc_trim.
+#if defined(__GLIBC__) && !defined(GRIMWAKE_SANITIZE)
         malloc_trim(0);
 #endif
         return result;
