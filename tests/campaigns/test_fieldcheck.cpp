@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -41,6 +42,30 @@ QStringList texts(const QList<FieldFinding> &findings)
     for (const FieldFinding &finding : findings)
         list << QString::number(finding.line) + ": " + finding.text;
     return list;
+}
+
+// Of each name its earliest read and its earliest set, taken the long way from what they mean:
+// the names in the order they first come while their bytes fit the budget, each with the
+// smallest line any of its uses has (0 when none has one).
+QList<GlobalUse> firstUsesByHand(const QList<GlobalUse> &uses, qsizetype budget)
+{
+    const auto same = [](const GlobalUse &a, const GlobalUse &b) { return a.name == b.name && a.set == b.set; };
+    QList<GlobalUse> first;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < uses.size(); ++i) {
+        if (std::any_of(uses.cbegin(), uses.cbegin() + i, [&](const GlobalUse &earlier) { return same(earlier, uses[i]); }))
+            continue;
+        bytes += uses[i].name.size() + GlobalUseBytes;
+        if (bytes > budget)
+            break;
+        int line = 0;
+        for (const GlobalUse &use : uses) {
+            if (same(use, uses[i]) && use.line > 0 && (line == 0 || use.line < line))
+                line = use.line;
+        }
+        first.append({uses[i].name, line, uses[i].set});
+    }
+    return first;
 }
 
 // A run that defined LoadMission and used these names, as the checker sends them.
@@ -549,8 +574,8 @@ private slots:
         QCOMPARE(listed(runMissionScript(script, 1, CheckerRole::Interactive).globals), uses);
     }
 
-    // The run reads the first uses in one go; it keeps what the two steps keep, at every budget.
-    void firstUsesInOneReading_data()
+    // Of all the uses read from the compile, the run keeps what their meaning says, at every budget.
+    void firstUsesWithinBudget_data()
     {
         QTest::addColumn<QByteArray>("script");
         QTest::newRow("nested functions")
@@ -566,7 +591,7 @@ private slots:
         QTest::newRow("many constants") << many + "function h() return g1, g12, t end\n";
     }
 
-    void firstUsesInOneReading()
+    void firstUsesWithinBudget()
     {
         QFETCH(QByteArray, script);
         const std::unique_ptr<lua_State, void (*)(lua_State *)> state(luaL_newstate(), lua_close);
@@ -574,14 +599,14 @@ private slots:
         QCOMPARE(luaL_loadbuffer(L, script.constData(), size_t(script.size()), "=Mission.lua"), 0);
         QList<GlobalUse> uses;
         QVERIFY(loadedChunkGlobals(L, uses));
+        QCOMPARE(listed(uses), listed(scriptGlobals(script)));
         qsizetype whole = 0;
         for (const GlobalUse &use : uses)
             whole += use.name.size() + GlobalUseBytes;
-        for (qsizetype budget = 0; budget <= whole; ++budget) {
-            QList<GlobalUse> first{GlobalUse{"left over", 1, false}};
-            QVERIFY(loadedChunkFirstGlobals(L, budget, first));
-            QCOMPARE(listed(first), listed(firstGlobalUses(uses, budget)));
-        }
+        for (qsizetype budget = 0; budget <= whole; ++budget)
+            QCOMPARE(listed(firstGlobalUses(uses, budget)), listed(firstUsesByHand(uses, budget)));
+        QCOMPARE(listed(runMissionScript(script, 1, CheckerRole::Interactive).globals),
+                 listed(firstUsesByHand(uses, MissionRun::maxGlobalBytes)));
     }
 
     // A script of countless names still gets its run back whole, with as many names as fit.
