@@ -39,7 +39,7 @@ WizardControl checkBox(const char *name, bool V::*flag, const char *label, const
     return c;
 }
 
-WizardControl pointList(const char *name, const QStringList V::*points, const char *numberField,
+WizardControl pointList(const char *name, QStringList V::*points, const char *numberField,
                         const char *group, const char *label, const char *hint)
 {
     WizardControl c = spinEdit(name, nullptr, 0, 0, 0, group, label, hint);

@@ -25,7 +25,7 @@ struct WizardControl
     const char *numberField = nullptr; // a point list: the spin edit whose value it takes
     int MissionWizardValues::*number = nullptr;
     bool MissionWizardValues::*flag = nullptr;
-    const QStringList MissionWizardValues::*points = nullptr;
+    QStringList MissionWizardValues::*points = nullptr;
 };
 
 const QList<WizardControl> &WizardControls();
