@@ -4,6 +4,7 @@
 #include "app/scriptpreview.h"
 #include "campaigns/scaffold.h"
 #include "wizard/missionscript.h"
+#include "wizard/readback.h"
 #include "wizard/wizarddialog.h"
 
 #include <Qsci/qsciscintilla.h>

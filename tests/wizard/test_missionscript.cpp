@@ -2,6 +2,7 @@
 #include "common/textfile.h"
 #include "randomwizardvalues.h"
 #include "wizard/missionscript.h"
+#include "wizard/readback.h"
 #include "wizard/wizardtexts.h"
 
 #include <QFile>

@@ -4,6 +4,7 @@
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
 #include "wizard/missionscript.h"
+#include "wizard/readback.h"
 #include "wizard/scriptdiffdialog.h"
 #include "wizard/templatedialog.h"
 #include "wizard/wizarddialog.h"
