@@ -256,7 +256,7 @@ void CampaignView::editLink(const QString &from, int which, const QString &to)
     if (!mission || m_checking)
         return;
     const bool choiceWindow = mission->fields.value(QStringLiteral("MissionBox")).toBool();
-    const int target = to.isEmpty() ? -1 : MissionNumberOfFolder(to);
+    const int target = to.isEmpty() ? -1 : missionNumberOfFolder(to);
     if (mission->number < 0)
         return refuseLinkEdit(from, AppTexts::LinkNoNumber.arg(from));
     if (!to.isEmpty() && target < 0)
@@ -457,7 +457,7 @@ void CampaignView::ActionExportSvgTriggered()
     }
 }
 
-CampaignView &ShowCampaignCheck(MissionHost &host)
+CampaignView &showCampaignCheck(MissionHost &host)
 {
     auto *view = host.hostWindow().findChild<CampaignView *>();
     if (!view)

@@ -118,7 +118,7 @@ void TForm1::ToolButton6Click()
     TForm5 dialog(this);
     if (prompts().runModal(dialog) != QDialog::Accepted)
         return;
-    const QString name = MissionFolderName(dialog.SpinEdit1->value());
+    const QString name = missionFolderName(dialog.SpinEdit1->value());
     const QString briefingRoom = CampaignDir + GamePaths::BriefingRoom;
     if (MissionFolderTaken(name)) {
         prompts().inform(AppTexts::MissionExists);

@@ -211,7 +211,7 @@ void checkMission(CampaignReport &report, int index, const QByteArray &script, c
         link.line = setting.line;
         // As the script writes it; a value computed elsewhere as Lua prints it.
         link.value = setting.written.isEmpty() ? QString::number(number, 'g', 14) : setting.written;
-        link.target = missionNumber ? MissionFolderName(link.number) : link.value;
+        link.target = missionNumber ? missionFolderName(link.number) : link.value;
         report.links.append(link);
     }
 }
@@ -301,7 +301,7 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
     for (const QString &name : listSubfolders(briefingRoom)) {
         CampaignMission mission;
         mission.name = name;
-        mission.number = MissionNumberOfFolder(name);
+        mission.number = missionNumberOfFolder(name);
         report.missions.append(mission);
     }
     // Several scripts wait in the checker's queue, so it runs the next while this thread checks

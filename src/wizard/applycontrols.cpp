@@ -29,7 +29,7 @@ void setLabel(QWidget *form, const WizardControl &control)
 
 void applyWizardControls(QWidget *form)
 {
-    for (const WizardControl &control : WizardControls()) {
+    for (const WizardControl &control : wizardControls()) {
         const QString name = QLatin1String(control.name);
         if (control.kind == WizardControl::Kind::SpinEdit) {
             if (auto *field = form->findChild<QSpinBox *>(name)) {
@@ -38,7 +38,7 @@ void applyWizardControls(QWidget *form)
             }
         } else if (control.kind == WizardControl::Kind::DropDown) {
             if (auto *list = form->findChild<QComboBox *>(name))
-                list->addItems(WizardListItems(name));
+                list->addItems(wizardListItems(name));
         }
         setLabel(form, control);
     }
@@ -71,7 +71,7 @@ void showWizardValue(QWidget *form, const WizardControl &control, const MissionW
 
 void takeWizardValues(const QWidget *form, MissionWizardValues &values)
 {
-    for (const WizardControl &control : WizardControls()) {
+    for (const WizardControl &control : wizardControls()) {
         const QString name = QLatin1String(control.name);
         switch (control.kind) {
         case WizardControl::Kind::SpinEdit:

@@ -199,10 +199,10 @@ const std::array<BodyRow, MissionScriptRowCount> &missionScriptRows()
     return kBody;
 }
 
-void SetNextMissionEnabledStates(MissionWizardValues &values)
+void setNextMissionEnabledStates(MissionWizardValues &values)
 {
     const NextMissionStates s =
-        NextMissionEnabledStates(values.CheckBox3, values.CheckBox4, values.EndCampaign, values.TypEndGame);
+        nextMissionEnabledStates(values.CheckBox3, values.CheckBox4, values.EndCampaign, values.TypEndGame);
     values.GroupBox5Enabled = s.GroupBox5;
     values.ZadanieSpecjalneEnabled = s.ZadanieSpecjalne;
     values.ZadanieA2Enabled = s.ZadanieA2;
@@ -212,7 +212,7 @@ void SetNextMissionEnabledStates(MissionWizardValues &values)
     values.EndScreenWinIDEnabled = s.EndScreenWinID;
 }
 
-const QList<MissionScriptField> &MissionScriptFields()
+const QList<MissionScriptField> &missionScriptFields()
 {
     static const QList<MissionScriptField> fields = [] {
         QList<MissionScriptField> list;
@@ -259,7 +259,7 @@ const QList<MissionScriptField> &MissionScriptFields()
     return fields;
 }
 
-QByteArray MissionScriptBytes(const MissionWizardValues &values)
+QByteArray missionScriptBytes(const MissionWizardValues &values)
 {
     // Built in a standard string: its appends are far cheaper than QByteArray's.
     std::string out;
@@ -270,22 +270,22 @@ QByteArray MissionScriptBytes(const MissionWizardValues &values)
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 
-QStringList MissionScriptFieldNames()
+QStringList missionScriptFieldNames()
 {
     QStringList names;
-    for (const MissionScriptField &field : MissionScriptFields()) {
+    for (const MissionScriptField &field : missionScriptFields()) {
         if (!names.contains(field.name))
             names.append(field.name);
     }
     return names;
 }
 
-QStringList MissionScriptFunctions()
+QStringList missionScriptFunctions()
 {
     return {QLatin1String(kLoadFunction), QLatin1String(kAddFunction)};
 }
 
-QStringList DroppedInputs(const MissionWizardValues &v)
+QStringList droppedInputs(const MissionWizardValues &v)
 {
     QStringList dropped;
     struct Quote { const char *name; int number; int count; bool used; };

@@ -120,18 +120,18 @@ V valuesFromFields(const LuaTable &fields)
             values.*rows[i].partner = 0;
     }
     values.CheckBox4 = choice;
-    SetNextMissionEnabledStates(values);
+    setNextMissionEnabledStates(values);
     return values;
 }
 
 } // namespace
 
-MissionWizardValues ReadMissionScript(const QByteArray &bytes, int missionNumber, const std::atomic_bool *cancel)
+MissionWizardValues readMissionScript(const QByteArray &bytes, int missionNumber, const std::atomic_bool *cancel)
 {
-    return MissionValuesOfRun(runMissionScript(bytes, missionNumber, CheckerRole::Interactive, LuaLimits(), cancel));
+    return missionValuesOfRun(runMissionScript(bytes, missionNumber, CheckerRole::Interactive, LuaLimits(), cancel));
 }
 
-MissionWizardValues MissionValuesOfRun(const MissionRun &run)
+MissionWizardValues missionValuesOfRun(const MissionRun &run)
 {
     if (run.error)
         throw MissionScriptError(run.error->line, run.error->message);
@@ -247,19 +247,19 @@ bool isPlainNumber(const QString &text)
 // The range the wizard's control holds for these values; none where the mission type hides it.
 std::optional<WizardRange> rangeOf(const WizardControl &control, const V &values)
 {
-    const MissionTypeRow &row = MissionTypeRule(values.ComboBox1);
+    const MissionTypeRow &row = missionTypeRule(values.ComboBox1);
     if (control.number == &V::SpinEdit1)
         return row.firstFieldShown ? std::optional<WizardRange>({row.firstMinimum, row.firstMaximum}) : std::nullopt;
     if (control.number == &V::SpinEdit2)
         return row.secondField == MissionTypeRow::SecondField::Civilians
                    ? std::optional<WizardRange>({CiviliansMinimum, CiviliansMaximum})
                    : std::nullopt;
-    return WizardControlRange(control);
+    return wizardControlRange(control);
 }
 
 QString fieldNameOf(int V::*number)
 {
-    for (const MissionScriptField &field : MissionScriptFields()) {
+    for (const MissionScriptField &field : missionScriptFields()) {
         if (field.number == number)
             return field.name;
     }
@@ -281,18 +281,18 @@ QString MissionReadBack::note() const
     return text;
 }
 
-MissionReadBack ReadMissionScriptNamingChanges(const QByteArray &bytes, int missionNumber, const std::atomic_bool *cancel)
+MissionReadBack readMissionScriptNamingChanges(const QByteArray &bytes, int missionNumber, const std::atomic_bool *cancel)
 {
-    return MissionReadBackOfRun(bytes, runMissionScript(bytes, missionNumber, CheckerRole::Interactive, LuaLimits(), cancel));
+    return missionReadBackOfRun(bytes, runMissionScript(bytes, missionNumber, CheckerRole::Interactive, LuaLimits(), cancel));
 }
 
-MissionReadBack MissionReadBackOfRun(const QByteArray &bytes, const MissionRun &run)
+MissionReadBack missionReadBackOfRun(const QByteArray &bytes, const MissionRun &run)
 {
     MissionReadBack readBack;
-    readBack.values = MissionValuesOfRun(run);
+    readBack.values = missionValuesOfRun(run);
     V &values = readBack.values;
     const V untouched;
-    for (const WizardControl &control : WizardControls()) {
+    for (const WizardControl &control : wizardControls()) {
         if (control.kind != WizardControl::Kind::SpinEdit || !control.number
             || values.*control.number == untouched.*control.number)
             continue;
@@ -308,7 +308,7 @@ MissionReadBack MissionReadBackOfRun(const QByteArray &bytes, const MissionRun &
         values.*control.number = clamped;
     }
     const QHash<QString, QStringList> assigned = assignedTexts(bytes);
-    for (const MissionScriptField &field : MissionScriptFields()) {
+    for (const MissionScriptField &field : missionScriptFields()) {
         if ((!field.number && !field.flag) || readBack.computed.contains(field.name))
             continue;
         for (const QString &text : assigned.value(field.name)) {

@@ -172,7 +172,7 @@ void TForm4::SetStartState()
 void TForm4::ComboBox1Change()
 {
     m_typeShown = ComboBox1->currentIndex();
-    const MissionTypeRow &row = MissionTypeRule(m_typeShown);
+    const MissionTypeRow &row = missionTypeRule(m_typeShown);
     ListBox1->clear();
     Label2->setVisible(row.firstFieldShown);
     if (row.firstCaption)
@@ -250,7 +250,7 @@ void TForm4::TypEndGameChange()
 
 void TForm4::applyNextMissionStates()
 {
-    const NextMissionStates s = NextMissionEnabledStates(CheckBox3->isChecked(), CheckBox4->isChecked(),
+    const NextMissionStates s = nextMissionEnabledStates(CheckBox3->isChecked(), CheckBox4->isChecked(),
                                                          EndCampaign->isChecked(), TypEndGame->currentIndex());
     TypEndGame->setEnabled(s.TypEndGame);
     ZadanieA2->setEnabled(s.ZadanieA2);
@@ -270,7 +270,7 @@ void TForm4::PageControl1Change()
 
 void TForm4::SpeedButton17Click()
 {
-    const QString text = FieldHintText(sender() ? sender()->objectName() : QString(), ComboBox1->currentIndex(),
+    const QString text = fieldHintText(sender() ? sender()->objectName() : QString(), ComboBox1->currentIndex(),
                                        m_missionFolder);
     if (!text.isEmpty())
         prompts().inform(text);
@@ -305,7 +305,7 @@ void TForm4::BitBtn3Click()
         return;
     try {
         createFolderPath(WizardTemplates::folder());
-        writeFileBytes(path, MissionScriptBytes(Values()));
+        writeFileBytes(path, missionScriptBytes(Values()));
         SetStatusLine(WizardTexts::TemplateSaved.arg(name));
     } catch (const FileError &error) {
         prompts().showError(error.message());
@@ -320,7 +320,7 @@ void TForm4::BitBtn4Click()
             if (mission.compare(m_missionFolder, Qt::CaseInsensitive) != 0)
                 missions.append({WizardTexts::MissionItem.arg(mission),
                                  m_briefingRoom + QLatin1Char('/') + mission + QLatin1Char('/') + GamePaths::MissionFile,
-                                 qMax(0, MissionNumberOfFolder(mission)), QString()});
+                                 qMax(0, missionNumberOfFolder(mission)), QString()});
         }
     }
     if (missions.isEmpty() && WizardTemplates::names().isEmpty()) {
@@ -332,7 +332,7 @@ void TForm4::BitBtn4Click()
         return;
     const LoadTemplateDialog::Source source = *choose.chosen();
     try {
-        SetValues(ReadMissionScriptWaiting(this, readFileBytes(source.path), source.missionNumber).values);
+        SetValues(readMissionScriptWaiting(this, readFileBytes(source.path), source.missionNumber).values);
         SetStatusLine(WizardTexts::TemplateLoaded.arg(source.item));
     } catch (const FileError &error) {
         SetStatusLine(WizardTexts::TemplateNotLoaded.arg(source.item, error.reason()));
@@ -366,9 +366,9 @@ void TForm4::SetValues(const MissionWizardValues &v)
     ComboBox1->setCurrentIndex(v.ComboBox1);
     ComboBox1Change();
     for (const char *name : {"CheckBox2", "ComboBox2", "CheckBox1", "CheckBox3", "CheckBox4", "EndCampaign", "TypEndGame"})
-        showWizardValue(this, *FindWizardControl(QLatin1String(name)), v);
+        showWizardValue(this, *findWizardControl(QLatin1String(name)), v);
     applyNextMissionStates();
-    for (const WizardControl &control : WizardControls()) {
+    for (const WizardControl &control : wizardControls()) {
         if (control.kind == WizardControl::Kind::SpinEdit || control.kind == WizardControl::Kind::PointList)
             showWizardValue(this, control, v);
     }

@@ -215,14 +215,14 @@ private slots:
         QTest::addColumn<QByteArray>("script");
         MissionWizardValues type1;
         type1.ComboBox1 = 1;
-        QTest::newRow("type 1, start values") << MissionScriptBytes(type1);
-        QTest::newRow("every field") << MissionScriptBytes(everyField());
+        QTest::newRow("type 1, start values") << missionScriptBytes(type1);
+        QTest::newRow("every field") << missionScriptBytes(everyField());
         MissionWizardValues type7;
         type7.ComboBox1 = 7;
         type7.SpinEdit1 = 4;
         type7.CheckBox2 = true;
         type7.CheckBox3 = true;
-        QTest::newRow("type 7, equipment in base") << MissionScriptBytes(type7);
+        QTest::newRow("type 7, equipment in base") << missionScriptBytes(type7);
     }
 
     void wizardScriptsHaveNoFindings()
@@ -659,16 +659,16 @@ private slots:
         const QString ok = fieldHelpText("MissionOK", "M01");
         QVERIFY(ok.contains("Misja musi zostać wykonana prawidłowo (MissionOK)"));
         QVERIFY(ok.contains("Wartość: true lub false"));
-        QVERIFY(ok.contains(FieldHintText("SpeedButton32", 0, "M01").toHtmlEscaped()));
+        QVERIFY(ok.contains(fieldHintText("SpeedButton32", 0, "M01").toHtmlEscaped()));
         const QString next = fieldHelpText("NextMission", "M07");
         QVERIFY(next.contains("Misja dla przyckiku A (wymagane)"));
         QVERIFY(next.contains("Prawidłowo wykonana (opcjonalne)"));
         QVERIFY(next.contains("Zakres: 0..254"));
-        QVERIFY(next.contains(FieldHintText("SpeedButton45", 0, "M07").toHtmlEscaped()));
+        QVERIFY(next.contains(fieldHintText("SpeedButton45", 0, "M07").toHtmlEscaped()));
         const QString value1 = fieldHelpText("Value1", "M01");
         QVERIFY(value1.contains("Typ Wroga"));
         QVERIFY(value1.contains("Zakres: 0..500000000"));
-        QVERIFY(value1.contains(FieldHintText("SpeedButton17", 7, "M01").toHtmlEscaped()));
+        QVERIFY(value1.contains(fieldHintText("SpeedButton17", 7, "M01").toHtmlEscaped()));
         QVERIFY(fieldHelpText("Waypoint3", "M01").contains("Waypoint"));
         QCOMPARE(fieldHelpText("Mony", "M01"), QString());
     }
