@@ -268,7 +268,7 @@ void CampaignView::editLink(const QString &from, int which, const QString &to)
     if (!mission || m_checking)
         return;
     const bool choiceWindow = mission->fields.value(QStringLiteral("MissionBox")).toBool();
-    const int target = to.isEmpty() ? -1 : MissionNumberOfFolder(to);
+    const int target = to.isEmpty() ? -1 : missionNumberOfFolder(to);
     if (mission->number < 0)
         return refuseLinkEdit(from, AppTexts::LinkNoNumber.arg(from));
     if (!to.isEmpty() && target < 0)
@@ -375,7 +375,7 @@ void CampaignView::makeFix(int index, const FindingFix &fix)
         if (m_host.campaignFolder() + GamePaths::BriefingRoom != m_briefingRoom + QLatin1Char('/'))
             return check();
         m_host.addMission(fix.number);
-        if (folderExists(m_briefingRoom + QLatin1Char('/') + MissionFolderName(fix.number)))
+        if (folderExists(m_briefingRoom + QLatin1Char('/') + missionFolderName(fix.number)))
             check();
         return;
     case FindingFix::Kind::ChangeLink:
@@ -589,7 +589,7 @@ void CampaignView::ActionExportSvgTriggered()
     }
 }
 
-CampaignView &ShowCampaignCheck(MissionHost &host)
+CampaignView &showCampaignCheck(MissionHost &host)
 {
     auto *view = host.hostWindow().findChild<CampaignView *>();
     if (!view)

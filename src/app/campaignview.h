@@ -134,4 +134,4 @@ private:
 };
 
 // Opens (or brings up) the campaign view of the host and starts a check.
-CampaignView &ShowCampaignCheck(MissionHost &host);
+CampaignView &showCampaignCheck(MissionHost &host);

@@ -127,7 +127,7 @@ void TForm1::addMission(int number)
         prompts().inform(AppTexts::AddRefused);
         return;
     }
-    const QString name = MissionFolderName(number);
+    const QString name = missionFolderName(number);
     const QString briefingRoom = CampaignDir + GamePaths::BriefingRoom;
     if (MissionFolderTaken(name)) {
         prompts().inform(AppTexts::MissionExists);

@@ -107,7 +107,7 @@ void LspDocumentChecks::checkAfterPause()
         return;
     const QByteArray script = m_bytes;
     if (!m_checkerOff) {
-        run(m_fields, [script, number = std::max(0, MissionNumberOfFolder(m_script.mission))] {
+        run(m_fields, [script, number = std::max(0, missionNumberOfFolder(m_script.mission))] {
             Outcome outcome;
             // A script that does not parse gives the game nothing: no field of it is checked.
             if (!checkLuaSyntax(script)) {

@@ -664,7 +664,7 @@ QJsonValue LspServer::definition(const Document &document, qsizetype index, cons
     if (!number)
         return QJsonValue::Null;
     // Matched as the campaign check matches a link's folder: whatever the case.
-    const QString wanted = MissionFolderName(*number);
+    const QString wanted = missionFolderName(*number);
     for (const QString &folder : listSubfolders(document.script.briefingRoom)) {
         if (folder.compare(wanted, Qt::CaseInsensitive) != 0)
             continue;

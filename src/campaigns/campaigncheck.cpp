@@ -221,7 +221,7 @@ void checkMission(CampaignReport &report, int index, const QByteArray &script, c
         link.line = setting.line;
         // As the script writes it; a value computed elsewhere as Lua prints it.
         link.value = setting.written.isEmpty() ? QString::number(number, 'g', 14) : setting.written;
-        link.target = missionNumber ? MissionFolderName(link.number) : link.value;
+        link.target = missionNumber ? missionFolderName(link.number) : link.value;
         // Only a link that names no folder is offered another target, so only its line is tried.
         if (!folders.contains(link.target.toLower()))
             link.editable = editLinkLine(script, which, 0, false).refusal.isEmpty();
@@ -353,7 +353,7 @@ CampaignReport checkCampaignTexts(const QString &briefingRoom, const QHash<QStri
     for (const QString &name : listSubfolders(briefingRoom)) {
         CampaignMission mission;
         mission.name = name;
-        mission.number = MissionNumberOfFolder(name);
+        mission.number = missionNumberOfFolder(name);
         report.missions.append(mission);
         folders.insert(name.toLower());
     }

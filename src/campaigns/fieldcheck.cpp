@@ -32,7 +32,7 @@ const QHash<QString, QList<const Field *>> &fieldsByName()
 {
     static const QHash<QString, QList<const Field *>> byName = [] {
         QHash<QString, QList<const Field *>> hash;
-        for (const Field &field : MissionScriptFields())
+        for (const Field &field : missionScriptFields())
             hash[field.name].append(&field);
         return hash;
     }();
@@ -260,7 +260,7 @@ const NameIndex &plainFieldIndex()
 {
     static const NameIndex index = [] {
         QStringList names;
-        for (const Field &field : MissionScriptFields()) {
+        for (const Field &field : missionScriptFields()) {
             if (field.kind != Field::Kind::PointList)
                 names.append(field.name);
         }
@@ -273,7 +273,7 @@ const NameIndex &numberedFieldIndex()
 {
     static const NameIndex index = [] {
         QStringList names;
-        for (const Field &field : MissionScriptFields()) {
+        for (const Field &field : missionScriptFields()) {
             if (field.kind == Field::Kind::PointList)
                 names.append(field.name);
         }
@@ -333,7 +333,7 @@ std::optional<int> wholeNumber(const QVariant &value)
 
 const WizardControl *controlOf(const Field &field)
 {
-    for (const WizardControl &control : WizardControls()) {
+    for (const WizardControl &control : wizardControls()) {
         if ((field.number && control.number == field.number) || (field.flag && control.flag == field.flag)
             || (field.points && control.points == field.points))
             return &control;
@@ -350,7 +350,7 @@ std::optional<WizardRange> allowedRange(const Field &field, const LuaTable &fiel
         const std::optional<int> type = wholeNumber(fields.value(QStringLiteral("Typ")));
         if (!type || *type < 1 || *type > kMissionTypes)
             return std::nullopt;
-        const MissionTypeRow &row = MissionTypeRule(*type);
+        const MissionTypeRow &row = missionTypeRule(*type);
         if (field.number == &V::SpinEdit1)
             return row.firstFieldShown ? std::optional<WizardRange>({row.firstMinimum, row.firstMaximum}) : std::nullopt;
         return row.secondField == MissionTypeRow::SecondField::Civilians
@@ -360,13 +360,13 @@ std::optional<WizardRange> allowedRange(const Field &field, const LuaTable &fiel
     // The wizard's controls and their ranges never change: each field's is found once.
     static const QHash<const Field *, std::optional<WizardRange>> ranges = [] {
         QHash<const Field *, std::optional<WizardRange>> hash;
-        for (const Field &known : MissionScriptFields()) {
+        for (const Field &known : missionScriptFields()) {
             const WizardControl *control = controlOf(known);
             if (!control) {
                 hash.insert(&known, std::nullopt);
                 continue;
             }
-            WizardRange range = WizardControlRange(*control);
+            WizardRange range = wizardControlRange(*control);
             range.minimum = std::max(range.minimum, 0);
             hash.insert(&known, range);
         }
@@ -633,11 +633,11 @@ QString fieldHelpText(const QString &field, const QString &missionFolder)
             continue;
         shown.insert(control);
         QStringList labels;
-        WizardRange range = WizardControlRange(*control);
+        WizardRange range = wizardControlRange(*control);
         if (control->number == &V::SpinEdit1 || control->number == &V::SpinEdit2) {
             range = {INT_MAX, INT_MIN};
             for (int type = 1; type <= kMissionTypes; ++type) {
-                const MissionTypeRow &row = MissionTypeRule(type);
+                const MissionTypeRow &row = missionTypeRule(type);
                 const bool first = control->number == &V::SpinEdit1;
                 if (first ? !row.firstFieldShown : row.secondField != MissionTypeRow::SecondField::Civilians)
                     continue;
@@ -658,7 +658,7 @@ QString fieldHelpText(const QString &field, const QString &missionFolder)
                                                            : CheckTexts::HelpRange.arg(range.minimum).arg(range.maximum));
         QStringList hints;
         for (int type = 0; control->hintButton && type <= kMissionTypes; ++type) {
-            const QString hint = FieldHintText(QLatin1String(control->hintButton), type, missionFolder);
+            const QString hint = fieldHintText(QLatin1String(control->hintButton), type, missionFolder);
             if (!hint.isEmpty() && !hints.contains(hint))
                 hints.append(hint);
         }

@@ -108,7 +108,7 @@ void LiveFieldCheck::start(const Job &job)
     m_pendingJob = Job();
     m_runningGeneration = job.generation;
     m_cancel = std::make_shared<std::atomic_bool>(false);
-    m_watcher.setFuture(runInBackground([job, number = qMax(0, MissionNumberOfFolder(m_missionFolder())),
+    m_watcher.setFuture(runInBackground([job, number = qMax(0, missionNumberOfFolder(m_missionFolder())),
                                          cancel = m_cancel] {
         Result result;
         // A script that does not parse gives the game nothing: no field of it is checked.

@@ -54,7 +54,7 @@ QByteArray wizardMission(int type, int next, int next2 = 0)
     values.ZadanieA2 = next;
     values.ZadanieB3 = next2;
     values.EndCampaign = next == 0 && next2 == 0;
-    return MissionScriptBytes(values);
+    return missionScriptBytes(values);
 }
 
 // A mission whose choice window offers missions 1 and 2 (no special mission).
@@ -69,7 +69,7 @@ QByteArray choiceScript()
     values.CheckBox4 = true;
     values.ZadanieA = 1;
     values.ZadanieB = 2;
-    return MissionScriptBytes(values);
+    return missionScriptBytes(values);
 }
 
 QStringList listTexts(const QListWidget *list)

@@ -27,7 +27,7 @@ QByteArray wizardMission(int type, int next, int next2 = 0)
     values.ZadanieA2 = next;
     values.ZadanieB3 = next2;
     values.EndCampaign = next == 0 && next2 == 0;
-    return MissionScriptBytes(values);
+    return missionScriptBytes(values);
 }
 
 // A wizard-written mission whose choice window offers missions a and b, and the special mission.
@@ -41,7 +41,7 @@ QByteArray choiceMission(int a, int b, int special)
     values.ZadanieB = b;
     values.ZadanieSpecjalneEnabled = true;
     values.ZadanieSpecjalne = special;
-    return MissionScriptBytes(values);
+    return missionScriptBytes(values);
 }
 
 // The line of the script that sets the field, from 1.
@@ -773,9 +773,9 @@ private slots:
         TForm4 wizard(dir.path() + "/");
         QCOMPARE(wizard.ComboBox1->count(), int(MissionTypeCaptions.size()) + 1);
         for (int type = 1; type < wizard.ComboBox1->count(); ++type)
-            QCOMPARE(MissionTypeCaption(type), wizard.ComboBox1->itemText(type));
-        QVERIFY(MissionTypeCaption(0).isEmpty());
-        QVERIFY(MissionTypeCaption(13).isEmpty());
+            QCOMPARE(missionTypeCaption(type), wizard.ComboBox1->itemText(type));
+        QVERIFY(missionTypeCaption(0).isEmpty());
+        QVERIFY(missionTypeCaption(13).isEmpty());
     }
 };
 

@@ -252,7 +252,7 @@ private slots:
     {
         QFETCH(int, number);
         QFETCH(QString, name);
-        QCOMPARE(MissionFolderName(number), name);
+        QCOMPARE(missionFolderName(number), name);
     }
 
     void missionNumbersOfFolders_data()
@@ -275,7 +275,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(int, number);
-        QCOMPARE(MissionNumberOfFolder(name), number);
+        QCOMPARE(missionNumberOfFolder(name), number);
     }
 
     void emptyMissionPlaceholder()
