@@ -161,16 +161,6 @@ void caretToMiddle(QsciScintilla &editor)
 
 } // namespace
 
-double keystrokeMs(QsciScintilla &editor)
-{
-    PaintCounter paints(editor.viewport());
-    caretToMiddle(editor);
-    std::vector<double> runs;
-    for (int i = 0; i < 11; ++i)
-        runs.push_back(oneKeystrokeMs(editor, paints));
-    return timingsOf(runs).median;
-}
-
 std::pair<Timings, Timings> keystrokesInTurns(QsciScintilla &ours, QsciScintilla &baseline, int runs)
 {
     PaintCounter oursPaints(ours.viewport());
@@ -188,28 +178,40 @@ std::pair<Timings, Timings> keystrokesInTurns(QsciScintilla &ours, QsciScintilla
 
 void tableHead()
 {
-    std::printf("| case                   | ours: min | median |    max | baseline: min | median |    max |  ratio |\n");
-    std::printf("|------------------------|----------:|-------:|-------:|--------------:|-------:|-------:|-------:|\n");
+    std::printf("| case                   | ours: min | median |    max | baseline: min | median |    max |  ratio | goal         |\n");
+    std::printf("|------------------------|----------:|-------:|-------:|--------------:|-------:|-------:|-------:|--------------|\n");
     std::fflush(stdout);
 }
 
-void row(const char *name, double ours, double baseline)
+namespace {
+
+QByteArray goalColumn(double ratio, double goal)
 {
-    std::printf("| %-22s | %9s | %6.2f | %6s | %13s | %6.2f | %6s | %6.2f |\n", name, "", ours, "", "", baseline, "",
-                ours / baseline);
+    if (goal <= 0)
+        return QByteArray(12, ' ');
+    return QByteArray::number(goal, 'f', 2).prepend("<= ").append(ratio <= goal ? "     " : " MISS");
+}
+
+} // namespace
+
+void row(const char *name, double ours, double baseline, double goal)
+{
+    std::printf("| %-22s | %9s | %6.2f | %6s | %13s | %6.2f | %6s | %6.2f | %s |\n", name, "", ours, "", "", baseline, "",
+                ours / baseline, goalColumn(ours / baseline, goal).constData());
     std::fflush(stdout);
 }
 
-void row(const char *name, const Timings &ours, const Timings &baseline)
+void row(const char *name, const Timings &ours, const Timings &baseline, double goal)
 {
-    std::printf("| %-22s | %9.2f | %6.2f | %6.2f | %13.2f | %6.2f | %6.2f | %6.2f |\n", name, ours.min, ours.median,
-                ours.max, baseline.min, baseline.median, baseline.max, ours.median / baseline.median);
+    const double ratio = ours.median / baseline.median;
+    std::printf("| %-22s | %9.2f | %6.2f | %6.2f | %13.2f | %6.2f | %6.2f | %6.2f | %s |\n", name, ours.min, ours.median,
+                ours.max, baseline.min, baseline.median, baseline.max, ratio, goalColumn(ratio, goal).constData());
     std::fflush(stdout);
 }
 
-void row(const char *name, const std::pair<Timings, Timings> &inTurns)
+void row(const char *name, const std::pair<Timings, Timings> &inTurns, double goal)
 {
-    row(name, inTurns.first, inTurns.second);
+    row(name, inTurns.first, inTurns.second, goal);
 }
 
 void remark(const char *text)
@@ -279,6 +281,14 @@ std::vector<pid_t> processTree(pid_t root)
 
 } // namespace
 
+double treeResidentMiB(qint64 process)
+{
+    double sum = 0;
+    for (const pid_t each : processTree(pid_t(process)))
+        sum += std::max(0.0, processStatusMiB(QString::number(each), "VmRSS"));
+    return sum;
+}
+
 TreeRun runProcessTree(const QString &program, const QStringList &arguments, const QString &outputPath, double capMs,
                        double capMiB)
 {
@@ -310,10 +320,7 @@ TreeRun runProcessTree(const QString &program, const QStringList &arguments, con
             break;
         if (ended < 0)
             return run;
-        double sum = 0;
-        for (const pid_t each : processTree(pid))
-            sum += std::max(0.0, processStatusMiB(QString::number(each), "VmRSS"));
-        peakMiB = std::max(peakMiB, sum);
+        peakMiB = std::max(peakMiB, treeResidentMiB(pid));
         if ((double(timer.elapsed()) >= capMs || peakMiB > capMiB) && !run.stopped) {
             run.stopped = true;
             for (const pid_t each : processTree(pid))

@@ -65,17 +65,15 @@ std::pair<double, double> medianInTurns(int runs, const std::function<void()> &s
 // The median of several runs of a measurement that times itself; -1 when any run could not measure.
 double medianOf(int runs, const std::function<double()> &measure);
 
-// Milliseconds from typing a letter in the middle of the editor's text until the editor has painted it.
-double keystrokeMs(QsciScintilla &editor);
-
 // The same key typed into two editors in turns, each until its editor has painted it.
 std::pair<Timings, Timings> keystrokesInTurns(QsciScintilla &ours, QsciScintilla &baseline, int runs = 11);
 
 // A row of medians only (for cases timed apart); the minimum and maximum columns stay empty.
-void row(const char *name, double ours, double baseline);
+// goal: the ratio the row must not pass (0: none), printed with whether the row missed it.
+void row(const char *name, double ours, double baseline, double goal = 0);
 // A row of cases run in turns: min / median / max of each and the ratio of the medians.
-void row(const char *name, const Timings &ours, const Timings &baseline);
-void row(const char *name, const std::pair<Timings, Timings> &inTurns);
+void row(const char *name, const Timings &ours, const Timings &baseline, double goal = 0);
+void row(const char *name, const std::pair<Timings, Timings> &inTurns, double goal = 0);
 
 // A line under the table: why a row stands where it does, or what could not run.
 void remark(const char *text);
@@ -94,6 +92,9 @@ double cpuMs();
 // A size of a process's status in /proc ("VmRSS", "VmHWM"), in MiB; -1 when it cannot be
 // read. process: a process id, or "self".
 double processStatusMiB(const QString &process, const QByteArray &field);
+
+// The resident sizes of a process and of every process it started, added up, in MiB.
+double treeResidentMiB(qint64 process);
 
 // The memory this process's allocator has handed out and not had back, in MiB: what an
 // operation adds, even where freed memory of earlier ones is reused without growing the

@@ -16,6 +16,7 @@
 #include "lua/scriptchecker.h"
 #include "search/campaignsearch.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -23,10 +24,14 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainterPath>
 #include <QThread>
+#include <QTreeView>
 
 #include <algorithm>
+#include <limits>
 
 #include <vector>
 
@@ -59,8 +64,8 @@ void bareLayout(const MissionGraph &sized)
     gvFreeContext(context);
 }
 
-// Each line decoded on its own and every match of the word in it made into the result line the
-// search lists: the least a search that shows its lines does.
+// Each line decoded on its own, every match of the word in it counted, and the first listed made
+// into the result line the search lists: the least a search that counts and shows its lines does.
 struct BareHit
 {
     int line;
@@ -68,14 +73,15 @@ struct BareHit
     QString text;
 };
 
-qsizetype bareSearch(const QList<CampaignFile> &files, const QString &word)
+qsizetype bareSearch(const QList<CampaignFile> &files, const QString &word,
+                     qsizetype listed = std::numeric_limits<qsizetype>::max())
 {
     qsizetype found = 0;
+    QList<BareHit> hits;
     for (const CampaignFile &file : files) {
         if (!fileExists(file.path))
             continue;
         const QByteArray bytes = readFileBytes(file.path);
-        QList<BareHit> hits;
         int line = 0;
         for (qsizetype from = 0; from < bytes.size(); ++line) {
             qsizetype end = from;
@@ -84,13 +90,23 @@ qsizetype bareSearch(const QList<CampaignFile> &files, const QString &word)
             const QString text = QString::fromUtf8(bytes.constData() + from, end - from);
             for (qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
                  at = text.indexOf(word, at + word.size(), Qt::CaseInsensitive)) {
-                const qsizetype left = std::max<qsizetype>(0, at - 80);
-                hits.append({line, at, text.mid(left, at + word.size() + 80 - left)});
+                if (hits.size() < listed) {
+                    const qsizetype left = std::max<qsizetype>(0, at - 80);
+                    hits.append({line, at, text.mid(left, at + word.size() + 80 - left)});
+                }
+                ++found;
             }
             from = end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
         }
-        found += hits.size();
     }
+    return found;
+}
+
+qsizetype foundIn(const QFuture<FileHits> &future)
+{
+    qsizetype found = 0;
+    for (const FileHits &result : future.results())
+        found += result.hits.size() + result.unlisted;
     return found;
 }
 
@@ -172,7 +188,8 @@ QByteArray dotSource(const MissionGraph &graph)
 void campaignRows(BenchContext &context)
 {
     {
-        const QString searched = context.dir + "/search/";
+        // A campaign of the game, so the window's panel searches it too.
+        const QString searched = context.game + "Data/Campaigns/Szukana/";
         QStringList missions;
         QStringList paths;
         const QByteArray small = largeScript(20 * 1024);
@@ -186,52 +203,64 @@ void campaignRows(BenchContext &context)
         const TextSearch search("komentarz", {});
         qsizetype found = 0;
         qsizetype bareFound = 0;
-        auto ours = [&] {
-            QFuture<QList<SearchHit>> future = startCampaignSearch(files, search);
-            future.waitForFinished();
-            for (const QList<SearchHit> &hits : future.results())
-                found += hits.size();
-        };
-        row("find in 255 missions", inTurns(7, [] {}, ours, [&] { bareFound += bareSearch(files, "komentarz"); }));
+        // Every match counted, the first the list shows made into its lines, on the worker thread.
+        row("find in 255 missions", inTurns(
+            7, [] {},
+            [&] {
+                QFuture<FileHits> future = startCampaignSearch(files, search, CampaignSearchPanel::MaxResults);
+                future.waitForFinished();
+                found += foundIn(future);
+            },
+            [&] { bareFound += bareSearch(files, "komentarz", CampaignSearchPanel::MaxResults); }));
         require(found > 0 && found == bareFound, "find in the campaign");
 
-        // ripgrep over the same files and word, its lines written to a file: ours in wall and CPU time
-        // (its worker and this thread) against ripgrep's. Memory: the panel's search, which stops once
-        // its list is full, what it adds at its peak against ripgrep's whole peak.
+        // What a user waits for in the window, from the search's start in the panel (the campaign's
+        // files listed) until every match is counted and the list shows the first ones, against
+        // ripgrep as a whole process on the same folder and word: counting every match, and its
+        // first lines through head (which ends it once it has them).
         const QString rg = installedProgram(QStringLiteral("rg"));
         if (rg.isEmpty()) {
             remark("find, rg: ripgrep is not installed (scripts/bench installs it)");
         } else {
-            const QStringList arguments = QStringList{"-i", "--vimgrep", "komentarz"} + paths;
+            TForm1 &form = *context.form;
+            form.OpenCampaign(QStringLiteral("Szukana"));
+            auto *panel = form.findChild<CampaignSearchPanel *>();
+            panel->openSearch();
+            panel->SearchText->setText(QStringLiteral("komentarz"));
+            settle();
+            std::vector<double> oursAll, oursFirst, rgCount, rgHead;
+            const QString folder = searched + "BriefingRoom";
             const QString output = context.dir + "/rg.txt";
-            std::vector<double> oursCpu, rgCpu, oursWall, rgWall, oursPeak, rgPeak;
+            const QString head = QStringLiteral("'%1' -i --vimgrep komentarz '%2' | head").arg(rg, folder);
+            QString status;
             for (int i = 0; i < 7; ++i) {
-                const double cpuBefore = cpuMs();
                 QElapsedTimer timer;
                 timer.start();
-                ours();
-                oursWall.push_back(double(timer.nsecsElapsed()) / 1e6);
-                oursCpu.push_back(cpuMs() - cpuBefore);
-
-                const PeerRun run = runPeer(rg, arguments, output);
-                require(run.wallMs >= 0, "ripgrep");
-                rgWall.push_back(run.wallMs);
-                rgCpu.push_back(run.cpuMs);
-                rgPeak.push_back(run.peakMiB);
-
-                const double before = heapMiB();
-                double peak = before;
-                QFuture<QList<SearchHit>> future = startCampaignSearch(files, search, CampaignSearchPanel::MaxResults + 1);
-                while (!future.isFinished()) {
-                    peak = std::max(peak, heapMiB());
-                    QThread::usleep(500);
+                double first = -1;
+                panel->startSearch();
+                while (panel->isSearching()) {
+                    QApplication::processEvents(QEventLoop::AllEvents);
+                    if (first < 0 && panel->Results->model()->rowCount() > 0)
+                        first = double(timer.nsecsElapsed()) / 1e6;
                 }
-                const QList<QList<SearchHit>> results = future.results();
-                oursPeak.push_back(std::max(peak, heapMiB()) - before);
+                oursAll.push_back(double(timer.nsecsElapsed()) / 1e6);
+                oursFirst.push_back(first < 0 ? oursAll.back() : first);
+                status = panel->Status->text();
+
+                const PeerRun counted = runPeer(rg, {"-i", "--count-matches", "komentarz", folder}, output);
+                require(counted.wallMs >= 0, "ripgrep");
+                rgCount.push_back(counted.wallMs);
+                const PeerRun listed = runPeer(QStringLiteral("/bin/sh"), {"-c", head}, output);
+                require(listed.wallMs >= 0, "ripgrep | head");
+                rgHead.push_back(listed.wallMs);
             }
-            row("find, rg -i --vimgrep", timingsOf(oursWall), timingsOf(rgWall));
-            row("find, rg, CPU", timingsOf(oursCpu), timingsOf(rgCpu));
-            row("find, rg, peak MiB", timingsOf(oursPeak), timingsOf(rgPeak));
+            require(panel->Results->model()->rowCount() == CampaignSearchPanel::MaxResults
+                        && status.contains(QString::number(found / 7)),
+                    "the panel's search");
+            row("find vs rg --count", timingsOf(oursAll), timingsOf(rgCount), 1.0);
+            row("first hits vs rg | head", timingsOf(oursFirst), timingsOf(rgHead));
+            panel->closePanel();
+            form.OpenCampaign(QStringLiteral("Duza"));
         }
 
         // One 200 KB line holding the word every 50 bytes: linear in the line's length, or not.
@@ -246,10 +275,9 @@ void campaignRows(BenchContext &context)
         row("find in a 200 KB line", inTurns(
             5, [] {},
             [&] {
-                QFuture<QList<SearchHit>> future = startCampaignSearch(longFiles, search);
+                QFuture<FileHits> future = startCampaignSearch(longFiles, search);
                 future.waitForFinished();
-                for (const QList<SearchHit> &hits : future.results())
-                    found += hits.size();
+                found += foundIn(future);
             },
             [&] { bareFound += bareSearch(longFiles, "komentarz"); }));
         require(found > 0 && found == bareFound, "find in a long line");

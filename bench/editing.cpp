@@ -26,10 +26,13 @@
 #include <xcb/xcb.h>
 
 #include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 extern "C" {
@@ -115,8 +118,8 @@ public:
 
     QProcess &process() { return m_process; }
 
-    // What the process holds in memory now, in MB.
-    double residentMb() const { return processStatusMiB(QString::number(m_process.processId()), "VmRSS"); }
+    // What the process and every process it started hold in memory now, in MB.
+    double residentMb() const { return treeResidentMiB(m_process.processId()); }
 
     // Watches the window's drawing and readies the keys.
     void prepareTyping()
@@ -132,6 +135,42 @@ public:
     {
         QProcess::execute(QStringLiteral("xdotool"), {"windowfocus", "--sync", QString::number(m_window)});
         pauseMs(200);
+    }
+
+    // Milliseconds from Ctrl+S until the program has put Mission.lua into folder on the disk: both
+    // write a temporary file beside it, sync it and rename it over the file; -1 past 10 s. (Geany
+    // opens and closes the file itself first, so a close is no sign of the save.)
+    double saveMs(const QString &folder)
+    {
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (watch < 0 || inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_MOVED_TO) < 0)
+            return -1;
+        QElapsedTimer timer;
+        timer.start();
+        m_keys.write("key ctrl+s\n");
+        m_keys.waitForBytesWritten();
+        double savedMs = -1;
+        alignas(inotify_event) char buffer[4096];
+        while (savedMs < 0 && timer.elapsed() < 10000) {
+            QApplication::processEvents(QEventLoop::AllEvents);
+            pollfd fd{watch, POLLIN, 0};
+            poll(&fd, 1, 1);
+            const ssize_t got = read(watch, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0 && qstrcmp(event->name, "Mission.lua") == 0)
+                    savedMs = double(timer.nsecsElapsed()) / 1e6;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        close(watch);
+        return savedMs;
+    }
+
+    void key(const char *name)
+    {
+        m_keys.write("key " + QByteArray(name) + "\n");
+        m_keys.waitForBytesWritten();
     }
 
     // Milliseconds from sending a key until the window draws more than a caret; -1 past 5 s.
@@ -207,6 +246,8 @@ struct PeerRound
     double peerMb = -1;
     std::vector<double> oursKeys;
     std::vector<double> peerKeys;
+    std::vector<double> oursSaves;
+    std::vector<double> peerSaves;
 };
 
 double median(std::vector<double> values)
@@ -223,6 +264,10 @@ PeerRound typeAgainstGeany(BenchContext &context, const QString &geany, bool acc
 {
     PeerRound round;
     const QString script = context.dir + "/peer/Mission.lua";
+    // A campaign of its own for the program: the benchmark's window has the large one open.
+    const QString mission = context.game + "Data/Campaigns/Rowna/BriefingRoom/M00/";
+    QDir().mkpath(mission);
+    writeRaw(mission + "Mission.lua", context.script);
     QDir().mkpath(context.dir + "/peer/config");
     QDir().mkpath(context.dir + "/peer/xdg/gtk-3.0");
     writeRaw(script, context.script);
@@ -249,7 +294,7 @@ PeerRound typeAgainstGeany(BenchContext &context, const QString &geany, bool acc
     WindowUnderTest peer;
     if (!ours.available() || !ours.start(context.game + "grimwake-editor", {"--drive"}, oursEnvironment))
         return round;
-    ours.process().write("campaign Duza\n");
+    ours.process().write("campaign Rowna\n");
     if (!waitDone(ours.process()))
         return round;
     ours.process().write(QByteArray("line ") + QByteArray::number(middle) + "\n");
@@ -276,6 +321,18 @@ PeerRound typeAgainstGeany(BenchContext &context, const QString &geany, bool acc
             keys->push_back(w->keyMs());
         }
     }
+    if (accessibility)
+        return round;
+    // Saves, each of a text one letter changed, with the history on for ours as it ships.
+    for (int i = 0; i < 7; ++i) {
+        for (auto [w, saves, folder] : {std::make_tuple(&ours, &round.oursSaves, mission),
+                                        std::make_tuple(&peer, &round.peerSaves, context.dir + "/peer")}) {
+            w->focus();
+            w->key("x");
+            pauseMs(600);
+            saves->push_back(w->saveMs(folder));
+        }
+    }
     return round;
 }
 
@@ -295,8 +352,12 @@ struct SessionBus
             address = QString::fromUtf8(lines[0].trimmed());
             pid = lines[1].trimmed().toLongLong();
             // Started here, not on demand: Qt's bridge waits for it, and nothing else may ask first.
-            QProcess::execute(QStringLiteral("dbus-send"), {"--bus=" + address, "--dest=org.a11y.Bus", "--print-reply",
-                                                           "/org/a11y/bus", "org.a11y.Bus.GetAddress"});
+            QProcess send;
+            // Its reply would land in the table.
+            send.setStandardOutputFile(QProcess::nullDevice());
+            send.start(QStringLiteral("dbus-send"), {"--bus=" + address, "--dest=org.a11y.Bus", "--print-reply",
+                                                     "/org/a11y/bus", "org.a11y.Bus.GetAddress"});
+            send.waitForFinished();
         }
     }
     ~SessionBus()
@@ -314,21 +375,6 @@ void editingRows(BenchContext &context)
     form.SelectMission(0);
     form.ListBox1Click();
     settle();
-    {
-        // Both editors hold the same 5 MB script at the same size; ours with its highlighter,
-        // change bar and folding, the baseline without a lexer.
-        QsciScintilla bareEditor;
-        bareEditor.setUtf8(true);
-        bareEditor.SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<unsigned long>(context.script.size()),
-                                 context.script.constData());
-        bareEditor.resize(form.SynEdit1->size());
-        bareEditor.show();
-        settle();
-        const double ours = keystrokeMs(*form.SynEdit1);
-        const double base = keystrokeMs(bareEditor);
-        row("type in a 5 MB script", ours, base);
-        form.SynEdit1->setModifiedFlag(false);
-    }
     {
         // Every line of the large script holds the word: the find bar marks and counts them all.
         CodeEditor editor;
@@ -448,7 +494,14 @@ void editingRows(BenchContext &context)
                         "typing against Geany");
                 row(accessibility ? "type 5 MB, a11y, Geany" : "type 5 MB, Geany", median(round.oursKeys),
                     median(round.peerKeys));
-                row(accessibility ? "memory 5 MB, a11y, MB" : "memory 5 MB, Geany, MB", round.oursMb, round.peerMb);
+                row(accessibility ? "memory 5 MB, a11y, MB" : "memory 5 MB, Geany, MB", round.oursMb, round.peerMb, 1.0);
+                if (!accessibility) {
+                    require(round.oursSaves.size() == 7 && round.peerSaves.size() == 7
+                                && std::none_of(round.oursSaves.begin(), round.oursSaves.end(), [](double s) { return s < 0; })
+                                && std::none_of(round.peerSaves.begin(), round.peerSaves.end(), [](double s) { return s < 0; }),
+                            "saving against Geany");
+                    row("save 5 MB vs Geany", timingsOf(round.oursSaves), timingsOf(round.peerSaves), 1.3);
+                }
             }
         }
     }

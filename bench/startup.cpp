@@ -6,18 +6,14 @@
 #include "campaigns/chooser.h"
 #include "wizard/wizarddialog.h"
 
-#include <Qsci/qsciscintilla.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QListWidget>
-#include <QMainWindow>
 #include <QTimer>
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -69,26 +65,6 @@ void startupRows(BenchContext &context)
     tableHead();
 
     {
-        std::unique_ptr<TForm1> form;
-        std::unique_ptr<QMainWindow> bare;
-        const auto times = inTurns(
-            11, [&] { form.reset(); },
-            [&] {
-                form = std::make_unique<TForm1>(context.game);
-                form->show();
-                settle();
-            },
-            [&] {
-                bare = std::make_unique<QMainWindow>();
-                bare->setCentralWidget(new QsciScintilla);
-                bare->resize(961, 567);
-                bare->show();
-                settle();
-            },
-            [&] { bare.reset(); });
-        row("start-up", times);
-    }
-    {
         // The whole process, from starting it until its window is drawn, on the X server of DISPLAY.
         const QString processGame = context.dir + "/process/";
         QDir().mkpath(processGame + "Data/Campaigns");
@@ -102,5 +78,19 @@ void startupRows(BenchContext &context)
             row("start-up, process", *times);
         else
             remark("start-up, process: needs an X server with Damage (scripts/bench runs one)");
+        // The peer a modder would otherwise open: Geany, a new instance with a configuration of its own
+        // and no accessibility bridge (ours has none without a screen reader either).
+        const QString geany = installedProgram(QStringLiteral("geany"));
+        if (times && !geany.isEmpty()) {
+            const QString config = context.dir + "/startup-geany";
+            QDir().mkpath(config);
+            QProcessEnvironment peer;
+            peer.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+            const auto peerTimes = measuredInTurns(
+                11, [&] { return timer.msUntilFirstWindowDrawn(editor); },
+                [&] { return timer.msUntilFirstWindowDrawn(geany, {"-i", "-c", config}, peer); });
+            if (peerTimes)
+                row("start-up vs Geany", *peerTimes, 1.0);
+        }
     }
 }

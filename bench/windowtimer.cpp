@@ -52,20 +52,22 @@ void WindowTimer::drain()
         std::free(event);
 }
 
-double WindowTimer::msUntilFirstWindowDrawn(const QString &program)
+double WindowTimer::msUntilFirstWindowDrawn(const QString &program, const QStringList &arguments,
+                                            const QProcessEnvironment &added)
 {
     if (!available())
         return -1;
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(added);
     process.setProcessEnvironment(environment);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
 
     QElapsedTimer timer;
     timer.start();
-    process.start(program, {});
+    process.start(program, arguments);
     double drawnMs = -1;
     pollfd connection{xcb_get_file_descriptor(m_x), POLLIN, 0};
     while (drawnMs < 0 && timer.elapsed() < 30000) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -26,8 +28,9 @@ public:
 
     // Starts the program and returns the milliseconds until its first window
     // has been drawn, or -1 when it drew nothing within 30 s. The program is
-    // ended afterwards.
-    double msUntilFirstWindowDrawn(const QString &program);
+    // ended afterwards. environment: added to this process's own.
+    double msUntilFirstWindowDrawn(const QString &program, const QStringList &arguments = {},
+                                   const QProcessEnvironment &environment = {});
 
 private:
     // Reads every event the server has sent so far, after a round trip.

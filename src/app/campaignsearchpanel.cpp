@@ -7,8 +7,9 @@
 #include "editor/editortexts.h"
 #include "editor/scriptdocument.h"
 
-#include <QAbstractTextDocumentLayout>
+#include <QAbstractItemModel>
 #include <QDir>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,17 +19,18 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyledItemDelegate>
-#include <QTextDocument>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
 
-enum Column { MissionColumn, LineColumn, TextColumn };
-enum Role { HitRole = Qt::UserRole, MatchStartRole, MatchLengthRole };
+enum Column { MissionColumn, LineColumn, TextColumn, ColumnCount };
+enum Role { MatchStartRole = Qt::UserRole, MatchLengthRole };
 
-// Draws a result's line with its match marked as in the find bar.
+// Draws a result's line with its match marked as in the find bar. Tabs become spaces to the next
+// stop of eight columns, as in the editor, so the mark is measured as the line is drawn. A row is
+// painted each time the list scrolls past it, so no text layout is made for it.
 class MatchDelegate : public QStyledItemDelegate
 {
 public:
@@ -47,28 +49,122 @@ public:
         opt.text.clear();
         opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
         const qsizetype from = start.toLongLong();
-        const qsizetype length = index.data(MatchLengthRole).toLongLong();
-        QTextDocument document;
-        document.setDefaultFont(opt.font);
-        document.setDocumentMargin(0);
-        const QString html = text.left(from).toHtmlEscaped()
-            + QStringLiteral("<span style=\"background-color:#ffc46b;\">") + text.mid(from, length).toHtmlEscaped()
-            + QStringLiteral("</span>") + text.mid(from + length).toHtmlEscaped();
-        document.setHtml(QStringLiteral("<pre style=\"margin:0\">%1</pre>").arg(html));
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.palette.setColor(QPalette::Text, opt.palette.color(opt.state & QStyle::State_Selected
-                                                                       ? QPalette::HighlightedText
-                                                                       : QPalette::Text));
+        const qsizetype to = from + index.data(MatchLengthRole).toLongLong();
+        QString shown;
+        qsizetype shownFrom = 0;
+        qsizetype shownTo = 0;
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            if (i == from)
+                shownFrom = shown.size();
+            if (i == to)
+                shownTo = shown.size();
+            if (i == text.size())
+                break;
+            if (text[i] == QLatin1Char('\t'))
+                shown += QString(8 - shown.size() % 8, QLatin1Char(' '));
+            else
+                shown += text[i];
+        }
         const QRect rect = opt.widget->style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+        const QFontMetrics metrics(opt.font);
+        const int left = metrics.horizontalAdvance(shown.left(shownFrom));
+        const int right = metrics.horizontalAdvance(shown.left(shownTo));
         painter->save();
-        painter->translate(rect.left(), rect.top() + (rect.height() - document.size().height()) / 2);
-        painter->setClipRect(QRect(0, 0, rect.width(), rect.height()));
-        document.documentLayout()->draw(painter, context);
+        painter->setClipRect(rect);
+        painter->fillRect(QRect(rect.left() + left, rect.top(), right - left, rect.height()), QColor(0xff, 0xc4, 0x6b));
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(rect, Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter, shown);
         painter->restore();
     }
 };
 
 } // namespace
+
+// The listed hits as the list's rows: a row's texts are made when the list shows it, so listing
+// ten thousand hits costs no more than holding them.
+class SearchResultsModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    QString campaignDir; // of the search in hand, for the paths it shows
+
+    const SearchHit &hit(int row) const { return m_hits[row]; }
+
+    void clear()
+    {
+        beginResetModel();
+        m_hits.clear();
+        endResetModel();
+    }
+
+    void append(const QList<SearchHit> &hits)
+    {
+        if (hits.isEmpty())
+            return;
+        beginInsertRows(QModelIndex(), int(m_hits.size()), int(m_hits.size() + hits.size() - 1));
+        m_hits += hits;
+        endInsertRows();
+    }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_hits.size());
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : ColumnCount; }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        const QString names[] = {AppTexts::ResultMission, AppTexts::ResultLine, AppTexts::ResultText};
+        return section >= 0 && section < ColumnCount ? names[section] : QVariant();
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_hits.size())
+            return {};
+        const SearchHit &hit = m_hits[index.row()];
+        switch (index.column()) {
+        case MissionColumn:
+            return role == Qt::DisplayRole ? QVariant(hit.mission.isEmpty() ? GamePaths::MissionsFile : hit.mission) : QVariant();
+        case LineColumn:
+            if (hit.isError())
+                return {};
+            if (role == Qt::DisplayRole)
+                return QString::number(hit.line + 1);
+            if (role == Qt::TextAlignmentRole)
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            return {};
+        default:
+            break;
+        }
+        if (hit.isError()) {
+            if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+                const QString where = QDir::toNativeSeparators(QDir(campaignDir).relativeFilePath(hit.path));
+                return AppTexts::UnreadScript.arg(where, hit.error);
+            }
+            if (role == Qt::ForegroundRole)
+                return QColor(192, 0, 0);
+            return {};
+        }
+        switch (role) {
+        case Qt::DisplayRole:
+            return hit.lineText;
+        case MatchStartRole:
+            return qlonglong(hit.matchStart);
+        case MatchLengthRole:
+            return qlonglong(hit.matchLength);
+        default:
+            return {};
+        }
+    }
+
+private:
+    QList<SearchHit> m_hits;
+};
 
 CampaignSearchPanel::CampaignSearchPanel(MissionHost &host, QWidget *parent)
     : QWidget(parent), m_host(host)
@@ -125,9 +221,10 @@ CampaignSearchPanel::CampaignSearchPanel(MissionHost &host, QWidget *parent)
     statusRow->addWidget(Status, 1);
     rows->addLayout(statusRow);
 
-    Results = new QTreeWidget(this);
+    Results = new QTreeView(this);
     Results->setObjectName(QStringLiteral("Results"));
-    Results->setHeaderLabels({AppTexts::ResultMission, AppTexts::ResultLine, AppTexts::ResultText});
+    m_results = new SearchResultsModel(this);
+    Results->setModel(m_results);
     Results->setRootIsDecorated(false);
     Results->setUniformRowHeights(true);
     Results->setItemDelegateForColumn(TextColumn, new MatchDelegate(Results));
@@ -142,7 +239,7 @@ CampaignSearchPanel::CampaignSearchPanel(MissionHost &host, QWidget *parent)
     connect(StartButton, &QPushButton::clicked, this, &CampaignSearchPanel::startSearch);
     connect(StopButton, &QPushButton::clicked, this, &CampaignSearchPanel::stopSearch);
     connect(CloseBar, &QToolButton::clicked, this, &CampaignSearchPanel::closePanel);
-    connect(Results, &QTreeWidget::itemActivated, this, &CampaignSearchPanel::activateResult);
+    connect(Results, &QAbstractItemView::activated, this, &CampaignSearchPanel::activateResult);
     connect(&m_watcher, &QFutureWatcherBase::resultsReadyAt, this, &CampaignSearchPanel::addResults);
     connect(&m_watcher, &QFutureWatcherBase::progressValueChanged, Progress, &QProgressBar::setValue);
     connect(&m_watcher, &QFutureWatcherBase::finished, this, &CampaignSearchPanel::searchFinished);
@@ -188,11 +285,10 @@ void CampaignSearchPanel::startSearch()
         return;
     m_watcher.cancel();
     m_watcher.waitForFinished();
-    Results->clear();
-    m_hits.clear();
+    m_results->clear();
     m_found = 0;
+    m_unlisted = 0;
     m_unread = 0;
-    m_truncated = false;
     m_search = TextSearch(SearchText->text(), m_options.options());
     if (!m_search.error().isEmpty()) {
         Status->setText(EditorTexts::BadExpression.arg(m_search.error()));
@@ -202,8 +298,8 @@ void CampaignSearchPanel::startSearch()
         Status->clear();
         return;
     }
-    m_campaignDir = m_host.campaignFolder();
-    const QList<CampaignFile> files = campaignSearchFiles(m_campaignDir, m_host.missions());
+    m_results->campaignDir = m_host.campaignFolder();
+    const QList<CampaignFile> files = campaignSearchFiles(m_results->campaignDir, m_host.missions());
     Progress->setRange(0, int(files.size()));
     Progress->setValue(0);
     Progress->show();
@@ -211,8 +307,8 @@ void CampaignSearchPanel::startSearch()
     StartButton->setEnabled(false);
     StopButton->setEnabled(true);
     m_searching = true;
-    // One more than the list shows, so it knows there were more.
-    m_watcher.setFuture(startCampaignSearch(files, m_search, MaxResults + 1));
+    // Past what the list shows, the matches are only counted.
+    m_watcher.setFuture(startCampaignSearch(files, m_search, MaxResults));
 }
 
 void CampaignSearchPanel::stopSearch()
@@ -229,37 +325,19 @@ void CampaignSearchPanel::closePanel()
 
 void CampaignSearchPanel::addResults(int begin, int end)
 {
-    QList<QTreeWidgetItem *> items;
-    for (int i = begin; i < end && !m_truncated; ++i) {
-        for (const SearchHit &hit : m_watcher.resultAt(i)) {
-            if (m_hits.size() >= MaxResults) {
-                m_truncated = true;
-                m_watcher.cancel();
-                break;
-            }
-            auto *item = new QTreeWidgetItem;
-            item->setText(MissionColumn, hit.mission.isEmpty() ? GamePaths::MissionsFile : hit.mission);
-            item->setData(MissionColumn, HitRole, int(m_hits.size()));
-            if (hit.isError()) {
+    QList<SearchHit> hits;
+    for (int i = begin; i < end; ++i) {
+        const FileHits result = m_watcher.resultAt(i);
+        m_unlisted += result.unlisted;
+        for (const SearchHit &hit : result.hits) {
+            if (hit.isError())
                 ++m_unread;
-                const QString where = QDir::toNativeSeparators(QDir(m_campaignDir).relativeFilePath(hit.path));
-                const QString text = AppTexts::UnreadScript.arg(where, hit.error);
-                item->setText(TextColumn, text);
-                item->setToolTip(TextColumn, text);
-                item->setForeground(TextColumn, QColor(192, 0, 0));
-            } else {
+            else
                 ++m_found;
-                item->setText(LineColumn, QString::number(hit.line + 1));
-                item->setTextAlignment(LineColumn, Qt::AlignRight | Qt::AlignVCenter);
-                item->setText(TextColumn, hit.lineText);
-                item->setData(TextColumn, MatchStartRole, qlonglong(hit.matchStart));
-                item->setData(TextColumn, MatchLengthRole, qlonglong(hit.matchLength));
-            }
-            m_hits.append(hit);
-            items.append(item);
         }
+        hits += result.hits;
     }
-    Results->addTopLevelItems(items);
+    m_results->append(hits);
 }
 
 void CampaignSearchPanel::searchFinished()
@@ -268,21 +346,22 @@ void CampaignSearchPanel::searchFinished()
     StartButton->setEnabled(true);
     StopButton->setEnabled(false);
     const QString unread = m_unread > 0 ? AppTexts::NotRead.arg(m_unread) : QString();
-    if (m_truncated)
-        Status->setText(AppTexts::TooManyResults.arg(MaxResults));
-    else if (m_watcher.isCanceled())
-        Status->setText(AppTexts::SearchStopped.arg(m_found) + unread);
+    const qsizetype found = m_found + m_unlisted;
+    if (m_watcher.isCanceled())
+        Status->setText(AppTexts::SearchStopped.arg(found) + unread);
+    else if (m_unlisted > 0)
+        Status->setText(AppTexts::SearchDone.arg(found) + unread + QStringLiteral(". ") + AppTexts::TooManyResults.arg(MaxResults));
     else
-        Status->setText(AppTexts::SearchDone.arg(m_found) + unread);
+        Status->setText(AppTexts::SearchDone.arg(found) + unread);
     Progress->setValue(Progress->maximum());
     Progress->hide();
 }
 
-void CampaignSearchPanel::activateResult(QTreeWidgetItem *item)
+void CampaignSearchPanel::activateResult(const QModelIndex &index)
 {
-    if (!item)
+    if (!index.isValid() || index.model() != m_results)
         return;
-    const SearchHit hit = m_hits.value(item->data(MissionColumn, HitRole).toInt());
+    const SearchHit hit = m_results->hit(index.row());
     if (hit.isError() || hit.path.isEmpty())
         return;
     if (hit.mission.isEmpty()) {

@@ -11,8 +11,8 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
+class SearchResultsModel;
 
 // Find in the whole campaign (Ctrl+Shift+F): a search field and its results
 // under the host's editor. The files are read on a worker thread, so a
@@ -37,7 +37,7 @@ public:
     QProgressBar *Progress;
     QLabel *Status;
     QToolButton *CloseBar;
-    QTreeWidget *Results;
+    QTreeView *Results;
 
     void openSearch();
     void startSearch();
@@ -47,7 +47,7 @@ public:
     bool isSearching() const;
     // Selects the result's mission as a click on the list would (asking about
     // unsaved edits) or opens Missions.lua, and puts the caret on the match.
-    void activateResult(QTreeWidgetItem *item);
+    void activateResult(const QModelIndex &index);
 
 private:
     void addResults(int begin, int end);
@@ -57,11 +57,10 @@ private:
     MissionHost &m_host;
     SearchOptionButtons m_options;
     TextSearch m_search;
-    QFutureWatcher<QList<SearchHit>> m_watcher;
-    QList<SearchHit> m_hits;
-    QString m_campaignDir; // of the search in hand, for the paths it shows
-    int m_found = 0;       // matches listed
-    int m_unread = 0;      // scripts listed as not read
-    bool m_truncated = false;
+    QFutureWatcher<FileHits> m_watcher;
+    SearchResultsModel *m_results;
+    int m_found = 0;             // matches listed
+    qsizetype m_unlisted = 0;    // matches past the list's end, counted only
+    int m_unread = 0;            // scripts listed as not read
     bool m_searching = false;
 };

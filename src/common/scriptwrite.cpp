@@ -44,9 +44,13 @@ ScriptWrite replaceScript(const FileHistory &history, const QString &gameFolder,
         result.found = bytesOnDisk(path);
         return result;
     }
-    if (expected)
-        result.keeping = held.keep(*expected, bytes, cause, &result.versionFailure);
-    writeFileBytes(path, bytes);
+    if (expected) {
+        // The version is written and synced while the new bytes are; the file is replaced only
+        // once the version is on the disk, as when one followed the other.
+        writeFileBytes(path, bytes, [&] { result.keeping = held.keep(*expected, bytes, cause, &result.versionFailure); });
+    } else {
+        writeFileBytes(path, bytes);
+    }
     result.written = true;
     result.file.remember(path, bytes);
     return result;

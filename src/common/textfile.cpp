@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <future>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -261,7 +262,7 @@ bool fileHolds(const QString &path, const QByteArray &bytes)
 
 #endif
 
-void writeFileBytes(const QString &path, const QByteArray &bytes)
+void writeFileBytes(const QString &path, const QByteArray &bytes, const std::function<void()> &meanwhile)
 {
     refuseIfNotRegular(path);
     QSaveFile file(path);
@@ -269,17 +270,29 @@ void writeFileBytes(const QString &path, const QByteArray &bytes)
     // commit(), which then renames the short temporary file over the previous one.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileError(path, reasonOf(file));
-    if (file.write(bytes) != bytes.size()) {
-        // Cut short part-way (a disk that filled up), the device reports no error: errno has it.
-        const int code = errno;
-        const QString reason = file.error() != QFileDevice::NoError ? reasonOf(file) : systemReason(code);
-        file.cancelWriting();
-        throw FileError(path, reason);
+    // Empty when every byte is on the disk, else why not.
+    const auto writeAndSync = [&]() -> QString {
+        if (file.write(bytes) != bytes.size()) {
+            // Cut short part-way (a disk that filled up), the device reports no error: errno has it.
+            const int code = errno;
+            return file.error() != QFileDevice::NoError ? reasonOf(file) : systemReason(code);
+        }
+        if (!syncToDisk(file.handle()))
+            return systemReason(errno);
+        return QString();
+    };
+    QString failure;
+    if (meanwhile) {
+        // Should meanwhile throw, the future's end waits for the write before the file goes.
+        std::future<QString> written = std::async(std::launch::async, writeAndSync);
+        meanwhile();
+        failure = written.get();
+    } else {
+        failure = writeAndSync();
     }
-    if (!syncToDisk(file.handle())) {
-        const QString reason = systemReason(errno);
+    if (!failure.isEmpty()) {
         file.cancelWriting();
-        throw FileError(path, reason);
+        throw FileError(path, failure);
     }
     if (!file.commit())
         throw FileError(path, reasonOf(file));

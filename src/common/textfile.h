@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The whole content of a file; throws FileError when it cannot be read, is not a
 // regular file (a folder, pipe or device) or is larger than any script (256 MiB).
 QByteArray readFileBytes(const QString &path);
@@ -14,8 +16,10 @@ bool fileHolds(const QString &path, const QByteArray &bytes);
 // Replaces the file with the given bytes, whole or not at all: a temporary file
 // beside it takes its place only once every byte is on the disk. Throws
 // FileError and leaves the previous file unchanged when that fails, or when the
-// path is something other than a regular file.
-void writeFileBytes(const QString &path, const QByteArray &bytes);
+// path is something other than a regular file. meanwhile, when given, runs on this
+// thread while the bytes are written and synced on another; the file is replaced
+// only once both are done, and what it throws leaves the previous file unchanged too.
+void writeFileBytes(const QString &path, const QByteArray &bytes, const std::function<void()> &meanwhile = {});
 
 // Splits text at CR LF, lone CR or lone LF and ends every line with CR LF.
 // A line break at the very end adds no empty line; empty text stays empty.

@@ -537,7 +537,7 @@ QIcon CodeEditor::modifiedMark()
     return QIcon(QPixmap::fromImage(image));
 }
 
-void CodeEditor::markSaved()
+void CodeEditor::markSaved(const QByteArray &fileBytes)
 {
     m_replacedSinceSave = false;
     for (int line = markerFindNext(0, 1 << ChangedMarker); line >= 0;
@@ -546,7 +546,7 @@ void CodeEditor::markSaved()
         if (!(markersAtLine(line) & (1u << SavedMarker)))
             markerAdd(line, SavedMarker);
     }
-    emit saved();
+    emit saved(fileBytes);
 }
 
 void CodeEditor::toggleBookmark(int n)

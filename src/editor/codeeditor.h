@@ -64,8 +64,9 @@ public:
     // The small mark a window shows beside the name of a file with unsaved edits.
     static QIcon modifiedMark();
 
-    // Lines changed since loading turn from "changed" to "changed and saved".
-    void markSaved();
+    // Lines changed since loading turn from "changed" to "changed and saved". fileBytes: what the
+    // save wrote, the text as its file holds it, if the caller has it (the checks then take no copy).
+    void markSaved(const QByteArray &fileBytes = QByteArray());
 
     // The find bar replaced text since the last load or save: the save says so in the history.
     void noteReplaced() { m_replacedSinceSave = true; }
@@ -131,8 +132,8 @@ public slots:
     void paste() override;
 
 signals:
-    // The text has been written to its file.
-    void saved();
+    // The text has been written to its file; fileBytes: what was written, or null when not told.
+    void saved(const QByteArray &fileBytes);
     // encoding() changed.
     void encodingChanged();
 

@@ -161,13 +161,16 @@ bool ScriptDocument::save()
     const QString name = fileName();
     const auto ask = [&name] { return prompts().ask(EditorTexts::ChangedOutsideQuestion.arg(name)); };
     const ScriptNotice tell = [this](const QString &text) { emit notice(text); };
+    // The text copied out once: written, and then read by the checks the save starts.
+    QByteArray bytes;
     try {
         SaveTarget target;
         if (!beginSave(m_file, m_path, m_editor->replacedSinceSave(), ask, target))
             return false;
         if (!settleEncodingBeforeSave(*m_editor, name))
             return false;
-        if (!finishSave(tell, m_gameFolder, m_path, std::move(target), m_editor->fileBytes(), ask, m_file))
+        bytes = m_editor->fileBytes();
+        if (!finishSave(tell, m_gameFolder, m_path, std::move(target), bytes, ask, m_file))
             return false;
     } catch (const FileError &error) {
         prompts().showError(error.message());
@@ -177,7 +180,7 @@ bool ScriptDocument::save()
         m_journal->discard();
     m_toldChangedOnDisk = false;
     m_editor->setModifiedFlag(false);
-    m_editor->markSaved();
+    m_editor->markSaved(bytes);
     return true;
 }
 

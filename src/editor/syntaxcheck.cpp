@@ -56,7 +56,7 @@ LiveSyntaxCheck::LiveSyntaxCheck(CodeEditor *editor, QStatusBar *statusBar)
 
     m_delay.setSingleShot(true);
     m_delay.setInterval(DelayMs);
-    connect(&m_delay, &QTimer::timeout, this, &LiveSyntaxCheck::start);
+    connect(&m_delay, &QTimer::timeout, this, [this] { start(); });
     connect(&m_watcher, &QFutureWatcherBase::finished, this, &LiveSyntaxCheck::finished);
     connect(editor, &QsciScintilla::textChanged, this, &LiveSyntaxCheck::textChanged);
     connect(editor, &CodeEditor::saved, this, &LiveSyntaxCheck::saved);
@@ -74,7 +74,7 @@ void LiveSyntaxCheck::textChanged()
     m_delay.start();
 }
 
-void LiveSyntaxCheck::saved()
+void LiveSyntaxCheck::saved(const QByteArray &fileBytes)
 {
     m_reportSave = true;
     // A check of this very text already under way answers for the save.
@@ -83,10 +83,10 @@ void LiveSyntaxCheck::saved()
         return;
     }
     m_delay.stop();
-    start();
+    start(fileBytes);
 }
 
-void LiveSyntaxCheck::start()
+void LiveSyntaxCheck::start(const QByteArray &fileBytes)
 {
     if (m_running) {
         m_pending = true;
@@ -96,10 +96,13 @@ void LiveSyntaxCheck::start()
     m_pending = false;
     m_runningGeneration = m_generation;
     m_runningReportsSave = m_reportSave;
-    m_watcher.setFuture(runInBackground([bytes = m_editor->textBytes(), encoding = m_editor->encoding()] {
+    // What a save just wrote is the text as its file holds it: no second copy of a large text.
+    const bool written = !fileBytes.isNull();
+    m_watcher.setFuture(runInBackground([bytes = written ? fileBytes : m_editor->textBytes(), written,
+                                         encoding = m_editor->encoding()] {
         // The check reads the text as the file will hold it.
         Compile compile;
-        compile.script = fileBytesOfEditor(bytes, encoding);
+        compile.script = written ? bytes : fileBytesOfEditor(bytes, encoding);
         compile.error = checkLuaSyntax(compile.script);
 // The sanitizers' allocator leaves glibc's heap unset, whose lazy setup races in malloc_trim.
 #if defined(__GLIBC__) && !defined(GRIMWAKE_SANITIZE)

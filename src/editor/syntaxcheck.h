@@ -41,8 +41,9 @@ signals:
 
 private:
     void textChanged();
-    void saved();
-    void start();
+    void saved(const QByteArray &fileBytes);
+    // fileBytes: the text as its file holds it, when known; otherwise it is copied out of the editor.
+    void start(const QByteArray &fileBytes = QByteArray());
     void finished();
     void show(const std::optional<LuaError> &error, bool afterSave);
 

@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 #include <QPromise>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -63,7 +65,7 @@ qsizetype windowEnd(const QByteArray &bytes, qsizetype from, bool wholeFile)
 } // namespace
 
 QList<SearchHit> searchCampaignFile(const CampaignFile &file, const TextSearch &search,
-                                    const std::function<bool()> &stopped, qsizetype maxHits)
+                                    const std::function<bool()> &stopped, qsizetype maxHits, qsizetype *unlisted)
 {
     // A missing script is no fault: the mission has none yet. Anything else at its
     // place that cannot be read (a folder too) is listed with the reason.
@@ -95,6 +97,18 @@ QList<SearchHit> searchCampaignFile(const CampaignFile &file, const TextSearch &
         qsizetype counted = 0; // line ends before this have been counted
         qsizetype lineEnd = -1; // of the line at lineStart, once a match on it has looked for it
         search.forEachMatch(text, [&](qsizetype start, qsizetype length) {
+            if (hits.size() >= maxHits) {
+                stop = !unlisted;
+                if (stop)
+                    return false;
+                // Past the list: counted only, with no line, offset or text made for it.
+                ++*unlisted;
+                if (++sinceLook == kMatchesPerLook) {
+                    sinceLook = 0;
+                    stop = stopped && stopped();
+                }
+                return !stop;
+            }
             for (; counted < start; ++counted) {
                 if (!isLineEnd(text[counted]))
                     continue;
@@ -122,7 +136,7 @@ QList<SearchHit> searchCampaignFile(const CampaignFile &file, const TextSearch &
             hit.lineText = text.mid(left, right - left);
             hit.matchStart = start - left;
             hit.matchLength = shownLength;
-            if (hits.size() >= maxHits)
+            if (hits.size() >= maxHits && !unlisted)
                 stop = true;
             else if (++sinceLook == kMatchesPerLook) {
                 sinceLook = 0;
@@ -130,8 +144,8 @@ QList<SearchHit> searchCampaignFile(const CampaignFile &file, const TextSearch &
             }
             return !stop;
         });
-        // The window ended with a line end: its last line is counted here.
-        for (; counted < text.size(); ++counted) {
+        // The window ended with a line end: its last line is counted here, while lines are still wanted.
+        for (; counted < text.size() && hits.size() < maxHits; ++counted) {
             if (isLineEnd(text[counted])
                 && !(text[counted] == QLatin1Char('\r') && counted + 1 < text.size() && text[counted + 1] == QLatin1Char('\n')))
                 ++line;
@@ -141,25 +155,46 @@ QList<SearchHit> searchCampaignFile(const CampaignFile &file, const TextSearch &
     return hits;
 }
 
-QFuture<QList<SearchHit>> startCampaignSearch(const QList<CampaignFile> &files, const TextSearch &search,
-                                              qsizetype maxHits)
+QFuture<FileHits> startCampaignSearch(const QList<CampaignFile> &files, const TextSearch &search, qsizetype listed)
 {
-    return QtConcurrent::run([files, text = search.text(), options = search.options(), maxHits](
-                                 QPromise<QList<SearchHit>> &promise) {
-        // Compiled again here: the worker shares no expression with the window's thread.
-        const TextSearch search(text, options);
+    return QtConcurrent::run([files, text = search.text(), options = search.options(), listed](
+                                 QPromise<FileHits> &promise) {
         promise.setProgressRange(0, int(files.size()));
+        // The files of a batch are searched side by side, each listing at most what the list
+        // still lacked when the batch began; in file order, what a file lists past the list's end
+        // is then counted only. The first batch is the first file alone, searched here, so its
+        // hits are listed at once; the others are a few files per processor, so a stop is seen soon.
+        const qsizetype batch = std::max(1, QThreadPool::globalInstance()->maxThreadCount()) * 4;
         qsizetype found = 0;
-        for (qsizetype i = 0; i < files.size() && found < maxHits; ++i) {
+        for (qsizetype begin = 0, size = 1; begin < files.size(); begin += size, size = batch) {
             if (promise.isCanceled())
                 return;
-            QList<SearchHit> hits = searchCampaignFile(
-                files[i], search, [&promise] { return promise.isCanceled(); }, maxHits - found);
+            const qsizetype wanted = listed - found;
+            const auto searchOne = [&](const CampaignFile &file) {
+                // Compiled for each file: no expression is shared between threads.
+                const TextSearch fileSearch(text, options);
+                FileHits result;
+                result.hits = searchCampaignFile(
+                    file, fileSearch, [&promise] { return promise.isCanceled(); }, wanted, &result.unlisted);
+                return result;
+            };
+            const QList<FileHits> results = size == 1 ? QList<FileHits>{searchOne(files[begin])}
+                                                      : QtConcurrent::blockingMapped(files.mid(begin, size), searchOne);
             if (promise.isCanceled())
                 return;
-            found += hits.size();
-            promise.addResult(std::move(hits), int(i));
-            promise.setProgressValue(int(i + 1));
+            for (qsizetype i = 0; i < results.size(); ++i) {
+                FileHits result = results[i];
+                const qsizetype room = std::max<qsizetype>(0, listed - found);
+                // A file not read is its one hit, listed wherever it comes: it is no match to count.
+                const bool unread = !result.hits.isEmpty() && result.hits.first().isError();
+                if (!unread && result.hits.size() > room) {
+                    result.unlisted += result.hits.size() - room;
+                    result.hits.resize(room);
+                }
+                found += result.hits.size();
+                promise.addResult(std::move(result), int(begin + i));
+            }
+            promise.setProgressValue(int(std::min(files.size(), begin + size)));
         }
     });
 }

@@ -38,15 +38,24 @@ struct SearchHit
 // The matches in one file; a missing file has none, and one that cannot be
 // read (a folder in its place too) gives one hit that says why. The search looks
 // at stopped (when given) as it goes and ends early, with the hits so far, once it is
-// true; it also ends once it has maxHits.
+// true. It ends once it has maxHits, unless unlisted is given: then the matches past
+// maxHits are only counted, into it, and no line of theirs is made.
 QList<SearchHit> searchCampaignFile(const CampaignFile &file, const TextSearch &search,
                                     const std::function<bool()> &stopped = {},
-                                    qsizetype maxHits = std::numeric_limits<qsizetype>::max());
+                                    qsizetype maxHits = std::numeric_limits<qsizetype>::max(),
+                                    qsizetype *unlisted = nullptr);
+
+// What a search of the whole campaign found in one file.
+struct FileHits
+{
+    QList<SearchHit> hits;   // the listed ones
+    qsizetype unlisted = 0;  // matches past the list's end, counted only
+};
 
 // Searches the files one after another on a worker thread. Each file's hits
 // are one result (in file order); the progress value counts the files done.
-// Cancelling the future stops the search, inside the file in hand too. The search
-// ends by itself once the files have given maxHits hits, so a list that shows only so
-// many never has more held for it.
-QFuture<QList<SearchHit>> startCampaignSearch(const QList<CampaignFile> &files, const TextSearch &search,
-                                              qsizetype maxHits = std::numeric_limits<qsizetype>::max());
+// Cancelling the future stops the search, inside the file in hand too. Once the files
+// have given listed hits, the rest of the matches are counted only, so a list that shows
+// only so many never has more held for it and still learns how many there were.
+QFuture<FileHits> startCampaignSearch(const QList<CampaignFile> &files, const TextSearch &search,
+                                      qsizetype listed = std::numeric_limits<qsizetype>::max());

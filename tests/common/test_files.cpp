@@ -101,6 +101,24 @@ private slots:
         QCOMPARE(readFileBytes(path), QByteArray("short\r\n"));
     }
 
+    // What runs beside the write (the history keeping the old bytes) still finds the file as it
+    // was, and a failure of it leaves the file so, with nothing new beside it.
+    void workBesideTheWriteSeesTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Mission.lua"));
+        const QByteArray before(3 * 1024 * 1024, 'b');
+        writeRaw(path, before);
+        QByteArray seen;
+        writeFileBytes(path, QByteArray(2 * 1024 * 1024, 'a'), [&] { seen = readFileBytes(path); });
+        QCOMPARE(seen, before);
+        QCOMPARE(readFileBytes(path), QByteArray(2 * 1024 * 1024, 'a'));
+
+        QVERIFY_THROWS_EXCEPTION(FileError, writeFileBytes(path, "after\r\n", [&] { throw FileError(path, "x"); }));
+        QCOMPARE(readFileBytes(path), QByteArray(2 * 1024 * 1024, 'a'));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Mission.lua"});
+    }
+
     void failedWriteLeavesFileAsItWas()
     {
         QTemporaryDir dir;

@@ -16,7 +16,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -80,6 +80,12 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_game;
     QString briefingRoom() const { return m_game + "Data/Campaigns/Alpha/BriefingRoom/"; }
+
+    // A cell of the campaign search's list, as the list shows it.
+    static QString resultText(const CampaignSearchPanel &panel, int row, int column, int role = Qt::DisplayRole)
+    {
+        return panel.Results->model()->index(row, column).data(role).toString();
+    }
 
     static void activate(QWidget &window, QWidget *focus)
     {
@@ -693,12 +699,12 @@ private slots:
         QTest::keyClicks(panel->SearchText, "newmission");
         QTest::keyClick(panel->SearchText, Qt::Key_Return);
         QTRY_VERIFY(!panel->isSearching());
-        QCOMPARE(panel->Results->topLevelItem(0)->text(0), QString("M01"));
+        QCOMPARE(resultText(*panel, 0, 0), QString("M01"));
 
         form.SynEdit1->setCursorPosition(0, 0);
         QTest::keyClicks(form.SynEdit1, "zmiana");
         prompts.answers.enqueue(Prompts::Answer::Cancel);
-        panel->activateResult(panel->Results->topLevelItem(0));
+        panel->activateResult(panel->Results->model()->index(0, 0));
         QCoreApplication::processEvents();
         QCOMPARE(prompts.shown, QStringList({EditorTexts::FileSaveQuestion.arg("Mission.lua")}));
         QCOMPARE(prompts.titles, QStringList({"Edytor Kampanii - M00"}));
@@ -790,7 +796,8 @@ private slots:
         QCOMPARE(searchCampaignFile({"M07", path}, TextSearch("cel", {}), [] { return false; }).size(), bytes.count('\n'));
     }
 
-    // The search holds no more hits than asked for: it ends inside the file that reaches the limit.
+    // The search holds no more hits than asked for: inside the file that reaches the limit it
+    // stops listing, and from there on it only counts.
     void campaignSearchEndsAtItsLimit()
     {
         QStringList missions;
@@ -799,13 +806,41 @@ private slots:
             writeRaw(briefingRoom() + missions.last() + "/Mission.lua", "cel\r\ncel cel\r\n");
         }
         const QList<CampaignFile> files = campaignSearchFiles(m_game + "Data/Campaigns/Alpha", missions);
-        QFuture<QList<SearchHit>> future = startCampaignSearch(files, TextSearch("cel", {}), 5);
+        QFuture<FileHits> future = startCampaignSearch(files, TextSearch("cel", {}), 5);
         future.waitForFinished();
         QList<int> perFile;
-        for (const QList<SearchHit> &fileHits : future.results())
-            perFile << int(fileHits.size());
+        QList<qsizetype> unlisted;
+        for (const FileHits &fileHits : future.results()) {
+            if (!fileHits.hits.isEmpty())
+                perFile << int(fileHits.hits.size());
+            unlisted << fileHits.unlisted;
+        }
         QCOMPARE(perFile, (QList<int>{3, 2}));
+        QCOMPARE(unlisted, (QList<qsizetype>{0, 1, 3, 3, 0}));
         QCOMPARE(searchCampaignFile(files[0], TextSearch("cel", {}), {}, 2).size(), 2);
+        qsizetype counted = 0;
+        const QList<SearchHit> listed = searchCampaignFile(files[0], TextSearch("cel", {}), {}, 2, &counted);
+        QCOMPARE(listed.size(), 2);
+        QCOMPARE(listed[1].match, (ByteRange{5, 3}));
+        QCOMPARE(counted, 1);
+    }
+
+    // Counting past the list still sees a stop, inside a file too.
+    void campaignSearchCountingPastTheListStops()
+    {
+        const QString path = m_dir->path() + "/many.lua";
+        QByteArray bytes;
+        while (bytes.size() < 4 * 1024 * 1024)
+            bytes += "cel cel cel\r\n";
+        writeRaw(path, bytes);
+        const qsizetype all = bytes.count("cel");
+        qsizetype counted = 0;
+        QCOMPARE(searchCampaignFile({"M07", path}, TextSearch("cel", {}), [] { return false; }, 10, &counted).size(), 10);
+        QCOMPARE(counted, all - 10);
+        int looks = 0;
+        counted = 0;
+        searchCampaignFile({"M07", path}, TextSearch("cel", {}), [&looks] { return ++looks > 3; }, 10, &counted);
+        QVERIFY2(counted > 0 && counted < all / 4, qPrintable(QString::number(counted)));
     }
 
     void campaignSearchGoesOnPastAnUnreadableFile()
@@ -820,11 +855,11 @@ private slots:
         QVERIFY(QDir().mkpath(briefingRoom() + "M04/Mission.lua"));
         writeRaw(briefingRoom() + "Missions.lua", "CEL\r\n");
         const QList<CampaignFile> files = campaignSearchFiles(m_game + "Data/Campaigns/Alpha", {"M00", "M01", "M02", "M03", "M04"});
-        QFuture<QList<SearchHit>> future = startCampaignSearch(files, TextSearch("cel", {}));
+        QFuture<FileHits> future = startCampaignSearch(files, TextSearch("cel", {}));
         future.waitForFinished();
         QList<SearchHit> hits;
-        for (const QList<SearchHit> &fileHits : future.results())
-            hits += fileHits;
+        for (const FileHits &fileHits : future.results())
+            hits += fileHits.hits;
         QCOMPARE(hits.size(), 5);
         QCOMPARE(hits[0].mission, QString("M00"));
         QCOMPARE(hits[1].mission, QString("M01"));
@@ -861,12 +896,11 @@ private slots:
         QVERIFY(!panel->Progress->isVisible());
         QCOMPARE(panel->Status->text(), QString("Wyniki: 3, nie odczytano: 1"));
         QVERIFY(panel->Status->contentsRect().width() >= panel->Status->fontMetrics().horizontalAdvance(panel->Status->text()));
-        QCOMPARE(panel->Results->topLevelItemCount(), 4);
-        const QTreeWidgetItem *unread = panel->Results->topLevelItem(1);
+        QCOMPARE(panel->Results->model()->rowCount(), 4);
         const QString text = QDir::toNativeSeparators("BriefingRoom/M01/Mission.lua") + ": to nie jest zwykły plik";
-        QCOMPARE(unread->text(0), QString("M01"));
-        QCOMPARE(unread->text(2), text);
-        QCOMPARE(unread->toolTip(2), text);
+        QCOMPARE(resultText(*panel, 1, 0), QString("M01"));
+        QCOMPARE(resultText(*panel, 1, 2), text);
+        QCOMPARE(resultText(*panel, 1, 2, Qt::ToolTipRole), text);
         QVERIFY(panel->SearchText->width() >= panel->SearchText->fontMetrics().horizontalAdvance("NewMission.NextMission = "));
     }
 
@@ -886,20 +920,19 @@ private slots:
         QTest::keyClicks(panel->SearchText, "newmission");
         QTest::keyClick(panel->SearchText, Qt::Key_Return);
         QTRY_VERIFY(!panel->isSearching());
-        QCOMPARE(panel->Results->topLevelItemCount(), 2);
-        const QTreeWidgetItem *first = panel->Results->topLevelItem(0);
-        QCOMPARE(first->text(0), QString("M01"));
-        QCOMPARE(first->text(1), QString("2"));
-        QCOMPARE(first->text(2), QString("NewMission.Money = 5"));
-        QCOMPARE(panel->Results->topLevelItem(1)->text(0), QString("Missions.lua"));
-        QCOMPARE(panel->Results->topLevelItem(1)->text(1), QString("3"));
+        QCOMPARE(panel->Results->model()->rowCount(), 2);
+        QCOMPARE(resultText(*panel, 0, 0), QString("M01"));
+        QCOMPARE(resultText(*panel, 0, 1), QString("2"));
+        QCOMPARE(resultText(*panel, 0, 2), QString("NewMission.Money = 5"));
+        QCOMPARE(resultText(*panel, 1, 0), QString("Missions.lua"));
+        QCOMPARE(resultText(*panel, 1, 1), QString("3"));
         QCOMPARE(panel->Status->text(), QString("Wyniki: 2"));
 
         // Unsaved edits in M00: the usual question comes first; No drops them.
         form.SynEdit1->setCursorPosition(0, 0);
         QTest::keyClicks(form.SynEdit1, "zmiana");
         prompts.answers.enqueue(Prompts::Answer::No);
-        panel->activateResult(panel->Results->topLevelItem(0));
+        panel->activateResult(panel->Results->model()->index(0, 0));
         QCOMPARE(prompts.shown, QStringList({EditorTexts::FileSaveQuestion.arg("Mission.lua")}));
         QCOMPARE(form.SelectedMission(), QString("M01"));
         QCOMPARE(form.SynEdit1->selectedText(), QString("NewMission"));
@@ -917,7 +950,7 @@ private slots:
             editor.SynEdit1->getCursorPosition(&caretLine, &index);
             return int(QDialog::Rejected);
         });
-        panel->activateResult(panel->Results->topLevelItem(1));
+        panel->activateResult(panel->Results->model()->index(1, 0));
         QCOMPARE(selected, QString("NewMission"));
         QCOMPARE(caretLine, 2);
     }
@@ -940,13 +973,13 @@ private slots:
         QVERIFY(!panel->StartButton->isEnabled());
         panel->StopButton->click();
         QTRY_VERIFY(!panel->isSearching());
-        QVERIFY(panel->Results->topLevelItemCount() < 255);
-        QCOMPARE(panel->Status->text(), QString("Zatrzymano. Wyniki: %1").arg(panel->Results->topLevelItemCount()));
+        QVERIFY(panel->Results->model()->rowCount() < 255);
+        QCOMPARE(panel->Status->text(), QString("Zatrzymano. Wyniki: %1").arg(panel->Results->model()->rowCount()));
         QVERIFY(panel->StartButton->isEnabled());
 
         panel->StartButton->click();
         QTRY_VERIFY(!panel->isSearching());
-        QCOMPARE(panel->Results->topLevelItemCount(), 255);
+        QCOMPARE(panel->Results->model()->rowCount(), 255);
         QCOMPARE(panel->Progress->value(), panel->Progress->maximum());
 
         // A bad expression says why and searches nothing.
@@ -954,7 +987,7 @@ private slots:
         panel->SearchText->setText("[");
         panel->StartButton->click();
         QVERIFY(panel->Status->text().startsWith("Błąd wyrażenia: "));
-        QCOMPARE(panel->Results->topLevelItemCount(), 0);
+        QCOMPARE(panel->Results->model()->rowCount(), 0);
         QVERIFY(!panel->isSearching());
     }
 
@@ -972,8 +1005,38 @@ private slots:
         panel->SearchText->setText("a");
         panel->startSearch();
         QTRY_VERIFY(!panel->isSearching());
-        QCOMPARE(panel->Results->topLevelItemCount(), CampaignSearchPanel::MaxResults);
-        QCOMPARE(panel->Status->text(), QString("Pokazano pierwsze 10000 wyników."));
+        QCOMPARE(panel->Results->model()->rowCount(), CampaignSearchPanel::MaxResults);
+        // Every match is counted: 10,050 in M00 and the one of Missions.lua.
+        QCOMPARE(panel->Status->text(), QString("Wyniki: 10051. Pokazano pierwsze 10000 wyników."));
+    }
+
+    // Past the list's end every match is still counted, across files and with a script not read.
+    void campaignSearchCountsPastTheList()
+    {
+        QByteArray many;
+        for (int i = 0; i < CampaignSearchPanel::MaxResults - 1; ++i)
+            many += "a\r\n";
+        writeRaw(briefingRoom() + "M00/Mission.lua", many);
+        QVERIFY(QFile::remove(briefingRoom() + "M01/Mission.lua"));
+        QVERIFY(QDir().mkpath(briefingRoom() + "M01/Mission.lua"));
+        writeRaw(briefingRoom() + "Missions.lua", "a a a\r\naa\r\n");
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Alpha");
+        auto *panel = form.findChild<CampaignSearchPanel *>();
+        panel->openSearch();
+        panel->SearchText->setText("a");
+        panel->startSearch();
+        QTRY_VERIFY(!panel->isSearching());
+        // The list ends with the unread script; the five matches of Missions.lua are counted only.
+        QCOMPARE(panel->Results->model()->rowCount(), CampaignSearchPanel::MaxResults);
+        QCOMPARE(resultText(*panel, CampaignSearchPanel::MaxResults - 1, 0), QString("M01"));
+        QCOMPARE(panel->Status->text(), QString("Wyniki: 10004, nie odczytano: 1. Pokazano pierwsze 10000 wyników."));
+        // A search with fewer matches than the list holds says nothing of a limit.
+        writeRaw(briefingRoom() + "M00/Mission.lua", "a\r\n");
+        panel->startSearch();
+        QTRY_VERIFY(!panel->isSearching());
+        QCOMPARE(panel->Status->text(), QString("Wyniki: 6, nie odczytano: 1"));
     }
 
     void completionOffersWhatTheWizardWrites()
