@@ -214,6 +214,14 @@ void row(const char *name, const std::pair<Timings, Timings> &inTurns, double go
     row(name, inTurns.first, inTurns.second, goal);
 }
 
+void goalRow(const char *name, const Timings &ours, double goalMs)
+{
+    const QByteArray goal = QByteArray::number(goalMs, 'f', 0).prepend("<= ").append(ours.median <= goalMs ? " ms" : " ms MISS");
+    std::printf("| %-22s | %9.2f | %6.2f | %6.2f | %13s | %6s | %6s | %6s | %-12s |\n", name, ours.min, ours.median, ours.max,
+                "", "", "", "", goal.constData());
+    std::fflush(stdout);
+}
+
 void remark(const char *text)
 {
     std::printf("  %s\n", text);

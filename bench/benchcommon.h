@@ -74,6 +74,8 @@ void row(const char *name, double ours, double baseline, double goal = 0);
 // A row of cases run in turns: min / median / max of each and the ratio of the medians.
 void row(const char *name, const Timings &ours, const Timings &baseline, double goal = 0);
 void row(const char *name, const std::pair<Timings, Timings> &inTurns, double goal = 0);
+// A row with no program doing the same work to compare with: ours against a time a user waits at most.
+void goalRow(const char *name, const Timings &ours, double goalMs);
 
 // A line under the table: why a row stands where it does, or what could not run.
 void remark(const char *text);

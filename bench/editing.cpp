@@ -389,18 +389,32 @@ void editingRows(BenchContext &context)
                 QApplication::processEvents(QEventLoop::AllEvents);
         });
         long found = 0;
-        const double base = medianMs(5, [] {}, [&] {
+        // The same work with the component alone: every match found, marked and counted, in one go.
+        bar.FindText->clear();
+        constexpr int kBaselineIndicator = 12;
+        const double base = medianMs(5, [&] {
+            editor.SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, kBaselineIndicator);
+            editor.SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0UL,
+                                 editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+        }, [&] {
             const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
             editor.SendScintilla(QsciScintillaBase::SCI_SETSEARCHFLAGS, 0L);
+            editor.SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, kBaselineIndicator);
             for (long from = 0; from < length;) {
                 editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETSTART, static_cast<unsigned long>(from));
                 editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, static_cast<unsigned long>(length));
-                if (editor.SendScintilla(QsciScintillaBase::SCI_SEARCHINTARGET, 9UL, "komentarz") < 0)
+                const long start = editor.SendScintilla(QsciScintillaBase::SCI_SEARCHINTARGET, 9UL, "komentarz");
+                if (start < 0)
                     break;
                 ++found;
                 from = editor.SendScintilla(QsciScintillaBase::SCI_GETTARGETEND);
+                editor.SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start),
+                                     from - start);
             }
         });
+        bar.FindText->setText("komentarz");
+        while (bar.isBusy())
+            QApplication::processEvents(QEventLoop::AllEvents);
         row("find bar, 5 MB", ours, base);
         require(found > 0 && !bar.matches().isEmpty(), "find bar");
     }

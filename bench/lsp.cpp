@@ -18,11 +18,6 @@
 
 #include <unistd.h>
 
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-}
-
 namespace {
 
 constexpr qsizetype kLspScriptBytes = 20 * 1024;
@@ -129,18 +124,6 @@ QByteArray lspScript()
     return script;
 }
 
-// The floor of a syntax check: a bare Lua state that parses the text.
-double bareParseMs(const QByteArray &script)
-{
-    QElapsedTimer timer;
-    timer.start();
-    lua_State *state = luaL_newstate();
-    const int status = luaL_loadbuffer(state, script.constData(), size_t(script.size()), "=Mission.lua");
-    lua_close(state);
-    require(status != 0, "the bare parse of a broken script");
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 // The CPU time of a process's threads and its children's, in milliseconds, to the nanosecond the
 // scheduler counts (the clock ticks of "stat" are 10 ms).
 double processTreeCpuMs(qint64 pid)
@@ -187,7 +170,6 @@ void lspRows(BenchContext &context)
     const QString broken = QString(text).replace("function LoadMission", "function = LoadMission");
     const QString misspelt = QString(text).replace("NewMission.Money", "NewMission.Mony");
     require(broken != text && misspelt != text, "the benchmark's script edits");
-    const QByteArray brokenBytes = broken.toUtf8();
 
     Server server(campaign);
     server.send({{"method", "textDocument/didOpen"},
@@ -202,31 +184,31 @@ void lspRows(BenchContext &context)
         QThread::msleep(LiveSyntaxCheck::DelayMs + 1000);
     };
 
-    const std::optional<std::pair<Timings, Timings>> syntax = measuredInTurns(
-        11,
-        [&] {
-            restored();
-            return server.diagnosticMs(uri, broken, ++version, QStringLiteral("syntax-error"));
-        },
-        [&] { return bareParseMs(brokenBytes); });
+    // A diagnostic's way through the server has no peer doing the same work here: each row stands
+    // against the time the server must answer within.
+    const auto timed = [](int runs, const std::function<double()> &measure) -> std::optional<Timings> {
+        std::vector<double> ms;
+        for (int i = 0; i < runs; ++i) {
+            ms.push_back(measure());
+            if (ms.back() < 0)
+                return std::nullopt;
+        }
+        return timingsOf(ms);
+    };
+    const std::optional<Timings> syntax = timed(11, [&] {
+        restored();
+        return server.diagnosticMs(uri, broken, ++version, QStringLiteral("syntax-error"));
+    });
     require(syntax.has_value(), "the language server's syntax diagnostic");
-    row("lsp: syntax error, 20KB", *syntax);
+    goalRow("lsp: syntax error, 20KB", *syntax, 100);
 
-    const std::optional<std::pair<Timings, Timings>> fields = measuredInTurns(
-        11,
-        [&] {
-            restored();
-            const double ms = server.diagnosticMs(uri, misspelt, ++version, QStringLiteral("unknown-field"));
-            return ms < 0 ? -1 : ms - LiveSyntaxCheck::DelayMs;
-        },
-        [&] {
-            QElapsedTimer timer;
-            timer.start();
-            require(bareLoadMission(misspelt.toUtf8(), 0) > 0, "the bare run of the script");
-            return double(timer.nsecsElapsed()) / 1e6;
-        });
+    const std::optional<Timings> fields = timed(11, [&] {
+        restored();
+        const double ms = server.diagnosticMs(uri, misspelt, ++version, QStringLiteral("unknown-field"));
+        return ms < 0 ? -1 : ms - LiveSyntaxCheck::DelayMs;
+    });
     require(fields.has_value(), "the language server's field diagnostic");
-    row("lsp: field check, pause", *fields);
+    goalRow("lsp: field check, pause", *fields, 300);
     remark("lsp: the field check's row counts from the end of the typing pause (the window's 500 ms)");
 
     // Left alone with its document open: what it and its checker processes use, beside a
