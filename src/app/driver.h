@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QQueue>
 
-class QSocketNotifier;
 class TForm1;
 
 // With --drive the program takes commands from standard input, one a line, so a test can
@@ -38,11 +37,8 @@ public:
     int runModal(QDialog &dialog) override;
 
 private:
-    void readInput();
     void run(const QByteArray &line);
 
     TForm1 &m_form;
-    QSocketNotifier *m_notifier;
-    QByteArray m_input;
     QQueue<Answer> m_answers;
 };

@@ -1,10 +1,12 @@
 #include "app/checkcommand.h"
 #include "app/checkcommandtexts.h"
+#include "app/console.h"
 #include "app/driver.h"
 #include "app/mainwindow.h"
 #include "app/toolkittexts.h"
 #include "app/windowarguments.h"
 #include "campaigns/missiongraph.h"
+#include "common/gamepaths.h"
 #include "lua/scriptchecker.h"
 
 #include <QApplication>
@@ -21,9 +23,8 @@ constexpr int kWrongArguments = 3;
 
 int main(int argc, char *argv[])
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    const QStringList arguments = commandLineArguments(argc, argv);
+    const Utf8Console console;
     // Decided before the application object exists: a check in a script or a CI job has no
     // display, and its graph is drawn offscreen.
     const bool checkCommand = wantsCheckCommand(arguments);
@@ -43,12 +44,13 @@ int main(int argc, char *argv[])
 
     // The editor works in the game folder it was put into; the checker and the layout lie beside it.
     const QString gameFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    setCheckerProgram(gameFolder + QStringLiteral("grimwake-checker"));
-    setLayoutProgram(gameFolder + QStringLiteral("grimwake-layout"));
+    setCheckerProgram(gameFolder + GamePaths::CheckerProgram);
+    setLayoutProgram(gameFolder + GamePaths::LayoutProgram);
     int status = 0;
     if (checkCommand) {
         status = runCheckCommand(arguments, gameFolder);
     } else {
+        releaseOwnConsole();
         TForm1 form1(gameFolder);
         std::unique_ptr<StdinDriver> driver;
         if (arguments.contains(QStringLiteral("--drive")))

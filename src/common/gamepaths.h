@@ -11,4 +11,14 @@ inline const QString BriefingRoom = QStringLiteral("/BriefingRoom/");
 inline const QString MissionFile = QStringLiteral("Mission.lua");
 inline const QString MissionsFile = QStringLiteral("Missions.lua");
 
+// The program files of ours that lie in the game folder's root.
+#ifdef Q_OS_WIN
+inline const QString ProgramSuffix = QStringLiteral(".exe");
+#else
+inline const QString ProgramSuffix;
+#endif
+inline const QString EditorProgram = QStringLiteral("grimwake-editor") + ProgramSuffix;
+inline const QString CheckerProgram = QStringLiteral("grimwake-checker") + ProgramSuffix;
+inline const QString LayoutProgram = QStringLiteral("grimwake-layout") + ProgramSuffix;
+
 } // namespace GamePaths

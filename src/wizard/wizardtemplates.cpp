@@ -3,11 +3,11 @@
 #include "common/fileerror.h"
 #include "common/folders.h"
 #include "common/textfile.h"
+#include "common/userdatafolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -21,7 +21,7 @@ namespace WizardTemplates {
 
 QString folder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/templates/");
+    return userDataFolder() + QStringLiteral("/templates/");
 }
 
 QStringList names()

@@ -4,6 +4,8 @@
 #include "app/checkcommandtexts.h"
 #include "campaigns/campaigncheck.h"
 #include "campaigns/checktexts.h"
+#include "common/gamepaths.h"
+#include "platform.h"
 #include "testhelpers.h"
 
 #include <QImage>
@@ -14,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -112,10 +116,16 @@ const QList<Expected> noMissionsFindings = {
     {"", 0, K::NoMissions, false, "no-missions"},
 };
 
+// Paths as the command line prints them: with the system's separator.
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
 // Where a finding's line and JSON point: the mission's script, or the campaign's BriefingRoom.
 QString findingFile(const QString &campaignFolder, const Expected &expected)
 {
-    return campaignFolder + "BriefingRoom" + (expected.mission.isEmpty() ? "" : "/" + expected.mission + "/Mission.lua");
+    return shown(campaignFolder + "BriefingRoom" + (expected.mission.isEmpty() ? "" : "/" + expected.mission + "/Mission.lua"));
 }
 
 // The text the campaign view shows for the finding, from the same check run in this process.
@@ -143,6 +153,9 @@ class TestCheckCommand : public QObject
 
 private:
     QTemporaryDir m_dir;
+#ifdef Q_OS_WIN
+    HANDLE m_heldScript = INVALID_HANDLE_VALUE;
+#endif
     QString m_game; // the game folder, with the program in it
 
     QString campaigns() const { return m_game + "Data/Campaigns/"; }
@@ -159,7 +172,7 @@ private:
             env.insert(setting.section('=', 0, 0), setting.section('=', 1));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(folder.isEmpty() ? m_game : folder);
-        process.start((game.isEmpty() ? m_game : game) + "grimwake-editor", arguments);
+        process.start((game.isEmpty() ? m_game : game) + GamePaths::EditorProgram, arguments);
         process.write(input);
         process.closeWriteChannel();
         Run result;
@@ -168,6 +181,11 @@ private:
         result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         result.out = QString::fromUtf8(process.readAllStandardOutput());
         result.err = QString::fromUtf8(process.readAllStandardError());
+#ifdef Q_OS_WIN
+        // The console's line ends.
+        result.out.replace("\r\n", "\n");
+        result.err.replace("\r\n", "\n");
+#endif
         return result;
     }
 
@@ -200,8 +218,8 @@ private:
     {
         const QString game = m_dir.filePath("bez-sprawdzania/");
         QDir().mkpath(game);
-        QFile::copy(QStringLiteral(GRIMWAKE_EDITOR), game + "grimwake-editor");
-        QFile(game + "grimwake-editor").setPermissions(QFile(m_game + "grimwake-editor").permissions());
+        QFile::copy(QStringLiteral(GRIMWAKE_EDITOR), game + GamePaths::EditorProgram);
+        QFile(game + GamePaths::EditorProgram).setPermissions(QFile(m_game + GamePaths::EditorProgram).permissions());
         copyTree(campaigns() + "Galezie", game + "Data/Campaigns/Galezie");
         return game;
     }
@@ -211,20 +229,36 @@ private slots:
     {
         m_game = QFileInfo(m_dir.path()).canonicalFilePath() + "/gra/";
         QDir().mkpath(m_game);
-        for (const auto &[from, name] : {std::pair(QStringLiteral(GRIMWAKE_EDITOR), QStringLiteral("grimwake-editor")),
-                                         std::pair(QStringLiteral(GRIMWAKE_CHECKER), QStringLiteral("grimwake-checker"))}) {
+        for (const auto &[from, name] : {std::pair(QStringLiteral(GRIMWAKE_EDITOR), GamePaths::EditorProgram),
+                                         std::pair(QStringLiteral(GRIMWAKE_CHECKER), GamePaths::CheckerProgram)}) {
             QVERIFY(QFile::copy(from, m_game + name));
             QFile(m_game + name).setPermissions(QFile(m_game + name).permissions() | QFileDevice::ExeOwner);
         }
         copyTree(QStringLiteral(GRIMWAKE_EXAMPLES) + "/Data/Campaigns", campaigns());
         writeCampaign("Wszystko", everyKind);
+#ifdef Q_OS_WIN
+        // Held by another program that shares it with nobody: there it cannot be read.
+        const QString held = QDir::toNativeSeparators(campaigns() + "Wszystko/BriefingRoom/M07/Mission.lua");
+        writeRaw(held, "-- held\r\n");
+        m_heldScript = CreateFileW(reinterpret_cast<const wchar_t *>(held.utf16()), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+        QVERIFY(m_heldScript != INVALID_HANDLE_VALUE);
+#else
         QCOMPARE(::mkfifo(QFile::encodeName(campaigns() + "Wszystko/BriefingRoom/M07/Mission.lua").constData(), 0600), 0);
+#endif
         writeCampaign("Ostrzezenia", {{"M00", mission("\tNewMission.Mony = 5000\n")}});
         writeCampaign("Czysta", {{"M00", mission("")}});
         QDir().mkpath(campaigns() + "Pusta/BriefingRoom");
         QDir().mkpath(campaigns() + "BezOdprawy");
     }
 
+#ifdef Q_OS_WIN
+    void cleanupTestCase()
+    {
+        CloseHandle(m_heldScript);
+    }
+
+#endif
     void findingLinesAndStatus_data()
     {
         QTest::addColumn<QString>("campaign");
@@ -253,9 +287,9 @@ private slots:
     {
         const Run result = run({"--check", "Galezie"});
         QCOMPARE(result.lines().value(0),
-                 "Data/Campaigns/Galezie/BriefingRoom/M02/Mission.lua:40: błąd: "
+                 shown("Data/Campaigns/Galezie/BriefingRoom/M02/Mission.lua") + ":40: błąd: "
                      + CheckTexts::MissingNext.arg("NextMission2").arg(7).arg("M07"));
-        QCOMPARE(result.lines().value(1), "Data/Campaigns/Galezie/BriefingRoom/M05/Mission.lua: ostrzeżenie: "
+        QCOMPARE(result.lines().value(1), shown("Data/Campaigns/Galezie/BriefingRoom/M05/Mission.lua") + ": ostrzeżenie: "
                                               + CheckTexts::Unreachable.arg("M00"));
         QCOMPARE(result.lines().value(2), QStringLiteral("Misje: 5, powiązania: 6, uwagi: 2"));
     }
@@ -341,14 +375,14 @@ private slots:
             const char16_t code = c.unicode();
             QVERIFY2(code == '\n' || !(code < 0x20 || (code >= 0x7f && code <= 0x9f)), qPrintable(QString::number(code)));
         }
-        const QString room = "Data/Campaigns/Wrogie/BriefingRoom/";
+        const QString room = shown("Data/Campaigns/Wrogie/BriefingRoom/");
         for (const QString &line : text.lines())
             QVERIFY2(line.startsWith(room + "M0") || line.startsWith("Misje:"), qPrintable(line));
         const QStringList lines = text.lines();
-        QVERIFY2(lines.value(0).startsWith(room + "M00/Mission.lua:") && lines.value(0).contains(": błąd: ")
+        QVERIFY2(lines.value(0).startsWith(room + shown("M00/Mission.lua:")) && lines.value(0).contains(": błąd: ")
                      && lines.value(0).endsWith("A\\nData/Campaigns/X/M99/Mission.lua:1: błąd: FORGED\\r\\027[31mRED"),
                  qPrintable(lines.value(0)));
-        QVERIFY(lines.contains(room + "M01/Mission.lua:4: ostrzeżenie: "
+        QVERIFY(lines.contains(room + shown("M01/Mission.lua") + ":4: ostrzeżenie: "
                                + CheckTexts::UnknownField.arg("Ty\\np\\n\\t\\000\\a\\127\\194\\155…")));
 
         const Run json = run({"--check", "Wrogie", "--format=json"});
@@ -377,7 +411,7 @@ private slots:
         QCOMPARE(result.status, 1);
         const QStringList lines = result.lines();
         QCOMPARE(lines.size(), 60001);
-        const QString file = "Data/Campaigns/Nazwy/BriefingRoom/M00/Mission.lua:";
+        const QString file = shown("Data/Campaigns/Nazwy/BriefingRoom/M00/Mission.lua") + ":";
         QCOMPARE(lines.value(0), file + "1: ostrzeżenie: " + CheckTexts::UnusedName.arg("Set00000"));
         QCOMPARE(lines.value(30000 + 42), file + QString::number(30003 + 42) + ": ostrzeżenie: "
                                               + CheckTexts::UndefinedName.arg("Sat00042")
@@ -442,7 +476,7 @@ private slots:
         QTest::newRow("no BriefingRoom") << QStringList{"--check", "BezOdprawy"}
                                          << CheckCommandTexts::NoBriefingRoom.arg("BezOdprawy") + "\n";
         QTest::newRow("graph not written") << QStringList{"--check", "Przyklad", "--graph=brak/graf.svg"}
-                                           << "brak/graf.svg";
+                                           << shown("brak/graf.svg");
     }
 
     void cannotRun()

@@ -15,6 +15,7 @@
 #include "wizard/scriptdiffdialog.h"
 #include "wizard/wizarddialog.h"
 #include "drivenprogram.h"
+#include "platform.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
 
@@ -32,8 +33,6 @@
 #include <memory>
 #include <thread>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -75,9 +74,7 @@ QMap<QString, QByteArray> contentsUnder(const QString &folder)
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        struct stat status{};
-        ::lstat(QFile::encodeName(path).constData(), &status);
-        contents.insert(path, readFileBytes(path) + "|" + QByteArray::number(qulonglong(status.st_nlink)));
+        contents.insert(path, readFileBytes(path) + "|" + QByteArray::number(linkCount(path)));
     }
     return contents;
 }
@@ -89,7 +86,7 @@ QString versionFileName(int n)
 
 bool makeLink(const QString &target, const QString &link)
 {
-    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
+    return makeSymbolicLink(target, link);
 }
 
 // Chooses the row of the history window and presses "Przywróć".
@@ -433,6 +430,10 @@ private slots:
         const QString outside = m_dir->path() + "/outside";
         for (int i = 0; i < FileHistory::MaxVersions + 5; ++i)
             writeRaw(outside + "/" + versionFileName(i), "outside " + QByteArray::number(i));
+#ifdef Q_OS_WIN
+        if (plant != Plant::HardLinks && plant != Plant::FileForFolder && !symbolicLinksAllowed(outside))
+            QSKIP("This account may not make symbolic links (Windows asks for an administrator or developer mode).");
+#endif
         QString link;
         QString failure;
         switch (plant) {
@@ -457,8 +458,7 @@ private slots:
             break;
         case Plant::HardLinks:
             for (int i = 0; i < FileHistory::MaxVersions + 5; ++i) {
-                QVERIFY(::link(QFile::encodeName(outside + "/" + versionFileName(i)).constData(),
-                               QFile::encodeName(fileFolder + "/" + versionFileName(i)).constData()) == 0);
+                QVERIFY(makeHardLink(outside + "/" + versionFileName(i), fileFolder + "/" + versionFileName(i)));
             }
             link = fileFolder + "/" + versionFileName(0);
             break;

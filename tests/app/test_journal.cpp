@@ -6,6 +6,7 @@
 #include "app/missionseditor.h"
 #include "common/datafolder.h"
 #include "common/filehistory.h"
+#include "common/gamepaths.h"
 #include "common/recoveryjournal.h"
 #include "common/recoverystore.h"
 #include "common/textfile.h"
@@ -13,6 +14,7 @@
 #include "editor/journalkeeper.h"
 #include "scriptedprompts.h"
 #include "drivenprogram.h"
+#include "platform.h"
 #include "processes.h"
 #include "testhelpers.h"
 
@@ -22,8 +24,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-
-#include <unistd.h>
 
 #include <csignal>
 
@@ -126,7 +126,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dataHome().isValid());
-        qputenv("XDG_DATA_HOME", dataHome().path().toUtf8());
+        qputenv(DataHomeVariable, dataHome().path().toUtf8());
         QVERIFY(recoveryStore().folder().startsWith(dataHome().path()));
     }
 
@@ -663,7 +663,7 @@ private slots:
     {
         QFETCH(bool, killed);
         const QString dataHome = m_dir.path() + QStringLiteral("/data%1").arg(m_run);
-        const QString checker = m_game + "grimwake-checker";
+        const QString checker = m_game + GamePaths::CheckerProgram;
         Program program(m_game, dataHome);
         QVERIFY(program.started());
         program.command("campaign Alpha");
@@ -764,21 +764,26 @@ private slots:
         writeRaw(outside + "/" + about.journalFileName(), encodeJournal(journal));
         const QString store = recoveryStore().folder();
         QString link;
+        bool made = false;
         if (plant == "folder") {
             link = store + QStringLiteral("linked%1").arg(m_run);
-            QVERIFY(QFile::link(outside, link));
+            made = makeSymbolicLink(outside, link);
         } else if (plant == "journal" || plant == "hard link") {
             QVERIFY(QDir().mkpath(store + QStringLiteral("left%1").arg(m_run)));
             link = store + QStringLiteral("left%1/").arg(m_run) + about.journalFileName();
-            const QByteArray from = QFile::encodeName(outside + "/" + about.journalFileName());
-            QVERIFY(plant == "journal" ? QFile::link(outside + "/" + about.journalFileName(), link)
-                                       : ::link(from.constData(), QFile::encodeName(link).constData()) == 0);
+            const QString from = outside + "/" + about.journalFileName();
+            made = plant == "journal" ? makeSymbolicLink(from, link) : makeHardLink(from, link);
         } else {
             leaveJournal(about, QByteArray(), kRecoveredText);
             link = store + "odzyskane";
             QDir(link).removeRecursively();
-            QVERIFY(QFile::link(outside, link));
+            made = makeSymbolicLink(outside, link);
         }
+#ifdef Q_OS_WIN
+        if (!made && plant != "hard link")
+            QSKIP("This account may not make symbolic links (Windows asks for an administrator or developer mode).");
+#endif
+        QVERIFY(made);
         QMap<QString, QByteArray> before;
         for (const QString &name : QDir(outside).entryList(QDir::Files))
             before.insert(name, readFileBytes(outside + "/" + name));

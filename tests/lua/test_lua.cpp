@@ -4,9 +4,11 @@
 #include "lua/luamessages.h"
 #include "lua/sandboxheap.h"
 #include "lua/scriptchecker.h"
+#include "platform.h"
 #include "processes.h"
 #include "wizard/missionscript.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -15,9 +17,7 @@
 
 #include <csignal>
 #include <future>
-#include <sys/resource.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -43,7 +43,7 @@ QList<ProcessState> checkerProcesses()
 {
     QList<ProcessState> mine;
     for (const ProcessState &process : processesOf(checkerProgram())) {
-        if (process.parent == int(getpid()))
+        if (process.parent == int(QCoreApplication::applicationPid()))
             mine.append(process);
     }
     return mine;
@@ -829,12 +829,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!checkerProcesses().isEmpty() && checkerProcesses().first().state == 'R', 5000);
         // SIGABRT, as a failed assertion sends it: sanitizer builds take SIGSEGV over.
         for (const ProcessState &process : checkerProcesses())
-            ::kill(process.pid, SIGABRT);
+            abortProcess(process.pid);
         running.join();
         QVERIFY(run.error);
         QCOMPARE(run.error->kind, LuaError::Kind::Aborted);
         QVERIFY2(run.error->message.startsWith(QStringLiteral("sprawdzanie przerwane: ")), qPrintable(run.error->message));
+#ifdef Q_OS_WIN
+        QVERIFY2(run.error->message.contains(QStringLiteral("z kodem 3")), qPrintable(run.error->message));
+#else
         QVERIFY2(run.error->message.contains(QStringLiteral("sygnałem %1 (przerwanie programu)").arg(SIGABRT)), qPrintable(run.error->message));
+#endif
         QVERIFY(!runChecked(mission("AIM_AddMission({})"), 1).error);
     }
 
@@ -864,7 +868,7 @@ private slots:
         });
         starter.join();
         QVERIFY(!run.error);
-        const int editor = getpriority(PRIO_PROCESS, 0);
+        const int editor = ownNiceness();
         const auto processes = checkerProcesses();
         QCOMPARE(processes.size(), 1);
         QCOMPARE(processes.first().niceness, std::min(editor + kBackgroundNicenessStep, 19));
@@ -915,7 +919,7 @@ private slots:
             runs[1].wait();
             QTRY_VERIFY_WITH_TIMEOUT(!checkerProcesses().isEmpty() && !noCheckerBusy(), 5000);
             for (const ProcessState &process : checkerProcesses())
-                ::kill(process.pid, SIGABRT);
+                abortProcess(process.pid);
         }
         for (int n = 0; n < int(runs.size()); ++n) {
             const MissionRun run = runs[size_t(n)].get();
