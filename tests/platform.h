@@ -10,6 +10,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cstdio>
 
 #ifdef Q_OS_WIN
 // Without the dialog headers, whose macros (FindText) rename the program's own functions.
@@ -31,6 +32,18 @@ inline const char *const DataHomeVariable = "LOCALAPPDATA";
 #else
 inline const char *const DataHomeVariable = "XDG_DATA_HOME";
 #endif
+
+// Wine stands in for Windows in the tests of scripts/windows; what it does not copy of Windows is
+// skipped there.
+inline bool runningUnderWine()
+{
+#ifdef Q_OS_WIN
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;
+#endif
+}
 
 // Root writes over any file mode; Windows has no such user.
 inline bool runningAsRoot()
@@ -115,15 +128,22 @@ inline bool makeSymbolicLink(const QString &target, const QString &link)
 #endif
 }
 
-// Whether this account may make symbolic links, tried in folder.
+// Whether this account may make symbolic links that the system shows as links, tried in folder.
+// Wine makes a link of the host's, which it shows as what it points to.
 inline bool symbolicLinksAllowed(const QString &folder)
 {
+    if (runningUnderWine())
+        return false;
     const QString link = folder + QStringLiteral("/symbolic-link-probe");
     const bool made = makeSymbolicLink(folder, link);
     if (made && !QDir().rmdir(link))
         QFile::remove(link);
     return made;
 }
+
+// Why a test that plants symbolic links skips where it may not make them.
+inline const char *const NoSymbolicLinks = "No symbolic link the system shows as one can be made here: Windows asks for "
+                                           "an administrator or developer mode, and Wine shows a link as what it points to.";
 
 // How many names the file has.
 inline qulonglong linkCount(const QString &path)
@@ -141,6 +161,46 @@ inline qulonglong linkCount(const QString &path)
 #else
     struct stat status{};
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? qulonglong(status.st_nlink) : 0;
+#endif
+}
+
+#ifdef Q_OS_WIN
+// The file held open by "another program" while this lives, shared with nobody or for reading only:
+// no other handle may replace it (or, unshared, read it).
+class FileHeldOpen
+{
+public:
+    enum class Sharing { None, Reading };
+
+    FileHeldOpen(const QString &path, Sharing sharing)
+        : m_handle(CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()), GENERIC_READ,
+                               sharing == Sharing::Reading ? FILE_SHARE_READ : 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+    }
+    ~FileHeldOpen()
+    {
+        if (held())
+            CloseHandle(m_handle);
+    }
+    FileHeldOpen(const FileHeldOpen &) = delete;
+    FileHeldOpen &operator=(const FileHeldOpen &) = delete;
+
+    bool held() const { return m_handle != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE m_handle;
+};
+#endif
+
+// Gives the file at from the name to, in place of any file there.
+inline bool renameOver(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    return MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
+                       reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()), MOVEFILE_REPLACE_EXISTING);
+#else
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 #endif
 }
 

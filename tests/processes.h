@@ -78,7 +78,7 @@ inline QList<ProcessState> processesOf(const QString &executable)
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
         if (QString::fromWCharArray(entry.szExeFile).compare(wanted, Qt::CaseInsensitive) != 0)
             continue;
-        const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+        const HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, entry.th32ProcessID);
         if (!process)
             continue;
         wchar_t path[MAX_PATH * 4];

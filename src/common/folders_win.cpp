@@ -7,8 +7,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <windows.h>
+
+#include <cerrno>
+
+#include <shellapi.h>
 
 namespace {
 
@@ -43,6 +48,10 @@ QStringList FolderParts::visibleSubfolders(const QString &folder)
 
 void renameFolder(const QString &from, const QString &to)
 {
+    // Longer than the 255 characters a name may have on the system's file systems: some report
+    // only a missing path then.
+    if (QDir::toNativeSeparators(to).section(QLatin1Char('\\'), -1).size() > 255)
+        throw FileError(from, systemReason(ENAMETOOLONG));
     // The toolkit's rename tells no reason; the system's call does.
     if (!MoveFileExW(wide(QDir::toNativeSeparators(from)), wide(QDir::toNativeSeparators(to)), 0))
         throw FileError(from, systemReason(errnoOfWindowsError(GetLastError())));
@@ -50,5 +59,14 @@ void renameFolder(const QString &from, const QString &to)
 
 bool moveToTrash(const QString &path)
 {
-    return QFile::moveToTrash(path);
+    if (QFile::moveToTrash(path))
+        return true;
+    // Where the toolkit's way (a shell item operation) is missing, the older shell call does the
+    // same; it warns before a drive without a recycle bin would delete the folder for good.
+    const QString from = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) + QChar(0);
+    SHFILEOPSTRUCTW operation{};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = wide(from);
+    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_WANTNUKEWARNING | FOF_SILENT | FOF_NOERRORUI;
+    return SHFileOperationW(&operation) == 0 && !operation.fAnyOperationsAborted && !QFileInfo::exists(path);
 }

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
 #endif
@@ -154,7 +156,7 @@ class TestCheckCommand : public QObject
 private:
     QTemporaryDir m_dir;
 #ifdef Q_OS_WIN
-    HANDLE m_heldScript = INVALID_HANDLE_VALUE;
+    std::unique_ptr<FileHeldOpen> m_heldScript;
 #endif
     QString m_game; // the game folder, with the program in it
 
@@ -238,11 +240,10 @@ private slots:
         writeCampaign("Wszystko", everyKind);
 #ifdef Q_OS_WIN
         // Held by another program that shares it with nobody: there it cannot be read.
-        const QString held = QDir::toNativeSeparators(campaigns() + "Wszystko/BriefingRoom/M07/Mission.lua");
+        const QString held = campaigns() + "Wszystko/BriefingRoom/M07/Mission.lua";
         writeRaw(held, "-- held\r\n");
-        m_heldScript = CreateFileW(reinterpret_cast<const wchar_t *>(held.utf16()), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-        QVERIFY(m_heldScript != INVALID_HANDLE_VALUE);
+        m_heldScript = std::make_unique<FileHeldOpen>(held, FileHeldOpen::Sharing::None);
+        QVERIFY(m_heldScript->held());
 #else
         QCOMPARE(::mkfifo(QFile::encodeName(campaigns() + "Wszystko/BriefingRoom/M07/Mission.lua").constData(), 0600), 0);
 #endif
@@ -252,13 +253,6 @@ private slots:
         QDir().mkpath(campaigns() + "BezOdprawy");
     }
 
-#ifdef Q_OS_WIN
-    void cleanupTestCase()
-    {
-        CloseHandle(m_heldScript);
-    }
-
-#endif
     void findingLinesAndStatus_data()
     {
         QTest::addColumn<QString>("campaign");

@@ -210,7 +210,8 @@ private slots:
         prompts.dialogs.enqueue(addNumber(7));
         form.ToolButton6Click();
         QCOMPARE(prompts.shown, QStringList({AppTexts::MissionExists}));
-        QVERIFY(!QFileInfo::exists(briefingRoom() + "M07"));
+        // Listed, not looked up: where the file system ignores case, "M07" names "m07".
+        QVERIFY(!QDir(briefingRoom()).entryList(QDir::Dirs).contains("M07"));
 
         QTest::keyClicks(form.SynEdit1, "x");
         form.ToolButton6Click();

@@ -432,7 +432,7 @@ private slots:
             writeRaw(outside + "/" + versionFileName(i), "outside " + QByteArray::number(i));
 #ifdef Q_OS_WIN
         if (plant != Plant::HardLinks && plant != Plant::FileForFolder && !symbolicLinksAllowed(outside))
-            QSKIP("This account may not make symbolic links (Windows asks for an administrator or developer mode).");
+            QSKIP(NoSymbolicLinks);
 #endif
         QString link;
         QString failure;

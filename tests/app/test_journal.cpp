@@ -763,6 +763,10 @@ private slots:
                         QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9)), kRecoveredText};
         writeRaw(outside + "/" + about.journalFileName(), encodeJournal(journal));
         const QString store = recoveryStore().folder();
+#ifdef Q_OS_WIN
+        if (plant != "hard link" && !symbolicLinksAllowed(outside))
+            QSKIP(NoSymbolicLinks);
+#endif
         QString link;
         bool made = false;
         if (plant == "folder") {
@@ -779,10 +783,6 @@ private slots:
             QDir(link).removeRecursively();
             made = makeSymbolicLink(outside, link);
         }
-#ifdef Q_OS_WIN
-        if (!made && plant != "hard link")
-            QSKIP("This account may not make symbolic links (Windows asks for an administrator or developer mode).");
-#endif
         QVERIFY(made);
         QMap<QString, QByteArray> before;
         for (const QString &name : QDir(outside).entryList(QDir::Files))

@@ -844,7 +844,7 @@ private slots:
                 writeRaw(path, bytes);
             } else {
                 writeRaw(path + ".new", bytes);
-                QCOMPARE(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
+                QVERIFY(renameOver(path + ".new", path));
             }
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadWrite));

@@ -109,17 +109,21 @@ private slots:
         writeRaw(path, "before\r\n");
 #ifdef Q_OS_WIN
         QVERIFY(setAttribute(path, FILE_ATTRIBUTE_HIDDEN));
-        writeFileBytes(path, "after\r\n");
-        QVERIFY(GetFileAttributesW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()))
-                & FILE_ATTRIBUTE_HIDDEN);
 #else
         const QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
         QVERIFY(QFile::setPermissions(path, permissions));
-        writeFileBytes(path, "after\r\n");
-        QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), permissions);
 #endif
+        writeFileBytes(path, "after\r\n");
         QCOMPARE(readFileBytes(path), QByteArray("after\r\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList({"Mission.lua"}));
+#ifdef Q_OS_WIN
+        if (runningUnderWine())
+            QSKIP("Wine's ReplaceFileW moves the new file into place without the old one's attributes.");
+        QVERIFY(GetFileAttributesW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()))
+                & FILE_ATTRIBUTE_HIDDEN);
+#else
+        QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), permissions);
+#endif
     }
 
     // Another program that holds the script open without sharing it (an editor, a virus scanner)
@@ -131,10 +135,8 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("Mission.lua"));
         writeRaw(path, "before\r\n");
 #ifdef Q_OS_WIN
-        const HANDLE held = CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
-                                        GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        QVERIFY(held != INVALID_HANDLE_VALUE);
-        const auto close = qScopeGuard([&] { CloseHandle(held); });
+        const FileHeldOpen held(path, FileHeldOpen::Sharing::Reading);
+        QVERIFY(held.held());
         try {
             writeFileBytes(path, "after\r\n");
             QFAIL("a script another program holds was replaced");

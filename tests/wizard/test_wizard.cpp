@@ -12,6 +12,7 @@
 #include "wizard/wizardtexts.h"
 #include "randomwizardvalues.h"
 #include "scriptedprompts.h"
+#include "platform.h"
 #include "testhelpers.h"
 
 #include <QAbstractButton>
@@ -1216,9 +1217,13 @@ private slots:
 
         // M01's script links to a file whose name leaves no room for a temporary name
         // beside it: the user sees the change, writes it, and the write fails, also for root.
+#ifdef Q_OS_WIN
+        if (!symbolicLinksAllowed(QFileInfo(mission("M01")).path()))
+            QSKIP(NoSymbolicLinks);
+#endif
         const QString target = QFileInfo(mission("M01")).path() + '/' + QString(250, 'M');
         QVERIFY(QFile::rename(mission("M01"), target));
-        QVERIFY(QFile::link(target, mission("M01")));
+        QVERIFY(makeSymbolicLink(target, mission("M01")));
         form.SelectMission(1);
         form.ListBox1Click();
         prompts.dialogs.enqueue([](QDialog &d) { return confirmType1(d, 2); });
