@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 
 #include <QStandardPaths>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -252,6 +254,78 @@ double processStatusMiB(const QString &process, const QByteArray &field)
             return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024;
     }
     return -1;
+}
+
+namespace {
+
+// A process and its descendants, from the children each of its threads has.
+std::vector<pid_t> processTree(pid_t root)
+{
+    std::vector<pid_t> tree{root};
+    for (size_t i = 0; i < tree.size(); ++i) {
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(tree[i]));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile children(tasks.filePath(task + QStringLiteral("/children")));
+            if (!children.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &child : children.readAll().split(' ')) {
+                if (!child.trimmed().isEmpty())
+                    tree.push_back(pid_t(child.trimmed().toInt()));
+            }
+        }
+    }
+    return tree;
+}
+
+} // namespace
+
+TreeRun runProcessTree(const QString &program, const QStringList &arguments, const QString &outputPath, double capMs,
+                       double capMiB)
+{
+    std::vector<std::string> args{program.toStdString()};
+    for (const QString &argument : arguments)
+        args.push_back(argument.toStdString());
+    std::vector<char *> argv;
+    for (std::string &argument : args)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string output = outputPath.toStdString();
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    TreeRun run;
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return run;
+    int exitStatus = 0;
+    double peakMiB = 0;
+    for (;;) {
+        const pid_t ended = waitpid(pid, &exitStatus, WNOHANG);
+        if (ended == pid)
+            break;
+        if (ended < 0)
+            return run;
+        double sum = 0;
+        for (const pid_t each : processTree(pid))
+            sum += std::max(0.0, processStatusMiB(QString::number(each), "VmRSS"));
+        peakMiB = std::max(peakMiB, sum);
+        if ((double(timer.elapsed()) >= capMs || peakMiB > capMiB) && !run.stopped) {
+            run.stopped = true;
+            for (const pid_t each : processTree(pid))
+                kill(each, SIGKILL);
+        }
+        usleep(2000);
+    }
+    if (!run.stopped && (!WIFEXITED(exitStatus) || WEXITSTATUS(exitStatus) > 2))
+        return run;
+    run.wallMs = double(timer.nsecsElapsed()) / 1e6;
+    run.peakMiB = peakMiB;
+    return run;
 }
 
 double cpuMs()

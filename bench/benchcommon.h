@@ -110,6 +110,18 @@ struct PeerRun
 };
 PeerRun runPeer(const QString &program, const QStringList &arguments, const QString &outputPath);
 
+// A program and the processes it starts, run to their end or stopped after capMs or once they hold
+// more than capMiB: wall time in milliseconds, and the peak of their resident sizes added up, in
+// MiB, sampled while they run. wallMs is -1 when it could not run or failed (exit status over 2).
+struct TreeRun
+{
+    double wallMs = -1;
+    double peakMiB = 0;
+    bool stopped = false;
+};
+TreeRun runProcessTree(const QString &program, const QStringList &arguments, const QString &outputPath, double capMs,
+                       double capMiB);
+
 // The full path of a program on PATH, empty when it is not installed.
 QString installedProgram(const QString &name);
 
@@ -129,3 +141,4 @@ void fileRows(BenchContext &context);
 void wizardRows(BenchContext &context);
 void editingRows(BenchContext &context);
 void campaignRows(BenchContext &context);
+void lspRows(BenchContext &context);

@@ -1,7 +1,7 @@
 // Measures what a user feels, each case beside the least the toolkit itself
 // needs for the same work, and prints one table of medians and ratios. Each
 // area's cases live in a file of their own; this one makes the shared fixtures.
-// Areas named on the command line (startup, files, wizard, editing, campaign) run
+// Areas named on the command line (startup, files, wizard, editing, campaign, lsp) run
 // alone; with none, all run.
 #include "benchcommon.h"
 
@@ -103,6 +103,8 @@ int main(int argc, char **argv)
         editingRows(context);
     if (wanted("campaign"))
         campaignRows(context);
+    if (wanted("lsp"))
+        lspRows(context);
 
     const std::map<int, double> speedsAfter = processorSpeeds();
     std::printf("\n| processor | 100 Lua runs before, ms | after, ms |\n|----------:|------------------------:|----------:|\n");

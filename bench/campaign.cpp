@@ -2,6 +2,9 @@
 #include "benchcommon.h"
 
 #include "app/campaignsearchpanel.h"
+#include "app/campaignview.h"
+#include "app/mainwindow.h"
+#include "app/missiongraphscene.h"
 #include "app/missiongraphview.h"
 #include "campaigns/campaigncheck.h"
 #include "campaigns/dotlayout.h"
@@ -15,6 +18,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -114,7 +118,7 @@ void bareDraw(QGraphicsView &view, const MissionGraph &graph)
         scene->addRect(box);
         scene->addSimpleText(node.label.value(0))->setPos(box.topLeft());
         scene->addSimpleText(node.label.value(1))->setPos(box.center());
-        if (node.marked) {
+        if (node.mark != MissionGraph::Node::Mark::None) {
             scene->addEllipse(QRectF(box.right() - 9, box.top() - 9, 18, 18));
             scene->addSimpleText(QStringLiteral("!"))->setPos(box.topRight());
         }
@@ -128,6 +132,39 @@ void bareDraw(QGraphicsView &view, const MissionGraph &graph)
 QString missionName(int n)
 {
     return QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// A campaign of count missions, each leading to three others picked by a fixed sequence: a large
+// campaign of a modder, or a generated one.
+void writeLinkedCampaign(const QString &briefingRoom, int count)
+{
+    quint32 seed = 12345;
+    const auto pick = [&seed, count] {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(count));
+    };
+    for (int n = 0; n < count; ++n) {
+        QByteArray script = "function LoadMission(MissionID)\r\n\tNewMission = {}\r\n\tNewMission.Typ = "
+                          + QByteArray::number(1 + n % 12) + "\r\n";
+        for (int which = 1; which <= 3; ++which) {
+            script += "\tNewMission.NextMission" + (which > 1 ? QByteArray::number(which) : QByteArray()) + " = "
+                    + QByteArray::number(pick()) + "\r\n";
+        }
+        QDir().mkpath(briefingRoom + missionName(n));
+        writeRaw(briefingRoom + missionName(n) + "/Mission.lua", script + "\tAIM_AddMission(NewMission)\r\nend\r\n");
+    }
+}
+
+// The same graph in Graphviz's own language with the labels our boxes show and nothing else: what
+// a modder would hand to dot, with its default settings.
+QByteArray dotSource(const MissionGraph &graph)
+{
+    QByteArray source = "digraph missions {\nnode [shape=box]\n";
+    for (int i = 0; i < graph.nodes.size(); ++i)
+        source += "n" + QByteArray::number(i) + " [label=\"" + graphvizLabel(graph.nodes[i].label).replace('"', "\\\"") + "\"]\n";
+    for (const MissionGraph::Arrow &arrow : graph.arrows)
+        source += "n" + QByteArray::number(arrow.from) + " -> n" + QByteArray::number(arrow.to) + "\n";
+    return source + "}\n";
 }
 
 } // namespace
@@ -290,7 +327,7 @@ void campaignRows(BenchContext &context)
             if (n % 7 == 3)
                 link(n, n, 3);
         }
-        MissionGraphView::sizeNodes(graph);
+        MissionGraphScene::sizeNodes(graph);
         bool laidOut = true;
         row("lay out 255 missions",
             inTurns(5, [] {}, [&] { laidOut = layOutMissionGraph(graph) == LayoutOutcome::Graphviz && laidOut; },
@@ -310,6 +347,76 @@ void campaignRows(BenchContext &context)
                 view.viewport()->grab();
             },
             [&] { bareDraw(bareView, graph); }));
+    }
+    {
+        // The graph of a large campaign as a user waits for it on the command line (every script
+        // checked, the layout, the SVG written), all our processes, against Graphviz's dot with its
+        // default settings laying out the same graph into SVG, each a whole process, in turns. Dot
+        // takes many minutes and gigabytes on such graphs: it is stopped after half a minute or 2 GiB.
+        constexpr double kDotCapMs = 30000;
+        constexpr double kDotCapMiB = 2048;
+        const QString dot = installedProgram(QStringLiteral("dot"));
+        for (const int count : {1000, 5000}) {
+            const QString campaign = context.game + "Data/Campaigns/Linked" + QString::number(count);
+            writeLinkedCampaign(campaign + "/BriefingRoom/", count);
+            MissionGraph graph = missionGraph(checkCampaign(campaign + "/BriefingRoom"));
+            MissionGraphScene::sizeNodes(graph);
+            const QString source = campaign + ".dot";
+            writeRaw(source, dotSource(graph));
+            if (dot.isEmpty()) {
+                remark("graph, dot: Graphviz's dot is not installed (scripts/bench installs it)");
+                break;
+            }
+            std::vector<double> oursWall, dotWall, oursPeak, dotPeak;
+            bool dotStopped = false;
+            for (int turn = 0; turn < 3; ++turn) {
+                const TreeRun ours = runProcessTree(QStringLiteral(GRIMWAKE_EDITOR),
+                                                    {"--check", campaign, "--graph=" + campaign + ".svg"},
+                                                    campaign + ".out", kDotCapMs, kDotCapMiB);
+                require(ours.wallMs >= 0 && !ours.stopped && QFileInfo(campaign + ".svg").size() > 0, "the graph on the command line");
+                oursWall.push_back(ours.wallMs);
+                oursPeak.push_back(ours.peakMiB);
+                const TreeRun peer = runProcessTree(dot, {"-Tsvg", source}, campaign + ".dot.svg", kDotCapMs, kDotCapMiB);
+                require(peer.wallMs >= 0, "dot");
+                dotStopped = dotStopped || peer.stopped;
+                dotWall.push_back(peer.wallMs);
+                dotPeak.push_back(peer.peakMiB);
+            }
+            const QByteArray name = "graph " + QByteArray(count == 1000 ? "1,000" : "5,000");
+            row((name + " vs dot").constData(), timingsOf(oursWall), timingsOf(dotWall));
+            row((name + ", peak MiB").constData(), timingsOf(oursPeak), timingsOf(dotPeak));
+            if (dotStopped) {
+                const QByteArray why = name + ": dot had drawn nothing when stopped (after " + QByteArray::number(kDotCapMs / 1000)
+                                     + " s or at " + QByteArray::number(kDotCapMiB) + " MiB); its time and peak are as far as it got";
+                remark(why.constData());
+            }
+            if (count != 5000)
+                continue;
+            // The same campaign in the window: from "Sprawdź" to the graph drawn, against the
+            // check alone, which the view cannot do without.
+            context.form->OpenCampaign(QStringLiteral("Linked5000"));
+            CampaignView *view = nullptr;
+            bool drawn = false;
+            row("view of 5,000 missions", inTurns(
+                3, [] {},
+                [&] {
+                    // The first opens the view, which starts its check.
+                    if (view)
+                        view->check();
+                    else
+                        view = &ShowCampaignCheck(*context.form);
+                    // The check's end comes through the event loop, never before it runs.
+                    QEventLoop loop;
+                    QObject::connect(view, &CampaignView::checked, &loop, &QEventLoop::quit);
+                    if (view->checking())
+                        loop.exec();
+                    drawn = !view->GraphView->viewport()->grab().isNull() && view->GraphView->graph().nodes.size() == count;
+                },
+                [&] { checkCampaign(campaign + "/BriefingRoom"); }));
+            require(drawn, "the view of 5,000 missions");
+            delete view;
+            context.form->OpenCampaign(QStringLiteral("Duza"));
+        }
     }
     {
         // The whole campaign check (every script run, its fields and names checked, the links

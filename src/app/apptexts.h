@@ -7,9 +7,6 @@ namespace AppTexts {
 
 inline const QString MainCaption = QStringLiteral("Kestrava - Grimwake - Edytor Kampanii v 0.5 - 2018");
 
-inline const QString SaveQuestion = QStringLiteral("Nie zapisano zmian w pliku Mission.lua? Zapisać zmiany ?");
-// %1: the name of the file in the plain text editor.
-inline const QString FileSaveQuestion = QStringLiteral("Nie zapisano zmian w pliku %1? Zapisać zmiany ?");
 inline const QString DescriptionFile = QStringLiteral("Description.txt");
 // Captions of the plain text editor: of Missions.lua, and of Description.txt, which names its file.
 inline const QString EditorCaption = QStringLiteral("Edytor");
@@ -42,11 +39,6 @@ inline const QString HistoryNotMoved = QStringLiteral(
     "Nie przeniesiono historii plików misji do katalogu \"%1\": %2. Jej wersje są w Historii kampanii.");
 inline const QString MissionExists = QStringLiteral("Taka misja już istnieje.");
 inline const QString FolderExists = QStringLiteral("Taki katalog już istnieje.");
-// %1: the file's name.
-inline const QString ChangedOutsideQuestion = QStringLiteral("Plik %1 został zmieniony poza edytorem. Zastąpić go?");
-// %1: why the checker process cannot run.
-inline const QString FieldCheckOff = QStringLiteral("Sprawdzanie pól NewMission jest wyłączone: %1");
-inline const QString ChangedOnDiskNotice = QStringLiteral("Plik Mission.lua został zmieniony na dysku przez inny program.");
 
 // %1: file name, %2: mission folder, %3: when, %4: where the text was put.
 inline const QString LeftJournalSaved = QStringLiteral(
@@ -82,13 +74,13 @@ inline const QString RenameFolder = QStringLiteral("Zmień nazwę");
 inline const QString CampaignViewCaption = QStringLiteral("Sprawdzenie kampanii %1");
 inline const QString Checking = QStringLiteral("Sprawdzanie skryptów kampanii...");
 inline const QString CheckSummary = QStringLiteral("Misje: %1, powiązania: %2, uwagi: %3");
-// After the check's summary when Graphviz did not lay the graph out.
-inline const QString LayoutStopped = QStringLiteral("%1; układanie zatrzymane: misje w rzędach według odległości od %2");
-inline const QString LayoutTimedOut = QStringLiteral("%1; Graphviz nie ułożył grafu w %2 s: misje w rzędach według odległości od %3");
-inline const QString LayoutFailed = QStringLiteral("%1; Graphviz nie zadziałał: misje w rzędach według odległości od %2");
+// The check's summary, then why Graphviz did not lay the graph out (the layout's note).
+inline const QString SummaryWithNote = QStringLiteral("%1; %2");
 inline const QString NoFindings = QStringLiteral("Nie znaleziono błędów.");
-// %1: the mission, %2: the finding.
-inline const QString FindingEntry = QStringLiteral("%1: %2");
+// %1: the mission, %2: the kind (błąd, ostrzeżenie), %3: the finding.
+inline const QString FindingEntry = QStringLiteral("%1: %2: %3");
+// A finding of the whole campaign. %1: the kind, %2: the finding.
+inline const QString CampaignFindingEntry = QStringLiteral("%1: %2");
 // After a mission's last entry when it has more findings than the list shows. %1: the mission,
 // %2: how many are not shown.
 inline const QString MoreFindingsEntry = QStringLiteral("%1: nie pokazano dalszych uwag (%2)");
@@ -101,6 +93,17 @@ inline const QString LinkButtonA = QStringLiteral("Przycisk A");
 inline const QString LinkButtonB = QStringLiteral("Przycisk B");
 inline const QString LinkSpecial = QStringLiteral("Misja specjalna");
 inline const QString RemoveLink = QStringLiteral("Usuń powiązanie");
+// The menu of a mission's node. %1: the field, %2: the mission it leads to.
+inline const QString OpenMission = QStringLiteral("Otwórz misję");
+inline const QString LinkTo = QStringLiteral("Powiąż z…");
+inline const QString RemoveLinkTo = QStringLiteral("Usuń powiązanie %1 → %2");
+// The line over the graph, and what it says while a link is being made from %1.
+inline const QString GraphHint = QStringLiteral(
+    "Przeciągnij od jednej misji do drugiej, aby je powiązać. Prawy przycisk na misji lub strzałce: więcej poleceń.");
+inline const QString LinkingHint = QStringLiteral("Kliknij misję, do której ma prowadzić %1 (Esc: anuluj).");
+// Taking back a link edit. %1: the mission, %2: the reason.
+inline const QString UndoRefused = QStringLiteral("Nie można cofnąć zmiany powiązania misji %1: %2.");
+inline const QString UndoChangedSince = QStringLiteral("plik Mission.lua zmienił się od tej zmiany");
 // %1: the mission, %2: the reason.
 inline const QString LinkRefused = QStringLiteral(
     "Nie można zmienić powiązań misji %1 w grafie: %2.\n\nOtworzyć misję %1 w Kreatorze?");
@@ -180,11 +183,6 @@ inline const QString VersionCauses[] = {
     QStringLiteral("Usunięcie misji"),
     QStringLiteral("Zmiana nazwy misji"),
 };
-// %1: the file's name, %2: the reason.
-inline const QString VersionNotKept = QStringLiteral("Nie zachowano poprzedniej wersji pliku %1 w historii: %2");
-// %1: the file's name.
-inline const QString VersionTooLarge = QStringLiteral(
-    "Plik %1 jest większy niż 16 MiB: jego poprzednie wersje nie są zachowywane w historii.");
 // %1: the link's path. A link planted among the program's own data is never followed.
 inline const QString DataLinkLeft = QStringLiteral("Pominięto dowiązanie w danych programu: %1");
 

@@ -1,11 +1,11 @@
 #include "app/campaignsearchpanel.h"
 
 #include "app/apptexts.h"
-#include "app/mainwindow.h"
-#include "app/missionseditor.h"
+#include "app/missionhost.h"
 #include "common/gamepaths.h"
 #include "editor/codeeditor.h"
 #include "editor/editortexts.h"
+#include "editor/scriptdocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -13,7 +13,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -71,8 +70,8 @@ public:
 
 } // namespace
 
-CampaignSearchPanel::CampaignSearchPanel(TForm1 &form, QWidget *parent)
-    : QWidget(parent), m_form(form)
+CampaignSearchPanel::CampaignSearchPanel(MissionHost &host, QWidget *parent)
+    : QWidget(parent), m_host(host)
 {
     setObjectName(QStringLiteral("CampaignSearch"));
     // The editor keeps the room the results do not need.
@@ -148,7 +147,7 @@ CampaignSearchPanel::CampaignSearchPanel(TForm1 &form, QWidget *parent)
     connect(&m_watcher, &QFutureWatcherBase::progressValueChanged, Progress, &QProgressBar::setValue);
     connect(&m_watcher, &QFutureWatcherBase::finished, this, &CampaignSearchPanel::searchFinished);
 
-    auto *open = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), &m_form);
+    auto *open = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), &m_host.hostWindow());
     connect(open, &QShortcut::activated, this, &CampaignSearchPanel::openSearch);
     auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     close->setContext(Qt::WidgetWithChildrenShortcut);
@@ -165,9 +164,10 @@ CampaignSearchPanel::~CampaignSearchPanel()
 
 void CampaignSearchPanel::openSearch()
 {
-    if (m_form.CampaignDir.isEmpty())
+    if (m_host.campaignFolder().isEmpty())
         return;
-    const QString selected = m_form.SynEdit1->hasSelectedText() ? m_form.SynEdit1->selectedText() : QString();
+    const CodeEditor &editor = m_host.missionDocument().editor();
+    const QString selected = editor.hasSelectedText() ? editor.selectedText() : QString();
     // Only text the editor shows as it is (no line break, no undecodable byte) becomes the search text.
     if (!selected.isEmpty() && !selected.contains(QLatin1Char('\n')) && !selected.contains(QLatin1Char('\r'))
         && !selected.contains(QChar::ReplacementCharacter))
@@ -184,7 +184,7 @@ bool CampaignSearchPanel::isSearching() const
 
 void CampaignSearchPanel::startSearch()
 {
-    if (m_form.CampaignDir.isEmpty())
+    if (m_host.campaignFolder().isEmpty())
         return;
     m_watcher.cancel();
     m_watcher.waitForFinished();
@@ -202,11 +202,8 @@ void CampaignSearchPanel::startSearch()
         Status->clear();
         return;
     }
-    QStringList missions;
-    for (int row = 0; row < m_form.ListBox1->count(); ++row)
-        missions << m_form.ListBox1->item(row)->text();
-    m_campaignDir = m_form.CampaignDir;
-    const QList<CampaignFile> files = campaignSearchFiles(m_campaignDir, missions);
+    m_campaignDir = m_host.campaignFolder();
+    const QList<CampaignFile> files = campaignSearchFiles(m_campaignDir, m_host.missions());
     Progress->setRange(0, int(files.size()));
     Progress->setValue(0);
     Progress->show();
@@ -227,7 +224,7 @@ void CampaignSearchPanel::closePanel()
 {
     stopSearch();
     hide();
-    m_form.SynEdit1->setFocus();
+    m_host.missionDocument().editor().setFocus();
 }
 
 void CampaignSearchPanel::addResults(int begin, int end)
@@ -289,19 +286,12 @@ void CampaignSearchPanel::activateResult(QTreeWidgetItem *item)
     if (hit.isError() || hit.path.isEmpty())
         return;
     if (hit.mission.isEmpty()) {
-        m_form.EditMissionsFile([this, &hit](CodeEditor &editor) { placeCaret(editor, hit); });
+        m_host.EditMissionsFile([this, &hit](CodeEditor &editor) { placeCaret(editor, hit); });
         return;
     }
-    const QList<QListWidgetItem *> found = m_form.ListBox1->findItems(hit.mission, Qt::MatchExactly);
-    if (found.isEmpty())
-        return;
-    m_form.SelectMission(m_form.ListBox1->row(found.first()));
-    m_form.ListBox1Click();
     // The save before the change may have failed: the caret moves only in the mission asked for.
-    if (m_form.SelectedMission() != hit.mission || m_form.MissionDir != m_form.SelectedMissionFolder() + QLatin1Char('/'))
-        return;
-    placeCaret(*m_form.SynEdit1, hit);
-    m_form.SynEdit1->setFocus();
+    if (m_host.openMission(hit.mission, 0))
+        placeCaret(m_host.missionDocument().editor(), hit);
 }
 
 void CampaignSearchPanel::placeCaret(CodeEditor &editor, const SearchHit &hit) const

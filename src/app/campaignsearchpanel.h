@@ -6,23 +6,23 @@
 #include <QFutureWatcher>
 #include <QWidget>
 
+class MissionHost;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TForm1;
 
 // Find in the whole campaign (Ctrl+Shift+F): a search field and its results
-// under the main window's editor. The files are read on a worker thread, so a
+// under the host's editor. The files are read on a worker thread, so a
 // large campaign never holds the window up, and the search can be stopped.
 class CampaignSearchPanel : public QWidget
 {
     Q_OBJECT
 
 public:
-    CampaignSearchPanel(TForm1 &form, QWidget *parent = nullptr);
+    CampaignSearchPanel(MissionHost &host, QWidget *parent = nullptr);
     ~CampaignSearchPanel() override;
 
     // The list stops growing here, so a search for a letter cannot flood it.
@@ -54,7 +54,7 @@ private:
     void searchFinished();
     void placeCaret(CodeEditor &editor, const SearchHit &hit) const;
 
-    TForm1 &m_form;
+    MissionHost &m_host;
     SearchOptionButtons m_options;
     TextSearch m_search;
     QFutureWatcher<QList<SearchHit>> m_watcher;

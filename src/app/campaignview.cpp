@@ -1,8 +1,9 @@
 #include "app/campaignview.h"
 
 #include "app/apptexts.h"
-#include "app/mainwindow.h"
-#include "app/versionkeeping.h"
+#include "app/missiongraphscene.h"
+#include "app/missionhost.h"
+#include "campaigns/checktexts.h"
 #include "campaigns/linkedit.h"
 #include "common/fileerror.h"
 #include "common/gamepaths.h"
@@ -12,6 +13,7 @@
 #include "common/textencoding.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/scriptdocument.h"
 #include "wizard/scriptdiffdialog.h"
 
 #include <QDir>
@@ -22,6 +24,8 @@
 #include <QStandardPaths>
 #include <QtConcurrent>
 
+#include <utility>
+
 namespace {
 
 constexpr int kMissionRole = Qt::UserRole;
@@ -31,25 +35,29 @@ constexpr int kMaxListedPerMission = 100;
 
 } // namespace
 
-CampaignView::CampaignView(TForm1 &form)
-    : QMainWindow(&form, Qt::Window), m_form(form)
+CampaignView::CampaignView(MissionHost &host)
+    : QMainWindow(&host.hostWindow(), Qt::Window), m_host(host)
 {
     setupUi(this);
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setSizes({700, 300});
+    HintLabel->setText(AppTexts::GraphHint);
     // Every entry is one line.
     FindingsList->setUniformItemSizes(true);
     connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] {
-        const Checked &checked = m_watcher.result();
+        Checked checked = m_watcher.result();
         m_report = checked.report;
         m_scripts = checked.scripts;
-        showReport(checked.graph, checked.layout);
+        if (checked.laidOut)
+            m_layout = checked.layout;
+        showReport(std::move(checked.graph), checked.laidOut);
     });
     connect(ActionRecheck, &QAction::triggered, this, &CampaignView::check);
     connect(ActionStop, &QAction::triggered, this, [this] {
         if (m_stop)
             m_stop->store(true);
     });
+    connect(ActionUndo, &QAction::triggered, this, &CampaignView::undoLinkEdit);
     connect(ActionFit, &QAction::triggered, GraphView, &MissionGraphView::zoomToFit);
     connect(ActionZoomIn, &QAction::triggered, this, [this] { GraphView->zoomBy(1.25); });
     connect(ActionZoomOut, &QAction::triggered, this, [this] { GraphView->zoomBy(0.8); });
@@ -58,11 +66,23 @@ CampaignView::CampaignView(TForm1 &form)
     connect(GraphView, &MissionGraphView::missionActivated, this, &CampaignView::GraphViewMissionActivated);
     connect(GraphView, &MissionGraphView::linkDragged, this, &CampaignView::GraphViewLinkDragged);
     connect(GraphView, &MissionGraphView::arrowMenuRequested, this, &CampaignView::GraphViewArrowMenuRequested);
+    connect(GraphView, &MissionGraphView::nodeMenuRequested, this, &CampaignView::GraphViewNodeMenuRequested);
+    connect(GraphView, &MissionGraphView::linkingChanged, this, &CampaignView::GraphViewLinkingChanged);
     connect(FindingsList, &QListWidget::itemDoubleClicked, this, &CampaignView::FindingsListDoubleClick);
     connect(FindingsList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
         if (item)
             GraphView->showMission(item->data(kMissionRole).toString());
     });
+    // The view shows one campaign: its graph, its findings and its edits go with it.
+    m_host.followCampaign(this, [this] {
+        if (m_host.campaignFolder() + GamePaths::BriefingRoom == m_briefingRoom + QLatin1Char('/'))
+            return;
+        giveUpCheck();
+        close();
+        setParent(nullptr);
+        deleteLater();
+    });
+    updateUndo();
 }
 
 CampaignView::~CampaignView()
@@ -80,24 +100,28 @@ void CampaignView::giveUpCheck()
 
 void CampaignView::check()
 {
+    startCheck(true);
+}
+
+void CampaignView::startCheck(bool layOut)
+{
     giveUpCheck();
-    m_briefingRoom = m_form.CampaignDir + GamePaths::BriefingRoom;
+    m_briefingRoom = m_host.campaignFolder() + GamePaths::BriefingRoom;
     m_briefingRoom.chop(1);
-    setWindowTitle(AppTexts::CampaignViewCaption.arg(QDir(m_form.CampaignDir).dirName()));
+    m_campaign = QDir(m_host.campaignFolder()).dirName();
+    setWindowTitle(AppTexts::CampaignViewCaption.arg(m_campaign));
     StatusBar1->showMessage(AppTexts::Checking);
     ActionRecheck->setEnabled(false);
     m_checking = true;
+    updateUndo();
 
-    QString edited;
-    const QString prefix = m_briefingRoom + QLatin1Char('/');
-    if (m_form.MissionDir.startsWith(prefix))
-        edited = m_form.MissionDir.mid(prefix.size()).chopped(1);
-    const QByteArray text = edited.isEmpty() ? QByteArray() : m_form.SynEdit1->checkBytes();
+    const QString edited = m_host.editedMission();
+    const QByteArray text = edited.isEmpty() ? QByteArray() : m_host.missionDocument().editor().checkBytes();
     m_stop = std::make_shared<std::atomic_bool>(false);
     m_cancel = std::make_shared<std::atomic_bool>(false);
-    ActionStop->setEnabled(true);
+    ActionStop->setEnabled(layOut);
     m_watcher.setFuture(QtConcurrent::run([folder = m_briefingRoom, edited, text, stop = m_stop, cancel = m_cancel,
-                                           deadline = m_layoutDeadlineMs] {
+                                           deadline = m_layoutDeadlineMs, layOut] {
         Checked checked;
         checked.report = checkCampaign(folder, edited, text, &checked.scripts, cancel.get());
         if (cancel->load())
@@ -109,21 +133,52 @@ void CampaignView::check()
                 checked.scripts.insert(edited, file.readAll());
         }
         checked.graph = missionGraph(checked.report);
-        MissionGraphView::sizeNodes(checked.graph);
-        checked.layout = layOutMissionGraph(checked.graph, deadline, stop.get());
+        MissionGraphScene::sizeNodes(checked.graph);
+        checked.laidOut = layOut;
+        if (layOut)
+            checked.layout = layOutMissionGraph(checked.graph, deadline, stop.get());
         return checked;
     }));
 }
 
-void CampaignView::showReport(const MissionGraph &graph, LayoutOutcome layout)
+void CampaignView::showReport(MissionGraph graph, bool laidOut)
 {
     ActionStop->setEnabled(false);
-    GraphView->drawGraph(graph, m_form.SelectedMission());
+    if (laidOut) {
+        GraphView->drawGraph(graph, m_host.SelectedMission());
+    } else {
+        keepLayout(graph, GraphView->graph());
+        GraphView->updateGraph(graph);
+    }
+    fillFindings();
+    if (!m_report.checkerError.isEmpty())
+        prompts().showError(m_report.checkerError);
+    const QString summary =
+        AppTexts::CheckSummary.arg(m_report.missions.size()).arg(m_report.links.size()).arg(m_report.findings.size());
+    const QString note = layoutNote(m_layout, graph, m_layoutDeadlineMs);
+    StatusBar1->showMessage(note.isEmpty() ? summary : AppTexts::SummaryWithNote.arg(summary, note));
+    ActionRecheck->setEnabled(true);
+    m_checking = false;
+    updateUndo();
+    emit checked();
+}
+
+void CampaignView::fillFindings()
+{
+    using Mark = MissionGraph::Node::Mark;
+    const QIcon error(MissionGraphScene::badge(Mark::Error, 16));
+    const QIcon warning(MissionGraphScene::badge(Mark::Warning, 16));
+    auto kindOf = [](const CampaignFinding &finding) {
+        return isErrorFinding(finding.kind) ? CheckTexts::ErrorKind : CheckTexts::WarningKind;
+    };
     FindingsList->clear();
     qsizetype next = 0;
     // The campaign's own findings come first and lead to no mission.
-    for (; next < m_report.findings.size() && m_report.findings[next].mission.isEmpty(); ++next)
-        new QListWidgetItem(m_report.findings[next].text, FindingsList);
+    for (; next < m_report.findings.size() && m_report.findings[next].mission.isEmpty(); ++next) {
+        const CampaignFinding &finding = m_report.findings[next];
+        auto *item = new QListWidgetItem(AppTexts::CampaignFindingEntry.arg(kindOf(finding), inertLine(finding.text, Tabs::Kept)), FindingsList);
+        item->setIcon(isErrorFinding(finding.kind) ? error : warning);
+    }
     for (const CampaignMission &mission : std::as_const(m_report.missions)) {
         int listed = 0;
         int left = 0;
@@ -135,7 +190,8 @@ void CampaignView::showReport(const MissionGraph &graph, LayoutOutcome layout)
             ++listed;
             const CampaignFinding &finding = m_report.findings[next];
             const QString text = inertLine(finding.text, Tabs::Kept);
-            auto *item = new QListWidgetItem(AppTexts::FindingEntry.arg(finding.mission, text), FindingsList);
+            auto *item = new QListWidgetItem(AppTexts::FindingEntry.arg(finding.mission, kindOf(finding), text), FindingsList);
+            item->setIcon(isErrorFinding(finding.kind) ? error : warning);
             item->setData(kMissionRole, finding.mission);
             item->setData(kLineRole, finding.line);
         }
@@ -155,51 +211,11 @@ void CampaignView::showReport(const MissionGraph &graph, LayoutOutcome layout)
     }
     if (m_report.findings.isEmpty())
         FindingsList->addItem(AppTexts::NoFindings);
-    if (!m_report.checkerError.isEmpty())
-        prompts().showError(m_report.checkerError);
-    const QString summary =
-        AppTexts::CheckSummary.arg(m_report.missions.size()).arg(m_report.links.size()).arg(m_report.findings.size());
-    const QString first = m_report.first >= 0 ? m_report.missions[m_report.first].name : QString();
-    switch (layout) {
-    case LayoutOutcome::Graphviz:
-        StatusBar1->showMessage(summary);
-        break;
-    case LayoutOutcome::Stopped:
-        StatusBar1->showMessage(AppTexts::LayoutStopped.arg(summary, first));
-        break;
-    case LayoutOutcome::TimedOut:
-        StatusBar1->showMessage(AppTexts::LayoutTimedOut.arg(summary).arg(m_layoutDeadlineMs / 1000.0).arg(first));
-        break;
-    case LayoutOutcome::Failed:
-        StatusBar1->showMessage(AppTexts::LayoutFailed.arg(summary, first));
-        break;
-    }
-    ActionRecheck->setEnabled(true);
-    m_checking = false;
-    emit checked();
 }
 
 void CampaignView::openMission(const QString &name, int line)
 {
-    const QList<QListWidgetItem *> entries = m_form.ListBox1->findItems(name, Qt::MatchFixedString);
-    if (entries.isEmpty())
-        return;
-    const QString entry = entries.first()->text();
-    const QString folder = m_form.CampaignDir + GamePaths::BriefingRoom + entry + QLatin1Char('/');
-    // The mission in the editor is not loaded again: that would drop its edits.
-    if (m_form.MissionDir != folder) {
-        m_form.SelectMission(m_form.ListBox1->row(entries.first()));
-        m_form.ListBox1Click();
-        if (m_form.MissionDir != folder)
-            return;
-    }
-    if (line > 0) {
-        m_form.SynEdit1->setCursorPosition(line - 1, 0);
-        m_form.SynEdit1->ensureLineVisible(line - 1);
-    }
-    m_form.raise();
-    m_form.activateWindow();
-    m_form.SynEdit1->setFocus();
+    m_host.openMission(name, line);
 }
 
 void CampaignView::FindingsListDoubleClick(QListWidgetItem *item)
@@ -249,10 +265,10 @@ void CampaignView::editLink(const QString &from, int which, const QString &to)
         return refuseLinkEdit(from, AppTexts::LinkToItself);
     if (to.isEmpty() && choiceWindow && which != 3)
         return refuseLinkEdit(from, AppTexts::LinkChoiceButton);
-    const QString folder = m_briefingRoom + QLatin1Char('/') + from + QLatin1Char('/');
-    if (m_form.MissionDir == folder && m_form.SynEdit1->modifiedFlag())
+    const QString path = m_briefingRoom + QLatin1Char('/') + from + QLatin1Char('/') + GamePaths::MissionFile;
+    const bool edited = m_host.missionDocument().path() == path;
+    if (edited && m_host.missionDocument().isModified())
         return refuseLinkEdit(from, AppTexts::LinkUnsaved);
-    const QString path = folder + GamePaths::MissionFile;
     try {
         const QByteArray onDisk = readFileBytes(path);
         if (!m_scripts.contains(from) || m_scripts.value(from) != onDisk)
@@ -265,34 +281,67 @@ void CampaignView::editLink(const QString &from, int which, const QString &to)
             return;
         if (!writeLinkEdit(path, onDisk, edit.bytes))
             return refuseLinkEdit(from, AppTexts::LinkChangedOutside);
+        m_undo.append({from, path, onDisk, edit.bytes});
     } catch (const FileError &error) {
         prompts().showError(error.message());
         return;
     }
-    // The editor holds the old text of the mission unedited: it shows the new one.
-    if (m_form.MissionDir == folder) {
-        const QList<QListWidgetItem *> entries = m_form.ListBox1->findItems(from, Qt::MatchFixedString);
-        if (!entries.isEmpty()) {
-            m_form.SelectMission(m_form.ListBox1->row(entries.first()));
-            m_form.ListBox1Click();
-        }
+    reloadInEditor(from);
+    startCheck(false);
+}
+
+void CampaignView::undoLinkEdit()
+{
+    if (m_undo.isEmpty() || m_checking)
+        return;
+    const LinkUndo undo = m_undo.last();
+    if (m_host.editedMission() == undo.mission && m_host.missionDocument().editor().modifiedFlag()) {
+        prompts().inform(AppTexts::UndoRefused.arg(undo.mission, AppTexts::LinkUnsaved));
+        return;
     }
-    check();
+    try {
+        if (readFileBytes(undo.path) != undo.after || !writeLinkEdit(undo.path, undo.after, undo.before)) {
+            // It can never be taken back now: the file holds what someone else wrote.
+            m_undo.removeLast();
+            updateUndo();
+            prompts().inform(AppTexts::UndoRefused.arg(undo.mission, AppTexts::UndoChangedSince));
+            return;
+        }
+    } catch (const FileError &error) {
+        prompts().showError(error.message());
+        return;
+    }
+    m_undo.removeLast();
+    reloadInEditor(undo.mission);
+    startCheck(false);
+}
+
+// The editor holds the old text of the mission unedited: it shows the new one.
+void CampaignView::reloadInEditor(const QString &mission)
+{
+    if (m_host.editedMission() == mission)
+        m_host.missionDocument().followChangeOnDisk();
+}
+
+void CampaignView::updateUndo()
+{
+    ActionUndo->setEnabled(!m_undo.isEmpty() && !m_checking);
 }
 
 // The one place a link edit writes the script.
 bool CampaignView::writeLinkEdit(const QString &path, const QByteArray &onDisk, const QByteArray &bytes)
 {
-    return writeScript(m_form.statusBar(), m_form.gameFolder(), path, onDisk, bytes, VersionCause::CampaignView).written;
+    return writeScript([this](const QString &text) { m_host.showNotice(text); }, m_host.gameFolder(), path, onDisk, bytes,
+                       VersionCause::CampaignView)
+        .written;
 }
 
 void CampaignView::refuseLinkEdit(const QString &mission, const QString &reason)
 {
     if (!prompts().ask(AppTexts::LinkRefused.arg(mission, reason)))
         return;
-    openMission(mission, 0);
-    if (m_form.SelectedMission() == mission)
-        m_form.ToolButton5Click();
+    if (m_host.openMission(mission, 0))
+        m_host.runWizard();
 }
 
 void CampaignView::GraphViewLinkDragged(const QString &from, const QString &to, const QPoint &at)
@@ -316,14 +365,51 @@ void CampaignView::GraphViewArrowMenuRequested(int arrow, const QPoint &at)
         editLink(from, link.which, QString());
 }
 
+QMenu *CampaignView::nodeMenu(const QString &mission)
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu->addAction(AppTexts::OpenMission), &QAction::triggered, this,
+            [this, mission] { GraphViewMissionActivated(mission); });
+    QAction *link = menu->addAction(AppTexts::LinkTo);
+    connect(link, &QAction::triggered, this, [this, mission] { GraphView->startLinking(mission); });
+    const MissionGraph &graph = GraphView->graph();
+    bool separated = false;
+    for (const MissionGraph::Arrow &arrow : graph.arrows) {
+        if (graph.nodes[arrow.from].name != mission)
+            continue;
+        if (!std::exchange(separated, true))
+            menu->addSeparator();
+        const QString to = graph.nodes[arrow.to].name;
+        QAction *remove = menu->addAction(AppTexts::RemoveLinkTo.arg(nextMissionField(arrow.which), MissionGraphScene::shownName(to)));
+        connect(remove, &QAction::triggered, this, [this, mission, which = arrow.which] { editLink(mission, which, QString()); });
+    }
+    // Links are made and taken back in a graph the check has drawn, not one being redrawn.
+    for (QAction *action : menu->actions()) {
+        if (action != menu->actions().first())
+            action->setEnabled(!m_checking);
+    }
+    return menu;
+}
+
+void CampaignView::GraphViewNodeMenuRequested(const QString &mission, const QPoint &at)
+{
+    nodeMenu(mission)->popup(at);
+}
+
+void CampaignView::GraphViewLinkingChanged(const QString &from)
+{
+    HintLabel->setText(from.isEmpty() ? AppTexts::GraphHint : AppTexts::LinkingHint.arg(MissionGraphScene::shownName(from)));
+}
+
 void CampaignView::exportPng(const QString &path)
 {
-    writeFileBytes(path, GraphView->png());
+    writeFileBytes(path, GraphView->graphScene()->png());
 }
 
 void CampaignView::exportSvg(const QString &path)
 {
-    writeFileBytes(path, GraphView->svg());
+    writeFileBytes(path, GraphView->graphScene()->svg(m_campaign));
 }
 
 QString CampaignView::askExportPath(const QString &caption, const QString &filter, const QString &suffix)
@@ -336,7 +422,7 @@ QString CampaignView::askExportPath(const QString &caption, const QString &filte
         if (folder.isEmpty() || !QFileInfo(folder).isDir())
             folder = QDir::homePath();
     }
-    const QString name = QDir(m_form.CampaignDir).dirName() + QLatin1Char('.') + suffix;
+    const QString name = QDir(m_host.campaignFolder()).dirName() + QLatin1Char('.') + suffix;
     QFileDialog dialog(this, caption, folder + QLatin1Char('/') + name, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(suffix);
@@ -371,11 +457,11 @@ void CampaignView::ActionExportSvgTriggered()
     }
 }
 
-CampaignView &ShowCampaignCheck(TForm1 &form)
+CampaignView &ShowCampaignCheck(MissionHost &host)
 {
-    auto *view = form.findChild<CampaignView *>();
+    auto *view = host.hostWindow().findChild<CampaignView *>();
     if (!view)
-        view = new CampaignView(form);
+        view = new CampaignView(host);
     view->show();
     view->raise();
     view->activateWindow();

@@ -2,7 +2,7 @@
 
 #include "app/apptexts.h"
 #include "app/checkcommandtexts.h"
-#include "app/missiongraphview.h"
+#include "app/missiongraphscene.h"
 #include "campaigns/campaigncheck.h"
 #include "campaigns/missiongraph.h"
 #include "common/fileerror.h"
@@ -26,36 +26,6 @@
 namespace {
 
 enum Status { NoFindings = 0, WarningsOnly = 1, Errors = 2, CannotRun = 3 };
-
-// What each kind of finding means to a modder's script: whether the game breaks on it,
-// and the stable name that JSON readers match on.
-struct KindRow
-{
-    CampaignFinding::Kind kind;
-    bool error;
-    const char *code;
-};
-
-constexpr KindRow kKinds[] = {
-    {CampaignFinding::Kind::SyntaxError, true, "syntax-error"},
-    {CampaignFinding::Kind::RuntimeError, true, "runtime-error"},
-    {CampaignFinding::Kind::NoLoadMission, true, "no-load-mission"},
-    {CampaignFinding::Kind::NotAdded, true, "not-added"},
-    {CampaignFinding::Kind::MissingNext, true, "missing-next"},
-    {CampaignFinding::Kind::Unreadable, true, "unreadable-script"},
-    {CampaignFinding::Kind::NoScript, false, "no-script"},
-    {CampaignFinding::Kind::Unreachable, false, "unreachable"},
-    {CampaignFinding::Kind::UnknownField, false, "unknown-field"},
-    {CampaignFinding::Kind::BadValue, false, "bad-value"},
-    {CampaignFinding::Kind::UndefinedName, false, "undefined-name"},
-    {CampaignFinding::Kind::UnusedName, false, "unused-name"},
-    {CampaignFinding::Kind::NoMissions, false, "no-missions"},
-};
-
-const KindRow &kindRow(CampaignFinding::Kind kind)
-{
-    return *std::find_if(std::begin(kKinds), std::end(kKinds), [kind](const KindRow &row) { return row.kind == kind; });
-}
 
 struct Options
 {
@@ -187,7 +157,7 @@ QString textReport(const CampaignReport &report, const QList<ShownFinding> &find
         text += inertLine(shown.file) + QLatin1Char(':');
         if (finding.line > 0)
             text += QString::number(finding.line) + QLatin1Char(':');
-        text += QLatin1Char(' ') + (kindRow(finding.kind).error ? CheckCommandTexts::Error : CheckCommandTexts::Warning)
+        text += QLatin1Char(' ') + (isErrorFinding(finding.kind) ? CheckCommandTexts::Error : CheckCommandTexts::Warning)
             + QStringLiteral(": ") + inertLine(finding.text) + QLatin1Char('\n');
     }
     return text
@@ -200,13 +170,12 @@ QString jsonReport(const CampaignReport &report, const QList<ShownFinding> &find
     QJsonArray list;
     for (const ShownFinding &shown : findings) {
         const CampaignFinding &finding = *shown.finding;
-        const KindRow &row = kindRow(finding.kind);
         list.append(QJsonObject{
             {QStringLiteral("file"), shown.file},
             {QStringLiteral("mission"), finding.mission.isEmpty() ? QJsonValue() : QJsonValue(finding.mission)},
             {QStringLiteral("line"), finding.line > 0 ? QJsonValue(finding.line) : QJsonValue()},
-            {QStringLiteral("kind"), row.error ? QStringLiteral("error") : QStringLiteral("warning")},
-            {QStringLiteral("code"), QString::fromLatin1(row.code)},
+            {QStringLiteral("kind"), isErrorFinding(finding.kind) ? QStringLiteral("error") : QStringLiteral("warning")},
+            {QStringLiteral("code"), findingCode(finding.kind)},
             {QStringLiteral("text"), finding.text},
         });
     }
@@ -219,16 +188,20 @@ QString jsonReport(const CampaignReport &report, const QList<ShownFinding> &find
     return QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented));
 }
 
-// The same picture the campaign view draws and exports.
-void writeGraph(const CampaignReport &report, const QString &path)
+// The same picture the campaign view draws and exports; says on standard error, as the view's
+// status line does, when the missions stand in rows instead of Graphviz's layout, and why.
+void writeGraph(const CampaignReport &report, const QString &path, const QString &campaign)
 {
     MissionGraph graph = missionGraph(report);
-    MissionGraphView::sizeNodes(graph);
-    layOutMissionGraph(graph);
-    MissionGraphView view;
-    view.drawGraph(graph);
+    MissionGraphScene::sizeNodes(graph);
+    const LayoutOutcome outcome = layOutMissionGraph(graph);
+    MissionGraphScene scene;
+    scene.setGraph(graph);
     const bool svg = QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0;
-    writeFileBytes(path, svg ? view.svg() : view.png());
+    writeFileBytes(path, svg ? scene.svg(campaign) : scene.png());
+    const QString note = layoutNote(outcome, graph);
+    if (!note.isEmpty())
+        printError(note);
 }
 
 } // namespace
@@ -281,13 +254,13 @@ int runCheckCommand(const QStringList &arguments, const QString &gameFolder)
     printTo(stdout, options->json ? jsonReport(report, findings, QDir(folder).dirName()) : textReport(report, findings));
     if (!options->graph.isEmpty()) {
         try {
-            writeGraph(report, QFileInfo(options->graph).absoluteFilePath());
+            writeGraph(report, QFileInfo(options->graph).absoluteFilePath(), QDir(folder).dirName());
         } catch (const FileError &error) {
             printError(error.message());
             return CannotRun;
         }
     }
     const bool anyError = std::any_of(findings.cbegin(), findings.cend(),
-                                      [](const ShownFinding &shown) { return kindRow(shown.finding->kind).error; });
+                                      [](const ShownFinding &shown) { return isErrorFinding(shown.finding->kind); });
     return anyError ? Errors : findings.isEmpty() ? NoFindings : WarningsOnly;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "campaigns/checktexts.h"
+
 #include <QString>
 
 // The fixed texts of the campaign check run from the command line.
@@ -7,6 +9,7 @@ namespace CheckCommandTexts {
 
 inline const QString Usage = QStringLiteral(
     "Użycie: grimwake-editor --check KAMPANIA [--format=json] [--graph=PLIK.svg|PLIK.png]\n"
+    "        grimwake-editor --lsp\n"
     "\n"
     "Sprawdza skrypty i powiązania misji kampanii bez okna. Wypisuje po jednej uwadze w wierszu,\n"
     "ŚCIEŻKA:WIERSZ: RODZAJ: TEKST (rodzaj: błąd albo ostrzeżenie), a na końcu podsumowanie.\n"
@@ -15,14 +18,16 @@ inline const QString Usage = QStringLiteral(
     "  --format=text     wynik jako wiersze tekstu (domyślnie)\n"
     "  --format=json     wynik jako jeden dokument JSON\n"
     "  --graph=PLIK      zapisuje też graf misji do pliku .svg albo .png\n"
+    "  --lsp             serwer języka (Language Server Protocol) dla innych edytorów, na standardowym\n"
+    "                    wejściu i wyjściu\n"
     "  --help            wyświetla tę pomoc\n"
     "\n"
     "Kod wyjścia: 0 - brak uwag, 1 - tylko ostrzeżenia, 2 - co najmniej jeden błąd,\n"
     "3 - nie można odczytać kampanii, błędne argumenty albo nie można uruchomić sprawdzania skryptów.\n");
 
-// The kinds of a finding in a text line.
-inline const QString Error = QStringLiteral("błąd");
-inline const QString Warning = QStringLiteral("ostrzeżenie");
+// The kinds of a finding in a text line, the words the campaign view's list shows too.
+inline const QString &Error = CheckTexts::ErrorKind;
+inline const QString &Warning = CheckTexts::WarningKind;
 
 // Wrong arguments; each is followed by SeeHelp. %1: the argument.
 inline const QString UnknownOption = QStringLiteral("Nieznana opcja: %1");

@@ -1,12 +1,12 @@
 #include "app/driver.h"
 
-#include "app/mainwindow.h"
+#include "app/missionhost.h"
 #include "app/stdinlines.h"
-#include "campaigns/chooser.h"
+#include "common/folderlist.h"
 #include "editor/codeeditor.h"
+#include "editor/scriptdocument.h"
 
 #include <QDialog>
-#include <QStatusBar>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,8 +21,8 @@ void print(const char *kind, const QString &text)
 
 } // namespace
 
-StdinDriver::StdinDriver(TForm1 &form)
-    : m_form(form)
+StdinDriver::StdinDriver(MissionHost &host)
+    : m_host(host)
 {
     connect(new StdinLines(this), &StdinLines::lineRead, this, &StdinDriver::run);
     setPrompts(this);
@@ -38,9 +38,10 @@ void StdinDriver::run(const QByteArray &line)
     const qsizetype space = line.indexOf(' ');
     const QByteArray command = space < 0 ? line : line.left(space);
     const QByteArray argument = space < 0 ? QByteArray() : line.mid(space + 1);
+    CodeEditor &editor = m_host.missionDocument().editor();
     if (command == "campaign") {
-        TForm2 &chooser = *m_form.Form2;
-        m_form.FillFolderList(m_form.gameFolder() + m_form.CampaignsRoot, chooser.ListBox1);
+        TForm2 chooser(m_host, &m_host.hostWindow());
+        fillFolderList(m_host.campaignsFolder(), chooser.ListBox1);
         const auto found = chooser.ListBox1->findItems(QString::fromUtf8(argument), Qt::MatchExactly);
         if (!found.isEmpty()) {
             chooser.ListBox1->setCurrentItem(found.first());
@@ -48,12 +49,11 @@ void StdinDriver::run(const QByteArray &line)
         }
     } else if (command == "type") {
         const QByteArray bytes = QByteArray::fromHex(argument);
-        m_form.SynEdit1->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<uintptr_t>(bytes.size()),
-                                       bytes.constData());
+        editor.SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<uintptr_t>(bytes.size()), bytes.constData());
     } else if (command == "line") {
-        m_form.SynEdit1->setCursorPosition(std::max(0, argument.toInt() - 1), 0);
-        m_form.SynEdit1->ensureCursorVisible();
-        m_form.SynEdit1->setFocus();
+        editor.setCursorPosition(std::max(0, argument.toInt() - 1), 0);
+        editor.ensureCursorVisible();
+        editor.setFocus();
     } else if (command == "answer") {
         if (argument == "yes")
             m_answers.enqueue(Answer::Yes);
@@ -62,13 +62,13 @@ void StdinDriver::run(const QByteArray &line)
         else
             m_answers.enqueue(Answer::No);
     } else if (command == "text") {
-        print("text", QString::fromLatin1(m_form.SynEdit1->checkBytes().toHex()));
+        print("text", QString::fromLatin1(editor.checkBytes().toHex()));
     } else if (command == "save") {
-        m_form.ToolButton12Click();
+        m_host.missionDocument().save();
     } else if (command == "status") {
-        print("status", m_form.statusBar()->currentMessage());
+        print("status", m_host.shownNotice());
     } else if (command == "quit") {
-        m_form.close();
+        m_host.hostWindow().close();
     }
     std::printf("done\n");
     std::fflush(stdout);

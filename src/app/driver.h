@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QQueue>
 
-class TForm1;
+class MissionHost;
 
 // With --drive the program takes commands from standard input, one a line, so a test can
 // work the real program in another process (and kill it):
@@ -17,7 +17,7 @@ class TForm1;
 //   text            prints "text HEX": the text as its file would hold it
 //   save            saves the script, as the save button does
 //   status          prints "status TEXT": the status bar's message
-//   quit            closes the main window, which ends the program
+//   quit            closes the host's window, which ends the program
 // Each command ends with "done". Questions and messages are not shown but printed
 // ("asked TEXT", "told TEXT", "error TEXT", "dialog NAME", line breaks as spaces). A question
 // that nothing answers is answered No, or Cancel where it has a Cancel (or a Później).
@@ -26,7 +26,7 @@ class StdinDriver final : public QObject, public Prompts
     Q_OBJECT
 
 public:
-    explicit StdinDriver(TForm1 &form);
+    explicit StdinDriver(MissionHost &host);
     ~StdinDriver() override;
 
     void inform(const QString &text) override;
@@ -39,6 +39,6 @@ public:
 private:
     void run(const QByteArray &line);
 
-    TForm1 &m_form;
+    MissionHost &m_host;
     QQueue<Answer> m_answers;
 };

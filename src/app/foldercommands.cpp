@@ -4,7 +4,6 @@
 #include "app/mainwindow.h"
 #include "app/missiondialogs.h"
 #include "app/missionseditor.h"
-#include "app/versionkeeping.h"
 #include "campaigns/linkrename.h"
 #include "common/fileerror.h"
 #include "common/filehistory.h"
@@ -15,6 +14,7 @@
 #include "common/recoveryjournal.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/scriptdocument.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -67,7 +67,8 @@ void keepScriptOfDeletedMission(const QString &gameFolder, const QString &folder
     if (!fileExists(path))
         return;
     try {
-        keepReplacedVersion(statusBar, gameFolder, path, readFileBytes(path), QByteArray(), VersionCause::MissionDeleted);
+        keepReplacedVersion([statusBar](const QString &text) { statusBar->showMessage(text); }, gameFolder, path,
+                            readFileBytes(path), QByteArray(), VersionCause::MissionDeleted);
     } catch (const FileError &) {
         // Unreadable: it goes to the trash all the same, the one place that keeps it then.
     }
@@ -90,8 +91,8 @@ void offerLinkRewrites(const QString &briefingRoom, const QString &oldName, cons
         for (const LinkRewrite &rewrite : rewrites) {
             if (readFileBytes(rewrite.path) != rewrite.before)
                 continue;
-            keepReplacedVersion(statusBar, gameFolder, rewrite.path, rewrite.before, rewrite.after,
-                                VersionCause::MissionRenamed);
+            keepReplacedVersion([statusBar](const QString &text) { statusBar->showMessage(text); }, gameFolder,
+                                rewrite.path, rewrite.before, rewrite.after, VersionCause::MissionRenamed);
             writeFileBytes(rewrite.path, rewrite.after);
         }
     } catch (const FileError &error) {
@@ -132,8 +133,7 @@ void TForm1::ToolButton6Click()
         restoreSelectionToLoadedMission();
         return;
     }
-    SelectMission(row);
-    ListBox1Click();
+    loadMissionEntry(row);
     ToolButton5Click();
 }
 
@@ -183,7 +183,7 @@ void TForm1::MenuItem2Click()
 
 void TForm1::ToolButton13Click()
 {
-    EditMissionsFile();
+    EditMissionsFile({});
 }
 
 void TForm1::EditMissionsFile(const std::function<void(CodeEditor &)> &prepare)

@@ -4,7 +4,6 @@
 #include "app/historywindow.h"
 #include "app/mainwindow.h"
 #include "app/missiondialogs.h"
-#include "app/versionkeeping.h"
 #include "common/fileerror.h"
 #include "common/filehistory.h"
 #include "common/fitlabel.h"
@@ -14,6 +13,7 @@
 #include "common/prompts.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/scriptdocument.h"
 
 #include <QDir>
 #include <QListWidget>
@@ -21,22 +21,8 @@
 
 void TForm1::MenuItem4Click()
 {
-    if (MissionDir.isEmpty())
-        return;
-    const QString path = MissionDir + GamePaths::MissionFile;
-    QList<HistoryWindow::Entry> entries;
-    for (const FileVersion &version : fileHistory().versions(m_gameFolder, path))
-        entries << HistoryWindow::Entry{QString(), version};
-    const QString title = AppTexts::FileHistoryTitle.arg(QDir(MissionDir).dirName() + QLatin1Char('/') + GamePaths::MissionFile);
-    HistoryWindow window(title, entries, SynEdit1->fileBytes(), AppTexts::NoVersions,
-                         [this](const HistoryWindow::Entry &, const QByteArray &bytes) {
-                             if (SynEdit1->modifiedFlag() && !saveOrDropEdits())
-                                 return false;
-                             SynEdit1->restoreFileBytes(bytes);
-                             return true;
-                         },
-                         this);
-    prompts().runModal(window);
+    if (!MissionDir.isEmpty())
+        showFileHistory(*m_document, QDir(MissionDir).dirName() + QLatin1Char('/') + GamePaths::MissionFile, this);
 }
 
 void TForm1::MenuItem5Click()
@@ -87,7 +73,9 @@ bool TForm1::restoreIntoNewMission(const QString &goneFolder, const QByteArray &
         // A folder that cannot be made is reported by the write below.
         createFolderPath(briefingRoom + name);
         // A script another program put there meanwhile is never written over.
-        if (!writeScript(statusBar(), m_gameFolder, path, std::nullopt, bytes, VersionCause::Save).written) {
+        if (!writeScript([this](const QString &text) { showNotice(text); }, m_gameFolder, path, std::nullopt, bytes,
+                         VersionCause::Save)
+                 .written) {
             prompts().inform(AppTexts::MissionExists);
             return false;
         }
@@ -99,12 +87,9 @@ bool TForm1::restoreIntoNewMission(const QString &goneFolder, const QByteArray &
     restoreSelectionToLoadedMission();
     // Unsaved edits keep the editor where it is; otherwise the restored mission opens.
     if (!SynEdit1->modifiedFlag()) {
-        for (int row = 0; row < ListBox1->count(); ++row) {
-            if (ListBox1->item(row)->text() == name) {
-                SelectMission(row);
-                ListBox1Click();
-            }
-        }
+        const QList<QListWidgetItem *> entries = ListBox1->findItems(name, Qt::MatchExactly);
+        if (!entries.isEmpty())
+            loadMissionEntry(ListBox1->row(entries.first()));
     }
     statusBar()->showMessage(AppTexts::RestoredIntoFolder.arg(name));
     return true;

@@ -3,6 +3,8 @@
 #include "app/apptexts.h"
 #include "common/fileerror.h"
 #include "common/prompts.h"
+#include "editor/codeeditor.h"
+#include "editor/scriptdocument.h"
 #include "wizard/scriptdiffdialog.h"
 
 #include <QFontDatabase>
@@ -86,4 +88,20 @@ void HistoryWindow::BitBtn1Click()
     const Entry *entry = chosen();
     if (entry && BitBtn1->isEnabled() && m_restore(*entry, m_chosenBytes))
         accept();
+}
+
+void showFileHistory(ScriptDocument &document, const QString &shownName, QWidget *parent)
+{
+    QList<HistoryWindow::Entry> entries;
+    if (!document.gameFolder().isEmpty()) {
+        for (const FileVersion &version : fileHistory().versions(document.gameFolder(), document.path()))
+            entries << HistoryWindow::Entry{QString(), version};
+    }
+    HistoryWindow window(AppTexts::FileHistoryTitle.arg(shownName), entries, document.editor().fileBytes(),
+                         AppTexts::NoVersions,
+                         [&document](const HistoryWindow::Entry &, const QByteArray &bytes) {
+                             return document.restoreVersion(bytes);
+                         },
+                         parent);
+    prompts().runModal(window);
 }

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class ScriptDocument;
+
 // Opens the history of the file in an editor.
 inline QKeySequence historyShortcut()
 {
@@ -36,9 +38,11 @@ public:
     HistoryWindow(const QString &title, const QList<Entry> &entries, const QByteArray &compared,
                   const QString &emptyText, Restore restore, QWidget *parent = nullptr);
 
+    // "Przywróć": hands the chosen version to restore and closes once it is put back.
     void BitBtn1Click();
 
 private:
+    // Another version chosen: it is read and shown beside the compared text.
     void ListView1Change();
     const Entry *chosen() const;
 
@@ -47,3 +51,7 @@ private:
     Restore m_restore;
     QByteArray m_chosenBytes;
 };
+
+// "Historia pliku": the versions of the document's file, shownName in the title; one restored
+// becomes unsaved edits.
+void showFileHistory(ScriptDocument &document, const QString &shownName, QWidget *parent);

@@ -2,6 +2,7 @@
 #include "app/checkcommandtexts.h"
 #include "app/console.h"
 #include "app/driver.h"
+#include "app/lspserver.h"
 #include "app/mainwindow.h"
 #include "app/toolkittexts.h"
 #include "app/windowarguments.h"
@@ -37,10 +38,13 @@ int main(int argc, char *argv[])
         return kWrongArguments;
     }
 
-    QApplication app(argc, argv);
+    // The language server needs no display: it shows nothing of its own.
+    const bool languageServer = wantsLanguageServer(arguments);
+    const std::unique_ptr<QCoreApplication> app = languageServer ? std::make_unique<QCoreApplication>(argc, argv)
+                                                                 : std::make_unique<QApplication>(argc, argv);
     // Names the user's data folder (journals of unsaved edits), whatever the executable is called.
     QCoreApplication::setApplicationName(QStringLiteral("grimwake-editor"));
-    installPolishToolkitTexts(app);
+    installPolishToolkitTexts(*app);
 
     // The editor works in the game folder it was put into; the checker and the layout lie beside it.
     const QString gameFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
@@ -49,6 +53,8 @@ int main(int argc, char *argv[])
     int status = 0;
     if (checkCommand) {
         status = runCheckCommand(arguments, gameFolder);
+    } else if (languageServer) {
+        status = runLanguageServer();
     } else {
         releaseOwnConsole();
         TForm1 form1(gameFolder);
@@ -56,7 +62,7 @@ int main(int argc, char *argv[])
         if (arguments.contains(QStringLiteral("--drive")))
             driver = std::make_unique<StdinDriver>(form1);
         form1.show();
-        status = app.exec();
+        status = app->exec();
     }
     // No script run outlives the program, however long it was going to take.
     stopCheckers();

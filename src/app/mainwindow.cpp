@@ -5,29 +5,19 @@
 #include "app/campaignview.h"
 #include "app/historywindow.h"
 #include "app/toolbuttons.h"
-#include "app/versionkeeping.h"
 #include "common/datafolder.h"
 #include "common/fileerror.h"
-#include "common/filehistory.h"
 #include "common/folderlist.h"
 #include "common/folders.h"
 #include "common/gamepaths.h"
 #include "common/prompts.h"
-#include "common/textfile.h"
 #include "editor/codeeditor.h"
-#include "editor/completion.h"
-#include "editor/editorcommands.h"
-#include "editor/encodingindicator.h"
-#include "editor/fieldhelp.h"
-#include "editor/fieldwarnings.h"
-#include "editor/findbar.h"
-#include "editor/journalkeeper.h"
-#include "editor/syntaxcheck.h"
+#include "editor/editoraddons.h"
+#include "editor/scriptdocument.h"
 #include "lua/scriptchecker.h"
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -95,23 +85,15 @@ TForm1::TForm1(const QString &gameFolder, QWidget *parent)
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->setFixedHeight(23);
     statusBar()->setSizeGripEnabled(true);
-    auto *syntaxCheck = new LiveSyntaxCheck(SynEdit1, statusBar());
-    m_encodingField = new EncodingIndicator(
-        SynEdit1, [] { return GamePaths::MissionFile; }, [this] { return m_loadedFile.bytes(); },
-        [this](const QString &notice) { statusBar()->showMessage(notice); }, statusBar());
-    statusBar()->addPermanentWidget(m_encodingField);
+    m_encodingField = setUpScriptEditor(*m_document, ScriptKind::MissionScript,
+                                        static_cast<QBoxLayout *>(TabSheet1->layout()), statusBar(),
+                                        [this] { return QDir(MissionDir).dirName(); });
     m_encodingField->hide();
     // Unsaved edits mark the editor's tab; its text stays the file's name.
     connect(SynEdit1, &CodeEditor::modifiedFlagChanged, this, [this](bool modified) {
         PageControl1->setTabIcon(PageControl1->indexOf(TabSheet1), modified ? CodeEditor::modifiedMark() : QIcon());
     });
     m_hintFollower = new HintFollower(this);
-    auto missionFolder = [this] { return QDir(MissionDir).dirName(); };
-    auto *fieldCheck = new LiveFieldCheck(SynEdit1, syntaxCheck, missionFolder);
-    connect(fieldCheck, &LiveFieldCheck::unavailable, this, [this](const QString &reason) {
-        statusBar()->showMessage(AppTexts::FieldCheckOff.arg(reason));
-    });
-    new FieldHoverHelp(SynEdit1, missionFolder);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -256,11 +238,9 @@ void TForm1::buildCentralArea()
     pageLayout->addWidget(ToolBar3);
     SynEdit1 = new CodeEditor(TabSheet1);
     SynEdit1->setObjectName(QStringLiteral("SynEdit1"));
-    SynEdit1->enableKeywordHighlighting();
     pageLayout->addWidget(SynEdit1);
-    pageLayout->addWidget(new FindBar(SynEdit1, TabSheet1));
-    addLineCommands(SynEdit1);
-    enableCompletion(SynEdit1);
+    m_document = new ScriptDocument(SynEdit1, this);
+    m_document->setGameFolder(m_gameFolder);
     auto *campaignSearch = new CampaignSearchPanel(*this, TabSheet1);
     pageLayout->addWidget(campaignSearch);
     MenuItem3 = PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/search.png")), AppTexts::CampaignSearchMenu);
@@ -301,8 +281,9 @@ bool TForm1::event(QEvent *event)
         ShowHintInStatusBar(static_cast<QStatusTipEvent *>(event)->tip());
         return true;
     }
+    // Follows a script another program changed while the window was in the background.
     if (event->type() == QEvent::WindowActivate)
-        checkLoadedMissionOnDisk();
+        m_document->followChangeOnDisk();
     return QMainWindow::event(event);
 }
 
@@ -389,32 +370,6 @@ void TForm1::missionFoldersChanged(const QString &folder)
     restoreSelectionToLoadedMission();
 }
 
-void TForm1::checkLoadedMissionOnDisk()
-{
-    if (m_toldChangedOnDisk || !m_loadedFile.changedOnDisk())
-        return;
-    // Without edits the editor follows the file; a deleted file keeps its text in the editor,
-    // the only copy left.
-    if (!SynEdit1->modifiedFlag() && QFileInfo(m_loadedFile.path()).isFile()) {
-        try {
-            const int line = SynEdit1->firstVisibleLine();
-            int caretLine = 0;
-            int caretIndex = 0;
-            SynEdit1->getCursorPosition(&caretLine, &caretIndex);
-            const QByteArray before = m_loadedFile.bytes();
-            loadMission(MissionDir);
-            keepReplacedVersion(statusBar(), m_gameFolder, m_loadedFile.path(), before, m_loadedFile.bytes(),
-                                VersionCause::Reloaded);
-            SynEdit1->setCursorPosition(caretLine, caretIndex);
-            SynEdit1->setFirstVisibleLine(line);
-            return;
-        } catch (const FileError &) {
-        }
-    }
-    m_toldChangedOnDisk = true;
-    statusBar()->showMessage(AppTexts::ChangedOnDiskNotice);
-}
-
 void TForm1::SelectMission(int row)
 {
     const QSignalBlocker blocker(ListBox1);
@@ -448,41 +403,78 @@ QString TForm1::SelectedMissionFolder() const
 void TForm1::LoadSelectedMission()
 {
     loadMission(SelectedMissionFolder() + QLatin1Char('/'));
-    m_journal->offerRecovery();
+    m_document->offerRecovery();
 }
 
 void TForm1::loadMission(const QString &missionDir)
 {
-    SynEdit1->clearText();
-    m_loadedFile.forget();
-    const QString path = missionDir + GamePaths::MissionFile;
-    QByteArray bytes;
-    // Anything in the script's place is read, so a folder or a pipe there is reported.
-    if (QFileInfo::exists(path))
-        bytes = readFileBytes(path);
-    SynEdit1->loadBytes(bytes);
+    m_document->load(missionDir + GamePaths::MissionFile);
     m_encodingField->show();
     MissionDir = missionDir;
-    m_loadedFile.remember(path, bytes);
-    m_toldChangedOnDisk = false;
+    m_document->setQuestionTitle(promptTitle(QDir(missionDir).dirName()));
 }
 
-bool TForm1::saveEditorInto(const QString &missionDir)
+bool TForm1::loadMissionEntry(int row)
 {
-    const QString path = missionDir + GamePaths::MissionFile;
-    const auto ask = [] { return prompts().ask(AppTexts::ChangedOutsideQuestion.arg(GamePaths::MissionFile)); };
-    EditorSave save;
-    if (!beginEditorSave(m_loadedFile, path, SynEdit1->replacedSinceSave(), ask, save))
+    const QListWidgetItem *item = ListBox1->item(row);
+    if (!item)
         return false;
-    if (!settleEncodingBeforeSave(*SynEdit1, GamePaths::MissionFile))
+    // Named first: what the click asks may let the list be filled again meanwhile.
+    const QString entry = item->text();
+    SelectMission(row);
+    ListBox1Click();
+    return holdsMission(entry);
+}
+
+bool TForm1::openMission(const QString &name, int line)
+{
+    QList<QListWidgetItem *> entries = ListBox1->findItems(name, Qt::MatchExactly);
+    if (entries.isEmpty())
+        entries = ListBox1->findItems(name, Qt::MatchFixedString);
+    if (entries.isEmpty())
         return false;
-    if (!finishEditorSave(statusBar(), m_gameFolder, path, std::move(save), SynEdit1->fileBytes(), ask, m_loadedFile))
+    const int row = ListBox1->row(entries.first());
+    // The mission in the editor is not loaded again: that would drop its edits.
+    if (holdsMission(entries.first()->text()))
+        SelectMission(row);
+    else if (!loadMissionEntry(row))
         return false;
-    m_journal->discard();
-    m_toldChangedOnDisk = false;
-    SynEdit1->setModifiedFlag(false);
-    SynEdit1->markSaved();
+    if (line > 0) {
+        SynEdit1->setCursorPosition(line - 1, 0);
+        SynEdit1->ensureLineVisible(line - 1);
+    }
+    raise();
+    activateWindow();
+    SynEdit1->setFocus();
     return true;
+}
+
+QStringList TForm1::missions() const
+{
+    QStringList names;
+    for (int row = 0; row < ListBox1->count(); ++row)
+        names << ListBox1->item(row)->text();
+    return names;
+}
+
+QString TForm1::editedMission() const
+{
+    return MissionDir.isEmpty() ? QString() : QDir(MissionDir).dirName();
+}
+
+void TForm1::showNotice(const QString &text)
+{
+    statusBar()->showMessage(text);
+}
+
+QString TForm1::shownNotice() const
+{
+    return statusBar()->currentMessage();
+}
+
+void TForm1::followCampaign(QObject *guest, const std::function<void()> &changed)
+{
+    connect(this, &TForm1::campaignOpened, guest, changed);
 }
 
 void TForm1::restoreSelectionToLoadedMission()
@@ -501,7 +493,7 @@ void TForm1::ListBox1Click()
     if (SynEdit1->modifiedFlag()) {
         // The text goes back where it was loaded from, not into the new selection. When it
         // stays unsaved, so does the list: on the mission whose edits these are.
-        if (!saveOrDropEdits()) {
+        if (!m_document->askBeforeLeaving()) {
             restoreSelectionToLoadedMission();
             return;
         }
@@ -535,11 +527,7 @@ void TForm1::ToolButton12Click()
     }
     // The list's selection is the mission the text was loaded from; should they ever differ,
     // the text still goes back where it came from, never over another mission's script.
-    try {
-        saveEditorInto(MissionDir);
-    } catch (const FileError &error) {
-        prompts().showError(error.message());
-    }
+    m_document->save();
 }
 
 void TForm1::ToolButton17Click()
@@ -549,38 +537,13 @@ void TForm1::ToolButton17Click()
         return;
     }
     FillFolderList(CampaignDir + GamePaths::BriefingRoom, ListBox1);
-    if (ListBox1->count() > 0) {
-        SelectMission(0);
-        ListBox1Click();
-    }
-}
-
-bool TForm1::saveOrDropEdits()
-{
-    const QString title = MissionDir.isEmpty() ? QString() : promptTitle(QDir(MissionDir).dirName());
-    switch (prompts().askYesNoCancel(AppTexts::SaveQuestion, title)) {
-    case Prompts::Answer::Yes:
-        if (MissionDir.isEmpty()) {
-            SynEdit1->setModifiedFlag(false);
-            return true;
-        }
-        try {
-            return saveEditorInto(MissionDir);
-        } catch (const FileError &error) {
-            prompts().showError(error.message());
-            return false;
-        }
-    case Prompts::Answer::No:
-        return true;
-    case Prompts::Answer::Cancel:
-        break;
-    }
-    return false;
+    if (ListBox1->count() > 0)
+        loadMissionEntry(0);
 }
 
 bool TForm1::SaveEditsBeforeLeaving()
 {
-    return !SynEdit1->modifiedFlag() || MissionDir.isEmpty() || saveOrDropEdits();
+    return m_document->askBeforeLeaving();
 }
 
 void TForm1::OpenCampaign(const QString &name)
@@ -591,17 +554,15 @@ void TForm1::OpenCampaign(const QString &name)
     // The previous campaign's mission goes at once, also when no mission of this one replaces it:
     // a journal, a reload or a save would otherwise name it under the new campaign.
     MissionDir.clear();
-    m_loadedFile.forget();
-    m_toldChangedOnDisk = false;
+    m_document->forget();
     CampaignDir = m_gameFolder + CampaignsRoot + name;
+    emit campaignOpened();
     createFolderPath(CampaignDir + GamePaths::BriefingRoom);
     FillFolderList(CampaignDir + GamePaths::BriefingRoom, ListBox1);
     SetCampaignControlsEnabled(true);
     saveJournalsOfMissingMissions();
-    if (ListBox1->count() > 0) {
-        SelectMission(0);
-        ListBox1Click();
-    }
+    if (ListBox1->count() > 0)
+        loadMissionEntry(0);
 }
 
 void TForm1::ToolButton1Click()
@@ -627,28 +588,5 @@ void TForm1::ToolButton4Click()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    if (!SynEdit1->modifiedFlag() || MissionDir.isEmpty()) {
-        event->accept();
-        return;
-    }
-    switch (prompts().askYesNoCancel(AppTexts::SaveQuestion, promptTitle(QDir(MissionDir).dirName()))) {
-    case Prompts::Answer::Yes:
-        try {
-            if (saveEditorInto(MissionDir))
-                event->accept();
-            else
-                event->ignore();
-        } catch (const FileError &error) {
-            prompts().showError(error.message());
-            event->ignore();
-        }
-        break;
-    case Prompts::Answer::No:
-        m_journal->discard();
-        event->accept();
-        break;
-    case Prompts::Answer::Cancel:
-        event->ignore();
-        break;
-    }
+    event->setAccepted(m_document->askBeforeLeaving());
 }

@@ -1,16 +1,13 @@
 #pragma once
 
-#include "campaigns/chooser.h"
+#include "app/missionhost.h"
 
 #include <QMainWindow>
 #include <QString>
 
 #include <functional>
 
-#include "common/loadedfile.h"
-
 class CodeEditor;
-class JournalKeeper;
 struct JournalSubject;
 class QFileSystemWatcher;
 class QListWidget;
@@ -20,10 +17,11 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class ScriptDocument;
 
 // The main window: the open campaign's mission list, the editor of the
 // selected mission's Mission.lua and the commands around them.
-class TForm1 : public QMainWindow, public CampaignHost
+class TForm1 : public QMainWindow, public MissionHost
 {
     Q_OBJECT
 
@@ -35,7 +33,18 @@ public:
     QString gameFolder() const override { return m_gameFolder; }
     QString campaignsFolder() const override { return m_gameFolder + CampaignsRoot; }
 
-    // Run-time state read and set by the other windows.
+    QString campaignFolder() const override { return CampaignDir; }
+    QStringList missions() const override;
+    QString editedMission() const override;
+    ScriptDocument &missionDocument() override { return *m_document; }
+    bool openMission(const QString &name, int line) override;
+    void runWizard() override { ToolButton5Click(); }
+    void showNotice(const QString &text) override;
+    QString shownNotice() const override;
+    QWidget &hostWindow() override { return *this; }
+    void followCampaign(QObject *guest, const std::function<void()> &changed) override;
+
+    // The open campaign and the mission in the editor; other windows ask through MissionHost.
     QString CampaignDir;
     QString CampaignsRoot;
     QString MissionDir;
@@ -80,7 +89,7 @@ public:
     // or none when the list does not have it.
     void restoreSelectionToLoadedMission();
     // The text of the selected mission entry, or an empty text.
-    QString SelectedMission() const;
+    QString SelectedMission() const override;
     // The folder of the selected mission, without a trailing "/".
     QString SelectedMissionFolder() const;
 
@@ -98,18 +107,29 @@ public:
     // The journal subject of a file of the open campaign (mission empty: a campaign file).
     JournalSubject journalSubject(const QString &mission, const QString &file) const;
 
+    // "Kampanie": the campaign chooser, its fields cleared and its list filled anew.
     void ToolButton1Click();
+    // "Wyjscie": closes the window (which asks about unsaved edits first).
     void ToolButton4Click();
+    // "Kreator": the wizard on the selected mission, read back from its script; OK writes it.
     void ToolButton5Click();
+    // "Dodaj misje": a new mission folder of the number asked for, then the wizard on it.
     void ToolButton6Click();
+    // "Usuń misje": after a question, the selected mission's folder to the trash, its script kept in the history.
     void ToolButton8Click();
+    // "Missions.lua": the campaign's Missions.lua in its editor.
     void ToolButton13Click();
     // The campaign's Missions.lua in its editor; prepare (when given) acts on the editor first.
-    void EditMissionsFile(const std::function<void(CodeEditor &)> &prepare = {});
+    void EditMissionsFile(const std::function<void(CodeEditor &)> &prepare) override;
+    // "Description.txt": the campaign's Description.txt in its editor.
     void ToolButton18Click();
+    // "Sprawdź": the campaign check's window.
     void ToolButton19Click();
+    // "Ustawienia": tells that there are no settings and where the game folder is.
     void ToolButton9Click();
+    // "Eksploruj katalog": the selected mission's folder in the system's file manager.
     void MenuItem1Click();
+    // "Zmień nazwę": renames the selected mission's folder; its versions go along, moving its links is offered.
     void MenuItem2Click();
     // "Historia pliku": the versions of the open Mission.lua.
     void MenuItem4Click();
@@ -117,10 +137,18 @@ public:
     void MenuItem5Click();
     // True when the campaign has a mission folder of this name, letters compared without regard to case.
     bool MissionFolderTaken(const QString &name) const;
+    // A mission chosen in the list: asks about unsaved edits, then loads its script into the editor.
     void ListBox1Click();
+    // "Zapisz zmiany w pliku": the editor's text into the loaded mission's Mission.lua.
     void ToolButton12Click();
+    // "Odśwież listę misji": the mission list read anew, the first mission loaded; refused with unsaved edits.
     void ToolButton17Click();
+    // Every second: the save, refresh and wizard buttons and the editor usable only while there are missions.
     void Timer1Timer();
+
+signals:
+    // A campaign was opened (CampaignDir is set), before its first mission is loaded.
+    void campaignOpened();
 
 protected:
     bool event(QEvent *event) override;
@@ -131,18 +159,13 @@ private:
     void buildToolBar();
     void buildCentralArea();
     void LoadSelectedMission();
-    // Loads the script of the mission folder (with a trailing "/") into the editor.
+    // Loads the script of the mission folder (with a trailing "/") into the editor. Throws FileError.
     void loadMission(const QString &missionDir);
-    // Asks whether to save the unsaved edits before the editor leaves them. True: go on (saved
-    // into MissionDir, or Nie); false: stay where we are (Anuluj, or the save did not happen).
-    bool saveOrDropEdits();
-    // Writes the editor's text into the folder's Mission.lua; false when the user chose not
-    // to replace a file that another program changed. Throws FileError.
-    bool saveEditorInto(const QString &missionDir);
+    // Selects the entry at row and loads its mission as a click on it does (asking about
+    // unsaved edits). True when the editor then holds that mission.
+    bool loadMissionEntry(int row);
     void watchMissionFolders(const QString &folder);
     void missionFoldersChanged(const QString &folder);
-    // When the window is active again: follows a script changed by another program.
-    void checkLoadedMissionOnDisk();
     QString missionFolder(const QString &entry) const;
     // True when the editor holds the text of this entry's mission.
     bool holdsMission(const QString &entry) const;
@@ -153,12 +176,10 @@ private:
 
     QString m_gameFolder;
     bool m_mouseDownOnList = false;
-    LoadedFile m_loadedFile;
-    bool m_toldChangedOnDisk = false;
+    ScriptDocument *m_document;
     QFileSystemWatcher *m_folderWatcher;
     // Watches the whole application; it goes first when the window is destroyed.
     QObject *m_hintFollower = nullptr;
-    JournalKeeper *m_journal = nullptr;
     // The loaded script's encoding: shown once there is a script to name it of.
     QWidget *m_encodingField = nullptr;
 };

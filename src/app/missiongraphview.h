@@ -1,20 +1,20 @@
 #pragma once
 
+#include "app/missiongraphscene.h"
 #include "campaigns/missiongraph.h"
 
-#include <QByteArray>
 #include <QGraphicsView>
-#include <QImage>
 
 class QGraphicsLineItem;
 class QLineEdit;
 class MissionGraphOverview;
 
-// The mission graph drawn with Qt's graphics view: the wheel zooms at the
-// pointer, a drag pans, and a double-click on a mission's node activates it.
-// With the view focused, typing finds a mission by the start of its name, the
-// arrow keys move along the links and Enter activates the selected mission; an
-// overview in the corner shows and moves the visible part of a large graph.
+// The mission graph's scene in a window: the wheel zooms at the pointer, a drag
+// pans, a drag from one mission to another links them, and a double-click on a
+// mission's node activates it. With the view focused, typing finds a mission by
+// the start of its name, the arrow keys move along the links and Enter activates
+// the selected mission; an overview in the corner shows and moves the visible
+// part of a large graph.
 class MissionGraphView : public QGraphicsView
 {
     Q_OBJECT
@@ -22,13 +22,13 @@ class MissionGraphView : public QGraphicsView
 public:
     explicit MissionGraphView(QWidget *parent = nullptr);
 
-    // Gives the nodes the labels and sizes the view draws them in, ready for the
-    // layout. Safe on a worker thread.
-    static void sizeNodes(MissionGraph &graph);
+    MissionGraphScene *graphScene() const { return m_scene; }
     // Draws a graph that is laid out, at a zoom where its text can be read (the
     // whole graph when it fits so), centred on the mission named focus (or the first).
     void drawGraph(const MissionGraph &graph, const QString &focus = QString());
-    const MissionGraph &graph() const { return m_graph; }
+    // Draws a graph laid out by keepLayout from the one shown, leaving zoom and place as they are.
+    void updateGraph(const MissionGraph &graph);
+    const MissionGraph &graph() const { return m_scene->graph(); }
 
     void zoomToFit();
     void zoomBy(double factor);
@@ -42,19 +42,21 @@ public:
     QLineEdit *findField() const { return m_find; }
     MissionGraphOverview *overview() const { return m_overview; }
 
-    // The whole graph as an image, at twice the size of zoom 1 so it stays sharp
-    // (smaller where that would make a huge image).
-    QImage image();
-    // That image as the bytes of a PNG file.
-    QByteArray png();
-    // The whole graph as drawn, as the bytes of an SVG file (zoom 1).
-    QByteArray svg();
+    // Starts linking from a mission: the next click on a mission's node links to it (as a drag
+    // there would), a click elsewhere or Esc gives up.
+    void startLinking(const QString &from);
+    // The mission a link is being made from; empty when none is.
+    QString linkingFrom() const;
 
 signals:
     void missionActivated(const QString &name);
-    // A drag from one mission's node dropped on another's (or its own).
+    // A drag from one mission's node dropped on another's (or its own), or the click that ends
+    // startLinking.
     void linkDragged(const QString &from, const QString &to, const QPoint &globalPos);
-    // The context menu of an arrow (an index into the graph's arrows).
+    // Linking started (from a mission) or ended (from empty).
+    void linkingChanged(const QString &from);
+    // The context menu of a mission's node, and of an arrow (an index into the graph's arrows).
+    void nodeMenuRequested(const QString &mission, const QPoint &globalPos);
     void arrowMenuRequested(int arrow, const QPoint &globalPos);
 
 protected:
@@ -70,8 +72,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void addNode(int index);
-    void addArrow(int index);
+    void stopLinking();
     // The node or arrow (by index) of the item at a point of the viewport; -1 when none.
     int nodeAt(const QPoint &pos) const;
     int arrowAt(const QPoint &pos) const;
@@ -82,10 +83,10 @@ private:
     void findMission(const QString &start);
     void placeOverview();
 
-    MissionGraph m_graph;
-    QList<QGraphicsItem *> m_nodeItems; // by node index
+    MissionGraphScene *m_scene;
     QList<int> m_alternatives;          // the nodes the last step down or up could have reached
     int m_dragFrom = -1;                // the node a link drag started on
+    int m_linkFrom = -1;                // the node startLinking links from
     QPoint m_pressedAt;
     QGraphicsLineItem *m_dragLine = nullptr;
     QLineEdit *m_find;

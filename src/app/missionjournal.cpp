@@ -10,12 +10,11 @@
 #include "common/recoverystore.h"
 #include "common/textfile.h"
 #include "editor/editortexts.h"
-#include "editor/journalkeeper.h"
+#include "editor/scriptdocument.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QStatusBar>
 
 namespace {
 
@@ -35,13 +34,9 @@ QByteArray leftTextBytes(const Journal &journal)
 
 void TForm1::startJournal()
 {
-    m_journal = new JournalKeeper(
-        SynEdit1,
-        [this] {
-            return MissionDir.isEmpty() ? JournalSubject() : journalSubject(QDir(MissionDir).dirName(), GamePaths::MissionFile);
-        },
-        [this]() -> const LoadedFile & { return m_loadedFile; },
-        [this](const QString &notice) { statusBar()->showMessage(notice); }, this);
+    m_document->keepJournal([this] {
+        return MissionDir.isEmpty() ? JournalSubject() : journalSubject(QDir(MissionDir).dirName(), GamePaths::MissionFile);
+    });
 }
 
 JournalSubject TForm1::journalSubject(const QString &mission, const QString &file) const

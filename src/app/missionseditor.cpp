@@ -3,19 +3,14 @@
 #include "app/apptexts.h"
 #include "app/historywindow.h"
 #include "app/toolbuttons.h"
-#include "app/versionkeeping.h"
 #include "common/fileerror.h"
 #include "common/prompts.h"
-#include "common/textfile.h"
+#include "common/recoveryjournal.h"
 #include "editor/codeeditor.h"
-#include "editor/editorcommands.h"
-#include "editor/encodingindicator.h"
-#include "editor/findbar.h"
-#include "editor/journalkeeper.h"
-#include "editor/syntaxcheck.h"
+#include "editor/editoraddons.h"
+#include "editor/scriptdocument.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QLabel>
 #include <QShortcut>
 #include <QStatusBar>
@@ -24,7 +19,7 @@
 #include <QVBoxLayout>
 
 TForm3::TForm3(const QString &path, QWidget *parent)
-    : QDialog(parent), m_path(path)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(AppTexts::EditorCaption);
@@ -48,8 +43,7 @@ TForm3::TForm3(const QString &path, QWidget *parent)
     SynEdit1 = new CodeEditor(this);
     SynEdit1->setObjectName(QStringLiteral("SynEdit1"));
     layout->addWidget(SynEdit1, 1);
-    layout->addWidget(new FindBar(SynEdit1, this));
-    addLineCommands(SynEdit1);
+    m_document = new ScriptDocument(SynEdit1, this);
 
     Notice = new QLabel(this);
     Notice->setObjectName(QStringLiteral("Notice"));
@@ -64,16 +58,15 @@ TForm3::TForm3(const QString &path, QWidget *parent)
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setFixedHeight(23);
     layout->addWidget(StatusBar1);
-    StatusBar1->addPermanentWidget(new EncodingIndicator(
-        SynEdit1, [this] { return QFileInfo(m_path).fileName(); }, [this] { return m_loadedFile.bytes(); },
-        [this](const QString &notice) {
-            Notice->setText(notice);
-            Notice->show();
-        },
-        StatusBar1));
     // Description.txt opens here too: only a Lua script is checked.
-    if (path.endsWith(QLatin1String(".lua"), Qt::CaseInsensitive))
-        new LiveSyntaxCheck(SynEdit1, StatusBar1);
+    setUpScriptEditor(*m_document,
+                      path.endsWith(QLatin1String(".lua"), Qt::CaseInsensitive) ? ScriptKind::LuaScript : ScriptKind::Text,
+                      layout, StatusBar1, {},
+                      // The window is too narrow for the encoding's longer notices in its status bar.
+                      [this](const QString &notice) {
+                          Notice->setText(notice);
+                          Notice->show();
+                      });
 
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, ToolButton2,
             &QToolButton::click);
@@ -85,80 +78,26 @@ TForm3::TForm3(const QString &path, QWidget *parent)
     connect(new QShortcut(historyShortcut(), this), &QShortcut::activated, this, &TForm3::showHistory);
     connect(ToolButton4, &QToolButton::clicked, this, &TForm3::ToolButton4Click);
 
-    QByteArray bytes;
-    // Anything in the file's place is read, so a folder or a pipe there is reported.
-    if (QFileInfo::exists(path))
-        bytes = readFileBytes(path);
-    SynEdit1->loadBytes(bytes);
-    m_loadedFile.remember(path, bytes);
+    m_document->load(path);
     SynEdit1->setFocus();
-}
-
-bool TForm3::save()
-{
-    const QString fileName = QFileInfo(m_path).fileName();
-    const auto ask = [&fileName] { return prompts().ask(AppTexts::ChangedOutsideQuestion.arg(fileName)); };
-    try {
-        EditorSave save;
-        if (!beginEditorSave(m_loadedFile, m_path, SynEdit1->replacedSinceSave(), ask, save))
-            return false;
-        if (!settleEncodingBeforeSave(*SynEdit1, fileName))
-            return false;
-        if (!finishEditorSave(StatusBar1, m_gameFolder, m_path, std::move(save), SynEdit1->fileBytes(), ask, m_loadedFile))
-            return false;
-        if (m_journal)
-            m_journal->discard();
-    } catch (const FileError &error) {
-        prompts().showError(error.message());
-        return false;
-    }
-    SynEdit1->setModifiedFlag(false);
-    SynEdit1->markSaved();
-    return true;
 }
 
 void TForm3::showHistory()
 {
-    const QString fileName = QFileInfo(m_path).fileName();
-    QList<HistoryWindow::Entry> entries;
-    if (!m_gameFolder.isEmpty()) {
-        for (const FileVersion &version : fileHistory().versions(m_gameFolder, m_path))
-            entries << HistoryWindow::Entry{QString(), version};
-    }
-    HistoryWindow window(AppTexts::FileHistoryTitle.arg(fileName), entries, SynEdit1->fileBytes(), AppTexts::NoVersions,
-                         [this, fileName](const HistoryWindow::Entry &, const QByteArray &bytes) {
-                             if (SynEdit1->modifiedFlag()) {
-                                 switch (prompts().askYesNoCancel(AppTexts::FileSaveQuestion.arg(fileName), m_questionTitle)) {
-                                 case Prompts::Answer::Yes:
-                                     if (!save())
-                                         return false;
-                                     break;
-                                 case Prompts::Answer::No:
-                                     break;
-                                 case Prompts::Answer::Cancel:
-                                     return false;
-                                 }
-                             }
-                             SynEdit1->restoreFileBytes(bytes);
-                             return true;
-                         },
-                         this);
-    prompts().runModal(window);
+    showFileHistory(*m_document, m_document->fileName(), this);
 }
 
 void TForm3::keepJournal(const JournalSubject &subject)
 {
-    m_questionTitle = promptTitle(subject.campaign);
-    m_gameFolder = subject.gameFolder;
-    m_journal = new JournalKeeper(
-        SynEdit1, [subject] { return subject; }, [this]() -> const LoadedFile & { return m_loadedFile; },
-        [this](const QString &notice) { StatusBar1->showMessage(notice); }, this);
-    m_journal->offerRecovery();
+    m_document->setQuestionTitle(promptTitle(subject.campaign));
+    m_document->setGameFolder(subject.gameFolder);
+    m_document->keepJournal([subject] { return subject; });
+    m_document->offerRecovery();
 }
 
 void TForm3::ToolButton2Click()
 {
-    save();
+    m_document->save();
 }
 
 void TForm3::ToolButton4Click()
@@ -168,21 +107,8 @@ void TForm3::ToolButton4Click()
 
 void TForm3::reject()
 {
-    if (SynEdit1->modifiedFlag()) {
-        switch (prompts().askYesNoCancel(AppTexts::FileSaveQuestion.arg(QFileInfo(m_path).fileName()), m_questionTitle)) {
-        case Prompts::Answer::Yes:
-            if (!save())
-                return;
-            break;
-        case Prompts::Answer::No:
-            if (m_journal)
-                m_journal->discard();
-            break;
-        case Prompts::Answer::Cancel:
-            return;
-        }
-    }
-    QDialog::reject();
+    if (m_document->askBeforeLeaving())
+        QDialog::reject();
 }
 
 void editTextFile(const QString &path, const QString &caption, const JournalSubject &subject, QWidget *parent,

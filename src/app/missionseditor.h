@@ -1,15 +1,13 @@
 #pragma once
 
-#include "common/loadedfile.h"
-
 #include <QDialog>
 
 #include <functional>
 
 class CodeEditor;
-class JournalKeeper;
 struct JournalSubject;
 class QLabel;
+class ScriptDocument;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
@@ -32,7 +30,9 @@ public:
     QLabel *Notice;
     QStatusBar *StatusBar1;
 
+    // "Zapisz": the text into the file.
     void ToolButton2Click();
+    // "Wyjscie": closes, asking about unsaved edits first.
     void ToolButton4Click();
 
     // Keeps unsaved edits in a journal under this subject, and first offers one left behind; the
@@ -46,14 +46,7 @@ public:
     void reject() override;
 
 private:
-    bool save();
-
-    QString m_path;
-    QString m_gameFolder;
-    LoadedFile m_loadedFile;
-    JournalKeeper *m_journal = nullptr;
-    // The title of the save question: names the campaign once the file's subject is known.
-    QString m_questionTitle;
+    ScriptDocument *m_document;
 };
 
 // Opens the plain text editor on path, modally, with its caption and journal; prepare (when

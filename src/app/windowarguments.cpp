@@ -42,8 +42,22 @@ bool isToolkitValueOption(const QString &name)
 
 } // namespace
 
+bool wantsLanguageServer(const QStringList &arguments)
+{
+    return arguments.contains(QLatin1String("--lsp"));
+}
+
 QString refusedWindowArgument(const QStringList &arguments)
 {
+    if (wantsLanguageServer(arguments)) {
+        for (const QString &argument : arguments) {
+            if (argument != QLatin1String("--lsp") && argument != QLatin1String("--stdio"))
+                return (argument.startsWith(QLatin1Char('-')) ? CheckCommandTexts::UnknownOption
+                                                              : CheckCommandTexts::UnexpectedArgument)
+                    .arg(argument);
+        }
+        return QString();
+    }
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
         if (argument == QLatin1String("--drive"))

@@ -8,3 +8,8 @@
 // empty text when there is none; decided before the application object exists, which
 // needs a display.
 QString refusedWindowArgument(const QStringList &arguments);
+
+// True when the arguments ask for the language server (--lsp) instead of the window. Its
+// arguments are --lsp and --stdio, which clients of the protocol add by themselves;
+// refusedWindowArgument refuses any other beside them.
+bool wantsLanguageServer(const QStringList &arguments);

@@ -4,13 +4,13 @@
 #include "app/apptexts.h"
 #include "app/mainwindow.h"
 #include "app/scriptpreview.h"
-#include "app/versionkeeping.h"
 #include "common/fileerror.h"
 #include "common/gamepaths.h"
 #include "common/missionfiles.h"
 #include "common/prompts.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/scriptdocument.h"
 #include "wizard/readbackwait.h"
 #include "wizard/scriptdiffdialog.h"
 #include "wizard/wizarddialog.h"
@@ -18,7 +18,6 @@
 
 #include <QFileInfo>
 #include <QListWidget>
-#include <QStatusBar>
 
 namespace {
 
@@ -81,7 +80,8 @@ void TForm1::ToolButton5Click()
                         break;
                     }
                 }
-                ScriptWrite written = writeScript(statusBar(), m_gameFolder, path, onDisk, script, VersionCause::Wizard);
+                ScriptWrite written = writeScript([this](const QString &text) { showNotice(text); }, m_gameFolder, path,
+                                                  onDisk, script, VersionCause::Wizard);
                 if (written.written)
                     break;
                 // Changed while the difference was shown: it is shown again, against what is there now.
@@ -94,6 +94,5 @@ void TForm1::ToolButton5Click()
         if (!declined)
             break;
     }
-    SelectMission(row);
-    ListBox1Click();
+    loadMissionEntry(row);
 }

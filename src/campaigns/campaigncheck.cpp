@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QByteArrayView>
 
+#include <algorithm>
+
 #include <cmath>
 #include <deque>
 #include <future>
@@ -19,12 +21,38 @@
 
 namespace {
 
+// What each kind of finding means to a modder's script: whether the game breaks on it,
+// and the stable name that JSON readers match on.
+struct KindRow
+{
+    CampaignFinding::Kind kind;
+    bool error;
+    const char *code;
+};
+
+constexpr KindRow kKinds[] = {
+    {CampaignFinding::Kind::SyntaxError, true, "syntax-error"},
+    {CampaignFinding::Kind::RuntimeError, true, "runtime-error"},
+    {CampaignFinding::Kind::NoLoadMission, true, "no-load-mission"},
+    {CampaignFinding::Kind::NotAdded, true, "not-added"},
+    {CampaignFinding::Kind::MissingNext, true, "missing-next"},
+    {CampaignFinding::Kind::Unreadable, true, "unreadable-script"},
+    {CampaignFinding::Kind::NoScript, false, "no-script"},
+    {CampaignFinding::Kind::Unreachable, false, "unreachable"},
+    {CampaignFinding::Kind::UnknownField, false, "unknown-field"},
+    {CampaignFinding::Kind::BadValue, false, "bad-value"},
+    {CampaignFinding::Kind::UndefinedName, false, "undefined-name"},
+    {CampaignFinding::Kind::UnusedName, false, "unused-name"},
+    {CampaignFinding::Kind::NoMissions, false, "no-missions"},
+};
+
+const KindRow &kindRow(CampaignFinding::Kind kind)
+{
+    return *std::find_if(std::begin(kKinds), std::end(kKinds), [kind](const KindRow &row) { return row.kind == kind; });
+}
+
 // Enough queued that the checker goes from script to script without waiting for this thread.
-// Once the queue is full this thread sleeps until half of it has been run, then takes those
-// results and fills it again: it wakes once for many results, not once for each, and so
-// rarely takes the processor from the checker.
 constexpr size_t kScriptsInFlight = 16;
-constexpr size_t kScriptsLeft = 8;
 constexpr qsizetype kBytesInFlight = 4 * 1024 * 1024;
 
 // Where the script sets a field, as "Field =" at a word's start: the line (from 1, 0 when no
@@ -222,15 +250,20 @@ void findUnreachable(CampaignReport &report, QHash<QString, QList<CampaignFindin
 {
     if (report.first < 0)
         return;
+    // Each mission's links at hand: a campaign may hold thousands of missions.
+    QList<QList<int>> next(report.missions.size());
+    for (const CampaignLink &link : std::as_const(report.links)) {
+        if (link.to >= 0)
+            next[link.from].append(link.to);
+    }
     QList<bool> reached(report.missions.size(), false);
     QList<int> queue{report.first};
     reached[report.first] = true;
-    while (!queue.isEmpty()) {
-        const int at = queue.takeFirst();
-        for (const CampaignLink &link : std::as_const(report.links)) {
-            if (link.from == at && link.to >= 0 && !reached[link.to]) {
-                reached[link.to] = true;
-                queue.append(link.to);
+    for (qsizetype at = 0; at < queue.size(); ++at) {
+        for (int to : std::as_const(next[queue[at]])) {
+            if (!reached[to]) {
+                reached[to] = true;
+                queue.append(to);
             }
         }
     }
@@ -245,10 +278,14 @@ void findUnreachable(CampaignReport &report, QHash<QString, QList<CampaignFindin
 
 } // namespace
 
-bool CampaignReport::hasFindings(const QString &mission) const
+bool isErrorFinding(CampaignFinding::Kind kind)
 {
-    return std::any_of(findings.cbegin(), findings.cend(),
-                       [&](const CampaignFinding &finding) { return finding.mission == mission; });
+    return kindRow(kind).error;
+}
+
+QString findingCode(CampaignFinding::Kind kind)
+{
+    return QString::fromLatin1(kindRow(kind).code);
 }
 
 QString nextMissionField(int which)
@@ -319,12 +356,8 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
             pendingBytes += script.size();
             pending.push_back({i, std::move(script), std::move(run)});
         }
-        if (pending.size() >= kScriptsInFlight || pendingBytes > kBytesInFlight) {
-            if (pending.size() > kScriptsLeft)
-                pending[pending.size() - kScriptsLeft - 1].run.wait();
-            while (pending.size() > kScriptsLeft || (!pending.empty() && pendingBytes > kBytesInFlight))
-                finishOne();
-        }
+        while (pending.size() >= kScriptsInFlight || (!pending.empty() && pendingBytes > kBytesInFlight))
+            finishOne();
     }
     while (!pending.empty())
         finishOne();

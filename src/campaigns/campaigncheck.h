@@ -52,8 +52,12 @@ struct CampaignReport
     int first = -1;                  // M00, or the mission with the lowest number
     QString checkerError;            // why no script could be run; empty when they were
 
-    bool hasFindings(const QString &mission) const;
 };
+
+// Whether the game breaks on a finding of this kind (an error) or can still run it (a warning).
+bool isErrorFinding(CampaignFinding::Kind kind);
+// The kind's stable name, which readers of the check's JSON match on ("syntax-error", "unreachable").
+QString findingCode(CampaignFinding::Kind kind);
 
 // The field name a link comes from: NextMission, NextMission2 or NextMission3.
 QString nextMissionField(int which);

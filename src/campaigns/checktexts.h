@@ -49,11 +49,26 @@ inline const QString HelpRange = QStringLiteral("Zakres: %1..%2");
 inline const QString HelpTrueFalse = QStringLiteral("Wartość: true lub false");
 inline const QString HelpMissionType = QStringLiteral("zależnie od typu zadania");
 
+// The kind of a finding, as the command line prints it and the campaign view lists it.
+inline const QString ErrorKind = QStringLiteral("błąd");
+inline const QString WarningKind = QStringLiteral("ostrzeżenie");
+
 // Why a link cannot be changed in the graph. %1: the field (NextMission, NextMission2, NextMission3).
 inline const QString LinkComputed = QStringLiteral("%1 nie jest w skrypcie zwykłą liczbą, a wyliczaną wartością");
 inline const QString LinkSetTwice = QStringLiteral("%1 jest ustawiane w skrypcie więcej niż raz");
 inline const QString LinkConditional = QStringLiteral("%1 jest ustawiane wewnątrz warunku lub pętli");
 inline const QString LinkNotSet = QStringLiteral("Skrypt nie ustawia %1");
 inline const QString LinkNoAddMission = QStringLiteral("Skrypt nie ma wiersza AIM_AddMission (NewMission), przed którym można dopisać %1");
+inline const QString LinkOutsideLoadMission = QStringLiteral("%1 jest ustawiane poza funkcją LoadMission");
+
+// Why the graph's missions stand in rows instead of Graphviz's layout: the campaign view's status
+// line puts it after the check's summary, the command line prints it alone. The last %: the first mission.
+inline const QString LayoutStopped = QStringLiteral("układanie zatrzymane: misje w rzędach według odległości od %1");
+// %1: the seconds Graphviz had.
+inline const QString LayoutTimedOut = QStringLiteral("Graphviz nie ułożył grafu w %1 s: misje w rzędach według odległości od %2");
+inline const QString LayoutFailed = QStringLiteral("Graphviz nie zadziałał: misje w rzędach według odległości od %1");
+// %1: the graph's missions, %2: its links.
+inline const QString LayoutTooLarge = QStringLiteral(
+    "Graphviz układałby zbyt długo graf %1 misji i %2 powiązań: misje w rzędach według odległości od %3");
 
 } // namespace CheckTexts

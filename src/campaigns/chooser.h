@@ -31,9 +31,12 @@ public:
     // The folder name of the campaign last selected in the list.
     QString SelectedCampaign;
 
+    // A campaign chosen in the list: remembered, the open button enabled.
     void ListBox1Click();
     // The open button is usable exactly while a campaign is selected.
     void UpdateOpenButton();
+    // "Wczytaj wybraną kampanie" (or a double click): once the main window's unsaved edits are
+    // settled, closes and opens the selected campaign.
     void BitBtn1Click();
     // Creates a new campaign from the fields of the second page.
     void SpeedButton1Click();

@@ -150,6 +150,8 @@ bool DotLayout::layOut(MissionGraph &graph)
     for (int i = 0; i < graph.arrows.size(); ++i) {
         const MissionGraph::Arrow &arrow = graph.arrows[i];
         edges.append(dot.edge(nodes[arrow.from], nodes[arrow.to], "e" + QByteArray::number(i)));
+        if (!arrow.ranks)
+            Dot::set(edges.last(), "constraint", "false");
     }
     if (!dot.layOut())
         return false;

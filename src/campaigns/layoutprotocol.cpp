@@ -12,7 +12,7 @@ constexpr quint32 kTag = 0x47574c32; // "GWL2"
 // The least each entry of a list takes, so that a count can be checked against what follows it.
 constexpr qsizetype kNodeBytes = 2 * 8 + 4;   // its size, its label's line count
 constexpr qsizetype kLineBytes = 4;           // an empty line
-constexpr qsizetype kArrowBytes = 3 * 4;      // from, to, which
+constexpr qsizetype kArrowBytes = 4 * 4;      // from, to, which, ranks
 constexpr qsizetype kPointBytes = 2 * 8;
 constexpr qsizetype kPlacedArrowBytes = 4 + 2 * kPointBytes; // an empty path, its tip and its label's place
 
@@ -52,6 +52,7 @@ QByteArray encodeRequest(const MissionGraph &graph)
         out.number(qint32(arrow.from));
         out.number(qint32(arrow.to));
         out.number(qint32(arrow.which));
+        out.number(quint32(arrow.ranks ? 1 : 0));
     }
     return framed(payload);
 }
@@ -107,6 +108,10 @@ bool decodeRequest(const QByteArray &payload, MissionGraph &graph)
         arrow.from = in.number<qint32>();
         arrow.to = in.number<qint32>();
         arrow.which = in.number<qint32>();
+        const quint32 ranks = in.number<quint32>();
+        if (ranks > 1)
+            return false;
+        arrow.ranks = ranks == 1;
         if (arrow.from < 0 || quint32(arrow.from) >= nodes || arrow.to < 0 || quint32(arrow.to) >= nodes)
             return false;
         links.append(arrow);

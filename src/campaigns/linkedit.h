@@ -22,3 +22,7 @@ struct LinkEdit
 // Refused when the script sets the field in a way one line cannot change
 // safely: computed, set twice, inside a condition or a loop.
 LinkEdit editLinkLine(const QByteArray &script, int which, int target, bool choiceWindow);
+
+// The mission number a link is set to in a line that editLinkLine can change (a plain number, set
+// once, at the top level of LoadMission); -1 when the script sets it in any other way or not at all.
+int linkLineValue(const QByteArray &script, int which);

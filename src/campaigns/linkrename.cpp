@@ -8,7 +8,6 @@
 #include "common/missionfiles.h"
 #include "common/textfile.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -18,20 +17,6 @@ int linkNumberOf(const QString &folder)
 {
     const int number = MissionNumberOfFolder(folder);
     return number >= 0 && MissionFolderName(number).compare(folder, Qt::CaseInsensitive) == 0 ? number : -1;
-}
-
-// True when a line of the script sets the field to number as a plain value.
-bool setsTo(const QByteArray &script, const QString &field, int number)
-{
-    const QRegularExpression plain(
-        QStringLiteral(R"(^[ \t]*NewMission\.%1[ \t]*=[ \t]*(\d+)[ \t]*;?[ \t]*(--.*)?\r?$)").arg(field),
-        QRegularExpression::MultilineOption);
-    for (auto match = plain.globalMatch(QString::fromLatin1(script)); match.hasNext();) {
-        bool ok = false;
-        if (match.next().captured(1).toInt(&ok) == number && ok)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -58,7 +43,7 @@ QList<LinkRewrite> linkRewritesForRename(const QString &briefingRoom, const QStr
             continue;
         rewrite.after = rewrite.before;
         for (int which = 1; which <= 3; ++which) {
-            if (!setsTo(rewrite.after, nextMissionField(which), oldNumber))
+            if (linkLineValue(rewrite.after, which) != oldNumber)
                 continue;
             // The line exists, so where a new one would go plays no part.
             const LinkEdit edit = editLinkLine(rewrite.after, which, newNumber, false);

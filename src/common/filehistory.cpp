@@ -19,6 +19,8 @@ const QString kPathFile = QStringLiteral("path.txt");
 const QString kGameFile = QStringLiteral("game.txt");
 const QString kLockFile = QStringLiteral(".lock");
 constexpr int kTimeDigits = 15;
+// The last time a name holds: one past it would have 16 digits and no longer be read as a version.
+constexpr qint64 kLatestTime = 999'999'999'999'999;
 constexpr int kCauseCount = int(VersionCause::MissionRenamed) + 1;
 
 QString hashName(const QString &text)
@@ -77,6 +79,17 @@ struct VersionFile
     qint64 msecs;
     VersionCause cause;
 };
+
+// The first time from on that no version has, or when the names run out above, the last one below it.
+qint64 freeTime(const QSet<qint64> &taken, qint64 from)
+{
+    qint64 msecs = std::min(from, kLatestTime);
+    while (msecs < kLatestTime && taken.contains(msecs))
+        ++msecs;
+    while (msecs > 0 && taken.contains(msecs))
+        --msecs;
+    return msecs;
+}
 
 // The versions among the folder's regular files, oldest first by the time they record.
 QList<VersionFile> versionFiles(const DataFolder &folder)
@@ -164,14 +177,21 @@ FileHistory::Keeping FileHistory::HeldFile::keep(const QByteArray &oldBytes, con
     try {
         QList<VersionFile> versions = versionFiles(m_folder);
         qint64 msecs = QDateTime::currentMSecsSinceEpoch();
-        if (!versions.isEmpty()) {
-            const VersionFile &newest = versions.last();
-            // An unreadable newest version is no reason to keep none.
-            if (m_folder.holds(newest.name, oldBytes))
-                return Keeping::Unchanged;
-            // Times stay in order even when the clock went back or two saves share a millisecond.
-            msecs = std::max(msecs, newest.msecs + 1);
+        QSet<qint64> taken;
+        for (const VersionFile &version : std::as_const(versions))
+            taken.insert(version.msecs);
+        // An unreadable newest version is no reason to keep none.
+        if (!versions.isEmpty() && m_folder.holds(versions.last().name, oldBytes))
+            return Keeping::Unchanged;
+        // Times stay in order even when the clock went back or two saves share a millisecond: after
+        // the newest version with a time free after it. Ones at the last times a name holds have none.
+        for (auto it = versions.crbegin(); it != versions.crend(); ++it) {
+            if (it->msecs < kLatestTime && !taken.contains(it->msecs + 1)) {
+                msecs = std::max(msecs, it->msecs + 1);
+                break;
+            }
         }
+        msecs = freeTime(taken, msecs);
         const QString name = versionName(msecs, cause);
         m_folder.write(name, oldBytes, true);
         versions << VersionFile{name, msecs, cause};
@@ -288,10 +308,8 @@ void FileHistory::moveVersions(const QString &gameFolder, const QString &from, c
     for (const VersionFile &version : versionFiles(target))
         times.insert(version.msecs);
     for (const VersionFile &version : versionFiles(source)) {
-        qint64 msecs = version.msecs;
         // A version of the same moment in the target keeps its place; this one comes just after it.
-        while (times.contains(msecs))
-            ++msecs;
+        const qint64 msecs = freeTime(times, version.msecs);
         times.insert(msecs);
         // Copied and synced, then removed: a version is never lost halfway, on any file system.
         target.write(versionName(msecs, version.cause), source.read(version.name, MaxFileSize), true);

@@ -6,9 +6,12 @@
 
 namespace {
 
+// Marks that turn the direction of the text after them count too: shown as they are, they
+// could make a finding read other than it is.
 bool isLineBreakOrControl(char16_t c)
 {
-    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 || c == 0x200e || c == 0x200f
+        || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
 }
 
 char namedEscape(char16_t c)

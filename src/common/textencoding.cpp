@@ -1,7 +1,6 @@
 #include "common/textencoding.h"
 
 #include <array>
-#include <cstring>
 
 namespace {
 
@@ -49,33 +48,12 @@ const std::array<unsigned char, kTableLimit> &cp1250Bytes()
     return bytes;
 }
 
-// The UTF-8 form of each table entry, at most three bytes, copied four at a time.
-struct Utf8Form
-{
-    char bytes[4];
-    int length;
-};
-
-const std::array<Utf8Form, 128> &cp1250Utf8()
-{
-    static const auto forms = [] {
-        std::array<Utf8Form, 128> out{};
-        for (std::size_t i = 0; i < kCp1250.size(); ++i) {
-            const QByteArray utf8 = QString(QChar(kCp1250[i])).toUtf8();
-            out[i].length = int(utf8.size());
-            for (int j = 0; j < out[i].length; ++j)
-                out[i].bytes[j] = utf8[j];
-        }
-        return out;
-    }();
-    return forms;
-}
-
 void addMissing(QString *missing, char32_t code)
 {
     if (!missing)
         return;
-    const QString character = QString::fromUcs4(&code, 1);
+    // Not fromUcs4(&code, 1): that takes U+FEFF for a byte-order mark and gives nothing.
+    const QString character = QStringView(QChar::fromUcs4(code)).toString();
     if (!missing->contains(character))
         missing->append(character);
 }
@@ -204,9 +182,8 @@ QByteArray editorBytesOfFile(const QByteArray &fileBytes, TextEncoding encoding)
 {
     if (encoding == TextEncoding::Utf8)
         return fileBytes;
-    const auto &forms = cp1250Utf8();
-    // One byte of slack: the last form is copied whole.
-    QByteArray out(fileBytes.size() * 3 + 1, Qt::Uninitialized);
+    // Every character of the code page takes two or three bytes in UTF-8.
+    QByteArray out(fileBytes.size() * 3, Qt::Uninitialized);
     char *to = out.data();
     for (const char c : fileBytes) {
         const auto byte = static_cast<unsigned char>(c);
@@ -214,9 +191,14 @@ QByteArray editorBytesOfFile(const QByteArray &fileBytes, TextEncoding encoding)
             *to++ = c;
             continue;
         }
-        const Utf8Form &form = forms[byte - 0x80];
-        std::memcpy(to, form.bytes, sizeof form.bytes);
-        to += form.length;
+        const char16_t character = kCp1250[byte - 0x80];
+        if (character < 0x800) {
+            *to++ = char(0xC0 | character >> 6);
+        } else {
+            *to++ = char(0xE0 | character >> 12);
+            *to++ = char(0x80 | (character >> 6 & 0x3F));
+        }
+        *to++ = char(0x80 | (character & 0x3F));
     }
     out.truncate(to - out.constData());
     return out;

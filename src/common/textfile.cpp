@@ -22,18 +22,9 @@ QString FileError::describe(const QString &path, const QString &reason)
 
 namespace {
 
-struct SystemReason
-{
-    int code;
-    const char *text;
-};
-
 // The C library's texts come in English; the common ones are given in Polish like the rest.
-const SystemReason kSystemReasons[] = {
+const std::initializer_list<TextFileParts::SystemReason> kSystemReasons = {
     {ENOSPC, "brak miejsca na dysku"},
-#ifdef EDQUOT
-    {EDQUOT, "przekroczony przydział miejsca na dysku"},
-#endif
     {EACCES, "brak uprawnień"},
     {EPERM, "operacja niedozwolona"},
     {EROFS, "system plików tylko do odczytu"},
@@ -67,9 +58,11 @@ const QString TooLargeReason = QStringLiteral("plik jest większy niż 256 MiB")
 
 const char *polishReason(int code)
 {
-    for (const SystemReason &reason : kSystemReasons) {
-        if (reason.code == code)
-            return reason.text;
+    for (const auto &reasons : {kSystemReasons, PlatformReasons}) {
+        for (const SystemReason &reason : reasons) {
+            if (reason.code == code)
+                return reason.text;
+        }
     }
     return nullptr;
 }
@@ -77,9 +70,11 @@ const char *polishReason(int code)
 QString reasonOf(const QFileDevice &file)
 {
     const QString text = file.errorString();
-    for (const SystemReason &reason : kSystemReasons) {
-        if (text == systemText(reason.code))
-            return QString::fromUtf8(reason.text);
+    for (const auto &reasons : {kSystemReasons, PlatformReasons}) {
+        for (const SystemReason &reason : reasons) {
+            if (text == systemText(reason.code))
+                return QString::fromUtf8(reason.text);
+        }
     }
     return text;
 }

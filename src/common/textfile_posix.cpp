@@ -16,6 +16,11 @@
 
 using namespace TextFileParts;
 
+const std::initializer_list<SystemReason> TextFileParts::PlatformReasons = {
+    // A user's quota on a shared disk: Windows has no error number for it (its own text says it).
+    {EDQUOT, "przekroczony przydział miejsca na dysku"},
+};
+
 namespace {
 
 // The previous file stays untouched when the new bytes cannot reach the disk.
@@ -142,7 +147,9 @@ void writeFileBytes(const QString &path, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileError(path, reasonOf(file));
     if (file.write(bytes) != bytes.size()) {
-        const QString reason = reasonOf(file);
+        // Cut short part-way (a disk that filled up), the device reports no error: errno has it.
+        const int code = errno;
+        const QString reason = file.error() != QFileDevice::NoError ? reasonOf(file) : systemReason(code);
         file.cancelWriting();
         throw FileError(path, reason);
     }

@@ -14,6 +14,9 @@
 
 using namespace TextFileParts;
 
+// The system's own texts say the rest, in its language (reasonOfWindowsError).
+const std::initializer_list<SystemReason> TextFileParts::PlatformReasons = {};
+
 namespace {
 
 // In Polish where we have a text for it, else in the system's own language.

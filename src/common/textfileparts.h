@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <initializer_list>
+
 class QFileDevice;
 
 namespace TextFileParts {
@@ -13,6 +15,15 @@ namespace TextFileParts {
 // Larger than any script the game loads; refusing it keeps a device or a runaway file from
 // eating the memory.
 constexpr qint64 MaxFileSize = qint64(256) * 1024 * 1024;
+
+struct SystemReason
+{
+    int code;
+    const char *text;
+};
+
+// The Polish texts of the error numbers that only this platform has.
+extern const std::initializer_list<SystemReason> PlatformReasons;
 
 extern const QString NotRegularReason;
 extern const QString TooLargeReason;

@@ -24,6 +24,18 @@ inline const QString MixedEncodingsNotice = QStringLiteral(
     "Plik %1 może mieszać kodowania Windows-1250 i UTF-8: kodowanie zmienisz, klikając jego nazwę na pasku stanu.");
 inline const QString EncodingHint = QStringLiteral("Kodowanie pliku");
 
+// A script's file life. %1: the file's name.
+inline const QString FileSaveQuestion = QStringLiteral("Nie zapisano zmian w pliku %1? Zapisać zmiany ?");
+inline const QString ChangedOutsideQuestion = QStringLiteral("Plik %1 został zmieniony poza edytorem. Zastąpić go?");
+inline const QString ChangedOnDiskNotice = QStringLiteral("Plik %1 został zmieniony na dysku przez inny program.");
+// %1: the file's name, %2: the reason.
+inline const QString VersionNotKept = QStringLiteral("Nie zachowano poprzedniej wersji pliku %1 w historii: %2");
+// %1: the file's name.
+inline const QString VersionTooLarge = QStringLiteral(
+    "Plik %1 jest większy niż 16 MiB: jego poprzednie wersje nie są zachowywane w historii.");
+// %1: why the checker process cannot run.
+inline const QString FieldCheckOff = QStringLiteral("Sprawdzanie pól NewMission jest wyłączone: %1");
+
 // The recovery of unsaved edits.
 // %1: the file's name, %2: its mission folder, %3: the campaign, %4: when its edits were kept.
 inline const QString RecoveryQuestion = QStringLiteral("Znaleziono niezapisane zmiany pliku %1 misji %2 w kampanii %3 z %4. Przywrócić je?");

@@ -282,7 +282,7 @@ void FindBar::refresh()
     // An older count is given up: its matches belong to another search or text.
     m_count.cancel();
     m_counting = false;
-    m_editor->textBytesInto(m_text);
+    m_text = m_editor->textBytes();
     if (m_text.size() < WorkerBytes) {
         takeMatches(m_search.findAll(m_text));
         return;

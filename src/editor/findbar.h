@@ -105,8 +105,7 @@ private:
     CodeEditor *m_editor;
     TextSearch m_search;
     QList<ByteRange> m_matches;
-    // The copy of the text searched, kept between keys: a fresh 5 MB copy would fault in every
-    // page of its memory on the window's thread.
+    // The copy of the text searched.
     QByteArray m_text;
     QTimer m_pending;
     qsizetype m_anchor = 0;

@@ -96,8 +96,7 @@ void LiveSyntaxCheck::start()
     m_pending = false;
     m_runningGeneration = m_generation;
     m_runningReportsSave = m_reportSave;
-    m_editor->textBytesInto(m_copy);
-    m_watcher.setFuture(runInBackground([bytes = m_copy, encoding = m_editor->encoding()] {
+    m_watcher.setFuture(runInBackground([bytes = m_editor->textBytes(), encoding = m_editor->encoding()] {
         // The check reads the text as the file will hold it.
         Compile compile;
         compile.script = fileBytesOfEditor(bytes, encoding);

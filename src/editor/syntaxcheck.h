@@ -54,7 +54,6 @@ private:
         std::optional<LuaError> error;
     };
     QFutureWatcher<Compile> m_watcher;
-    QByteArray m_copy; // of the text, written over by the next check when no one holds it
     quint64 m_generation = 0;
     quint64 m_runningGeneration = 0;
     bool m_running = false;

@@ -130,9 +130,7 @@ QByteArray encodeRequest(const Request &request)
 
 QByteArray encodeRun(const MissionRun &run)
 {
-    // The checker answers one script after another: its buffer keeps the room the last one grew.
-    thread_local std::string message;
-    message.assign(size_t(HeaderBytes), '\0');
+    std::string message(size_t(HeaderBytes), '\0');
     Writer out(message);
     out.number(quint8(run.error.has_value()));
     if (run.error) {

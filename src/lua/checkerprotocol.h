@@ -22,10 +22,6 @@ constexpr qsizetype MaxRequestBytes = 16 * 1024 * 1024 + 4096;
 // Results, print output, their keys and the global names, bounded by the checker before they are sent.
 constexpr qsizetype MaxReplyBytes = 4 * 1024 * 1024;
 
-// What a checker that a signal ends while it runs a script writes after every answer before that
-// script: then the editor knows which script ended it. A header of a tag of its own, no payload.
-inline constexpr char EndedInScript[HeaderBytes] = {'G', 'W', 'K', '!', 0, 0, 0, 0};
-
 QByteArray encodeRequest(const Request &request);
 QByteArray encodeRun(const MissionRun &run);
 

@@ -13,14 +13,14 @@ namespace {
 
 // What a serving helper does, as tracing both through the hostile scripts and layouts
 // showed, and no more: reading and writing the descriptors it holds, memory, time, the
-// checker's timer and ceiling, a crash ending it by its own signal, threads of its own
-// (Graphviz's font library starts some), and ending.
+// checker's ceiling, a crash ending it by its own signal, threads of its own (Graphviz's
+// font library starts some), and ending.
 constexpr int kAllowed[] = {
-    SCMP_SYS(read),          SCMP_SYS(recvfrom),     SCMP_SYS(write),         SCMP_SYS(writev),
-    SCMP_SYS(poll),          SCMP_SYS(brk),          SCMP_SYS(mmap),          SCMP_SYS(munmap),
-    SCMP_SYS(mremap),        SCMP_SYS(madvise),      SCMP_SYS(mprotect),      SCMP_SYS(futex),
-    SCMP_SYS(clock_gettime), SCMP_SYS(gettimeofday), SCMP_SYS(time),          SCMP_SYS(getrusage),
-    SCMP_SYS(setitimer),     SCMP_SYS(rt_sigreturn), SCMP_SYS(rt_sigprocmask), SCMP_SYS(restart_syscall),
+    SCMP_SYS(read),          SCMP_SYS(write),        SCMP_SYS(writev),        SCMP_SYS(poll),
+    SCMP_SYS(brk),           SCMP_SYS(mmap),         SCMP_SYS(munmap),        SCMP_SYS(mremap),
+    SCMP_SYS(madvise),       SCMP_SYS(mprotect),     SCMP_SYS(futex),         SCMP_SYS(clock_gettime),
+    SCMP_SYS(gettimeofday),  SCMP_SYS(time),         SCMP_SYS(getrusage),     SCMP_SYS(rt_sigreturn),
+    SCMP_SYS(rt_sigprocmask), SCMP_SYS(restart_syscall),
     SCMP_SYS(getpid),        SCMP_SYS(gettid),       SCMP_SYS(set_robust_list), SCMP_SYS(rseq),
     // A new thread under the sanitizers asks for its processors and sets its signal stack.
     SCMP_SYS(sched_getaffinity), SCMP_SYS(sigaltstack),

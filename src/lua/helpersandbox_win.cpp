@@ -3,7 +3,7 @@
 #include <windows.h>
 
 // The editor starts each helper with a restricted token at low integrity inside a job that
-// allows no other process (CheckerProcess::start). What is left for the helper itself: once
+// allows no other process (HelperProcess::start). What is left for the helper itself: once
 // its libraries are loaded, no code is made at run time, no library is loaded from the
 // network or from a file a low-integrity process wrote, no hook library of the system is
 // injected, and a handle used wrongly ends it.

@@ -5,7 +5,6 @@
 #include "lua/luamessages.h"
 #include "lua/luatexts.h"
 #include "lua/sandbox.h"
-#include "lua/sandboxheap.h"
 #include "lua/sandboxlibrary.h"
 
 #include <chrono>
@@ -50,8 +49,6 @@ struct Sandbox
     MissionRun *run = nullptr;
     // What is left of MissionRun::maxResultBytes for the values the run gives back.
     qsizetype resultBudget = MissionRun::maxResultBytes;
-    // Where a script's state keeps its memory; the system's when none.
-    SandboxHeap *heap = nullptr;
     // When the hook next looks at the clock.
     long nextClockCheck = kHookEvery;
     // Its messages are read as the script's own text is.
@@ -81,10 +78,7 @@ void *allocate(void *data, void *block, size_t oldSize, size_t newSize)
 {
     auto *box = static_cast<Sandbox *>(data);
     if (newSize == 0) {
-        if (box->heap)
-            box->heap->reallocate(block, oldSize, 0);
-        else
-            std::free(block);
+        std::free(block);
         box->used -= oldSize;
         return nullptr;
     }
@@ -99,11 +93,9 @@ void *allocate(void *data, void *block, size_t oldSize, size_t newSize)
             return nullptr;
         }
     }
-    void *moved = box->heap ? box->heap->reallocate(block, oldSize, newSize) : std::realloc(block, newSize);
+    void *moved = std::realloc(block, newSize);
     if (moved)
         box->used = box->used - oldSize + newSize;
-    else if (box->heap)
-        box->refusal = Refusal::Memory; // its blocks are full: small objects of other sizes hold them
     return moved;
 }
 
@@ -773,11 +765,7 @@ MissionRun runInSandbox(const QByteArray &script, int missionNumber, const LuaLi
     MissionRun run;
     if ((run.error = refuseBeforeLoading(script, limits)))
         return run;
-    // Outlives the state, which is closed first.
-    // Its blocks may hold more than the limit counts: freed small objects wait there for their size.
-    SandboxHeap heap(2 * limits.memoryBytes);
     Sandbox box;
-    box.heap = &heap;
     box.limits = limits;
     box.run = &run;
     box.script = &script;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "lua/luaglobals.h"
-
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -55,6 +53,15 @@ std::optional<LuaError> checkLuaSyntax(const QByteArray &script, const LuaLimits
 // values that only live in Lua are left out.
 using LuaTable = QVariantMap;
 
+// A global name that a script reads or sets, as Lua compiles it: every
+// GETGLOBAL and SETGLOBAL of the chunk and of the functions inside it.
+struct GlobalUse
+{
+    QByteArray name; // the script's bytes
+    int line = 0;    // the script's line (from 1)
+    bool set = false;
+};
+
 // What running a mission script gave.
 struct MissionRun
 {
@@ -72,7 +79,7 @@ struct MissionRun
     // What the script printed: the first maxOutputBytes.
     QByteArray output;
     // The first read and the first set of each global name, from the one compile that ran the
-    // script (see firstGlobalUses), at most maxGlobalBytes of them; empty when it did not compile.
+    // script, at most maxGlobalBytes of them; empty when it did not compile.
     QList<GlobalUse> globals;
 
     static constexpr qsizetype maxMissions = 1000;

@@ -1,16 +1,11 @@
 #pragma once
 
+#include "lua/luaengine.h"
+
 #include <QByteArray>
 #include <QList>
 
-// A global name that a script reads or sets, as Lua compiles it: every
-// GETGLOBAL and SETGLOBAL of the chunk and of the functions inside it.
-struct GlobalUse
-{
-    QByteArray name; // the script's bytes
-    int line = 0;    // the script's line (from 1)
-    bool set = false;
-};
+// Inside src/lua only: the engine's own reading of a compiled chunk.
 
 struct lua_State;
 

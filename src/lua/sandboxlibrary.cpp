@@ -261,7 +261,8 @@ int countedWrap(lua_State *L)
 void countCoroutines(lua_State *L)
 {
     lua_getfield(L, LUA_GLOBALSINDEX, "coroutine");
-    for (const auto &[name, function] : {std::pair{"create", countedCreate}, std::pair{"wrap", countedWrap}}) {
+    using Wrapper = std::pair<const char *, lua_CFunction>;
+    for (const auto &[name, function] : {Wrapper{"create", countedCreate}, Wrapper{"wrap", countedWrap}}) {
         lua_getfield(L, -1, name);
         lua_pushcclosure(L, function, 1);
         lua_setfield(L, -2, name);

@@ -18,7 +18,6 @@ enum class CheckerRole {
 
 // Where the checker program lies; set once by main() (and by tests).
 void setCheckerProgram(const QString &path);
-QString checkerProgram();
 
 // Starts the role's checker ahead of its first request, so its start never
 // counts against one. Returns at once.

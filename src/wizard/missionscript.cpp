@@ -1,6 +1,5 @@
 #include "wizard/missionscript.h"
 
-#include "common/textfile.h"
 #include "lua/scriptchecker.h"
 #include "wizard/wizardrules.h"
 #include "wizard/wizardtexts.h"
@@ -233,18 +232,6 @@ QString rowKey(const BodyRow &row)
     return equals < 0 ? QString(rest) : QString(rest.first(equals));
 }
 
-// Worked out once: reading a script asks for them many times.
-const QString &keyOf(const BodyRow &row)
-{
-    static const std::array<QString, kBody.size()> keys = [] {
-        std::array<QString, kBody.size()> all;
-        for (size_t i = 0; i < kBody.size(); ++i)
-            all[i] = rowKey(kBody[i]);
-        return all;
-    }();
-    return keys[size_t(&row - kBody.data())];
-}
-
 // The state a line without a value writes: "true" or "false" at its end.
 bool flagWritten(const BodyRow &row)
 {
@@ -266,7 +253,7 @@ std::optional<int> wholeNumber(const QVariant &value)
 // Sets the row's member from the fields; true when the row's line is there.
 bool readRow(const BodyRow &row, const LuaTable &fields, V &values)
 {
-    const QString &key = keyOf(row);
+    const QString key = rowKey(row);
     if (key.isEmpty())
         return false;
     switch (row.kind) {
@@ -302,7 +289,7 @@ bool readRow(const BodyRow &row, const LuaTable &fields, V &values)
 bool keySharedWithAnotherGroup(const BodyRow &row)
 {
     for (const BodyRow &other : kBody) {
-        if (other.group != row.group && keyOf(other) == keyOf(row))
+        if (other.group != row.group && rowKey(other) == rowKey(row))
             return true;
     }
     return false;
@@ -454,11 +441,6 @@ QStringList DroppedInputs(const MissionWizardValues &v)
     return dropped;
 }
 
-void WriteMissionScript(const MissionWizardValues &values, const QString &path)
-{
-    writeFileBytes(path, MissionScriptBytes(values));
-}
-
 MissionScriptError::MissionScriptError(int line, const QString &message)
     : std::runtime_error(message.toStdString()), m_line(line), m_message(message)
 {
@@ -471,7 +453,11 @@ QString MissionScriptError::describe() const
 
 MissionWizardValues ReadMissionScript(const QByteArray &bytes, int missionNumber, const std::atomic_bool *cancel)
 {
-    const MissionRun run = runMissionScript(bytes, missionNumber, CheckerRole::Interactive, LuaLimits(), cancel);
+    return MissionValuesOfRun(runMissionScript(bytes, missionNumber, CheckerRole::Interactive, LuaLimits(), cancel));
+}
+
+MissionWizardValues MissionValuesOfRun(const MissionRun &run)
+{
     if (run.error)
         throw MissionScriptError(run.error->line, run.error->message);
     if (!run.hasLoadMission)

@@ -1,5 +1,6 @@
 #include "wizard/readback.h"
 
+#include "lua/scriptchecker.h"
 #include "wizard/wizardfields.h"
 #include "wizard/wizardrules.h"
 #include "wizard/wizardtexts.h"
@@ -150,8 +151,13 @@ QString MissionReadBack::note() const
 
 MissionReadBack ReadMissionScriptNamingChanges(const QByteArray &bytes, int missionNumber, const std::atomic_bool *cancel)
 {
+    return MissionReadBackOfRun(bytes, runMissionScript(bytes, missionNumber, CheckerRole::Interactive, LuaLimits(), cancel));
+}
+
+MissionReadBack MissionReadBackOfRun(const QByteArray &bytes, const MissionRun &run)
+{
     MissionReadBack readBack;
-    readBack.values = ReadMissionScript(bytes, missionNumber, cancel);
+    readBack.values = MissionValuesOfRun(run);
     V &values = readBack.values;
     const V untouched;
     for (const WizardControl &control : WizardControls()) {

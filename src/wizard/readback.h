@@ -25,3 +25,5 @@ struct MissionReadBack
 // throws MissionScriptError as it does (a worker's call, as it is).
 MissionReadBack ReadMissionScriptNamingChanges(const QByteArray &bytes, int missionNumber,
                                                const std::atomic_bool *cancel = nullptr);
+// The same for a run of these bytes already made.
+MissionReadBack MissionReadBackOfRun(const QByteArray &bytes, const MissionRun &run);

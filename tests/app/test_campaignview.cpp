@@ -1,12 +1,14 @@
 #include "app/apptexts.h"
 #include "app/campaignview.h"
 #include "app/mainwindow.h"
+#include "app/missiongraphscene.h"
 #include "campaigns/checktexts.h"
 #include "campaigns/missiongraph.h"
 #include "common/fileerror.h"
 #include "common/filehistory.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 #include "lua/scriptchecker.h"
 #include "wizard/missionscript.h"
 #include "wizard/scriptdiffdialog.h"
@@ -14,17 +16,25 @@
 #include "testhelpers.h"
 
 #include <QFileDialog>
+#include <QFontMetricsF>
+#include <QGraphicsItem>
 #include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QTextDocumentFragment>
 #include <QStatusBar>
+#include <QStyleOptionGraphicsItem>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QToolBar>
 #include <QToolButton>
-#include <QGraphicsSimpleTextItem>
 #include <QXmlStreamReader>
 #include <QtTest>
+
+#include <signal.h>
 
 namespace {
 
@@ -74,6 +84,66 @@ CampaignView &checkNow(TForm1 &form)
     return *view;
 }
 
+int nodeIndex(const MissionGraph &graph, const QString &name)
+{
+    for (int i = 0; i < graph.nodes.size(); ++i) {
+        if (graph.nodes[i].name == name)
+            return i;
+    }
+    return -1;
+}
+
+// Where a mission's box is in the view's viewport.
+QPoint nodePoint(MissionGraphView &view, const QString &name)
+{
+    view.showMission(name);
+    return view.mapFromScene(view.graph().nodes.value(nodeIndex(view.graph(), name)).center);
+}
+
+QList<QPointF> centers(const MissionGraph &graph)
+{
+    QList<QPointF> points;
+    for (const MissionGraph::Node &node : graph.nodes)
+        points << node.center;
+    return points;
+}
+
+// The colour drawn at a point of the scene, rendered four times enlarged so a frame is solid.
+QColor sceneColor(QGraphicsScene &scene, const QPointF &at)
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(image.rect()), QRectF(at - QPointF(5, 5), QSizeF(10, 10)));
+    painter.end();
+    return image.pixelColor(20, 20);
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+}
+
+// A script that writes the id of the process it becomes, then runs the real layout program.
+QString recordingLayout(const QString &folder)
+{
+    const QString path = folder + "/recording-layout";
+    writeRaw(path, "#!/bin/sh\necho $$ > '" + QFile::encodeName(folder) + "/layout.pid'\nexec '"
+                       + QFile::encodeName(layoutProgram()) + "'\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// The processor time a process has used, in clock ticks; -1 once it is gone.
+long cpuTicks(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = stat.readAll().split(')').value(1).trimmed().split(' ');
+    return fields.value(11).toLong() + fields.value(12).toLong();
+}
+
 } // namespace
 
 class TestCampaignView : public QObject
@@ -92,7 +162,9 @@ private:
 private slots:
     void init()
     {
-        m_game = m_dir.path() + "/game" + QString::number(QDateTime::currentMSecsSinceEpoch()) + "/";
+        // A folder of its own for each test: two tests may start within the same millisecond.
+        static int tests = 0;
+        m_game = m_dir.path() + "/game" + QString::number(++tests) + "/";
         writeRaw(missionPath("Branch", "M00"), wizardMission(1, 1, 2));
         writeRaw(missionPath("Branch", "M01"), wizardMission(2, 3));
         writeRaw(missionPath("Branch", "M02"), wizardMission(10, 3, 7));
@@ -140,9 +212,9 @@ private slots:
         QVERIFY(view.isWindow());
         QCOMPARE(view.windowTitle(), QStringLiteral("Sprawdzenie kampanii Branch"));
         QCOMPARE(listTexts(view.FindingsList),
-                 (QStringList{QStringLiteral("M01: Błąd składni w wierszu 1: nieoczekiwany symbol w pobliżu '='"),
-                              QStringLiteral("M02: NextMission2 = 7: nie ma katalogu misji M07"),
-                              QStringLiteral("M05: Żadna ścieżka od misji M00 nie prowadzi do tej misji")}));
+                 (QStringList{QStringLiteral("M01: błąd: Błąd składni w wierszu 1: nieoczekiwany symbol w pobliżu '='"),
+                              QStringLiteral("M02: błąd: NextMission2 = 7: nie ma katalogu misji M07"),
+                              QStringLiteral("M05: ostrzeżenie: Żadna ścieżka od misji M00 nie prowadzi do tej misji")}));
         QCOMPARE(view.GraphView->graph().nodes.size(), 6);
         QCOMPARE(view.StatusBar1->currentMessage(), QStringLiteral("Misje: 5, powiązania: 5, uwagi: 3"));
         QVERIFY(prompts.shown.isEmpty());
@@ -158,7 +230,7 @@ private slots:
         TForm1 form(m_game);
         openCampaign(form, prompts, "Empty");
         CampaignView &view = checkNow(form);
-        QCOMPARE(listTexts(view.FindingsList), QStringList{CheckTexts::NoMissions});
+        QCOMPARE(listTexts(view.FindingsList), QStringList{"ostrzeżenie: " + CheckTexts::NoMissions});
         QCOMPARE(view.StatusBar1->currentMessage(), QStringLiteral("Misje: 0, powiązania: 0, uwagi: 1"));
         emit view.FindingsList->itemDoubleClicked(view.FindingsList->item(0));
         QVERIFY(form.MissionDir.isEmpty());
@@ -179,7 +251,7 @@ private slots:
         QCOMPARE(texts.size(), 4);
         QCOMPARE(texts[0], QStringLiteral("M01: print: Witaj\t1"));
         QCOMPARE(view.FindingsList->item(0)->toolTip(), QStringLiteral("Witaj\t1\ndrugi wiersz"));
-        QVERIFY2(texts[2].startsWith(QStringLiteral("M03: Błąd wykonania w wierszu 1: zły argument nr 1")), qPrintable(texts[2]));
+        QVERIFY2(texts[2].startsWith(QStringLiteral("M03: błąd: Błąd wykonania w wierszu 1: zły argument nr 1")), qPrintable(texts[2]));
         QVERIFY(prompts.errors.isEmpty());
     }
 
@@ -253,7 +325,7 @@ private slots:
 
     void missingCheckerIsOneError()
     {
-        const QString program = checkerProgram();
+        const QString program = QStringLiteral(GRIMWAKE_CHECKER);
         setCheckerProgram(m_dir.path() + "/missing-checker");
         const auto restore = qScopeGuard([program] { setCheckerProgram(program); });
         stopCheckers();
@@ -276,12 +348,12 @@ private slots:
         TForm1 form(m_game);
         openCampaign(form, prompts, "Branch");
         CampaignView &view = checkNow(form);
-        const int row = listTexts(view.FindingsList).indexOf(QRegularExpression("^M02: NextMission2.*"));
+        const int row = listTexts(view.FindingsList).indexOf(QRegularExpression("^M02: błąd: NextMission2.*"));
         QVERIFY(row >= 0);
         form.SynEdit1->insert("-- edit\r\n");
         prompts.answers.enqueue(Prompts::Answer::No);
         emit view.FindingsList->itemDoubleClicked(view.FindingsList->item(row));
-        QCOMPARE(prompts.shown, QStringList{AppTexts::SaveQuestion});
+        QCOMPARE(prompts.shown, QStringList{EditorTexts::FileSaveQuestion.arg("Mission.lua")});
         QCOMPARE(form.SelectedMission(), QStringLiteral("M02"));
         int line = 0, index = 0;
         form.SynEdit1->getCursorPosition(&line, &index);
@@ -300,7 +372,7 @@ private slots:
         // Anuluj keeps M02 with its edits and its caret, and writes nothing.
         prompts.answers.enqueue(Prompts::Answer::Cancel);
         view.openMission("M05", 0);
-        QCOMPARE(prompts.shown, QStringList{AppTexts::SaveQuestion});
+        QCOMPARE(prompts.shown, QStringList{EditorTexts::FileSaveQuestion.arg("Mission.lua")});
         QCOMPARE(prompts.titles.last(), QStringLiteral("Edytor Kampanii - M02"));
         QCOMPARE(form.SelectedMission(), QStringLiteral("M02"));
         QVERIFY(form.SynEdit1->modifiedFlag());
@@ -324,11 +396,11 @@ private slots:
         QTest::addColumn<int>("deadline");
         QTest::addColumn<bool>("stop");
         QTest::addColumn<QString>("status");
-        const QString summary = QStringLiteral("Misje: 5, powiązania: 6, uwagi: 2");
-        QTest::newRow("stopped") << "silent" << 600000 << true << AppTexts::LayoutStopped.arg(summary, "M00");
-        QTest::newRow("deadline") << "silent" << 300 << false << AppTexts::LayoutTimedOut.arg(summary).arg(0.3).arg("M00");
-        QTest::newRow("missing") << "missing" << 600000 << false << AppTexts::LayoutFailed.arg(summary, "M00");
-        QTest::newRow("broken") << "broken" << 600000 << false << AppTexts::LayoutFailed.arg(summary, "M00");
+        const QString summary = QStringLiteral("Misje: 5, powiązania: 6, uwagi: 2; ");
+        QTest::newRow("stopped") << "silent" << 600000 << true << summary + CheckTexts::LayoutStopped.arg("M00");
+        QTest::newRow("deadline") << "silent" << 300 << false << summary + CheckTexts::LayoutTimedOut.arg(0.3).arg("M00");
+        QTest::newRow("missing") << "missing" << 600000 << false << summary + CheckTexts::LayoutFailed.arg("M00");
+        QTest::newRow("broken") << "broken" << 600000 << false << summary + CheckTexts::LayoutFailed.arg("M00");
     }
 
     void layoutFallback()
@@ -366,6 +438,107 @@ private slots:
         for (const MissionGraph::Node &node : graph.nodes)
             QVERIFY(node.center.y() > graph.nodes[0].center.y() || node.name == "M00");
         QVERIFY(prompts.errors.isEmpty());
+    }
+
+    // A link's number sits on its arrow, about halfway along, also on the curves Graphviz draws.
+    void linkLabelsHalfwayAlongArrows()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        // Graphviz laid it out: the status line names no layout of the view's own.
+        QCOMPARE(view.StatusBar1->currentMessage(), QStringLiteral("Misje: 5, powiązania: 6, uwagi: 2"));
+        const MissionGraph &graph = view.GraphView->graph();
+        QCOMPARE(graph.arrows.size(), 6);
+        for (const MissionGraph::Arrow &arrow : graph.arrows) {
+            QVERIFY(arrow.path.size() >= 4);
+            QPainterPath path(arrow.path.first());
+            for (int i = 1; i + 2 < arrow.path.size(); i += 3)
+                path.cubicTo(arrow.path[i], arrow.path[i + 1], arrow.path[i + 2]);
+            // The nearest point of the drawn curve, and how far along it lies.
+            double nearest = 1e9, along = -1;
+            for (int step = 0; step <= 1000; ++step) {
+                const double distance = QLineF(path.pointAtPercent(step / 1000.0), arrow.labelAt).length();
+                if (distance < nearest) {
+                    nearest = distance;
+                    along = step / 1000.0;
+                }
+            }
+            const QString where = QStringLiteral("%1 -> %2: %3 pt off, at %4").arg(arrow.from).arg(arrow.to).arg(nearest).arg(along);
+            QVERIFY2(nearest < 2, qPrintable(where));
+            QVERIFY2(along > 0.25 && along < 0.75, qPrintable(where));
+            // The label drawn starts there.
+            bool drawn = false;
+            for (const GraphText &text : view.GraphView->graphScene()->texts()) {
+                const QFontMetricsF metrics(text.font);
+                const QPointF leftMiddle(text.at.x() - 3, text.at.y() - metrics.ascent() + metrics.height() / 2);
+                if (!text.centred && text.text == nextMissionField(arrow.which)
+                    && QLineF(leftMiddle, arrow.labelAt).length() < 0.01)
+                    drawn = true;
+            }
+            QVERIFY2(drawn, qPrintable(where));
+        }
+    }
+
+    // A folder whose name sorts before M00 is no first mission: the mark, the rows of the view's
+    // own layout and the first key all start from M00.
+    void firstMissionAfterAFolderSortedBeforeIt()
+    {
+        writeRaw(missionPath("Branch", "Aneks"), wizardMission(1, 5));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        QCOMPARE(entries(form.ListBox1).first(), QStringLiteral("Aneks"));
+        const QString layout = layoutProgram();
+        setLayoutProgram(m_dir.filePath("missing"));
+        const auto restore = qScopeGuard([layout] { setLayoutProgram(layout); });
+        CampaignView &view = checkNow(form);
+        QVERIFY2(view.StatusBar1->currentMessage().endsWith(QStringLiteral("M00")), qPrintable(view.StatusBar1->currentMessage()));
+        QVERIFY(listTexts(view.FindingsList).contains(QStringLiteral("Aneks: ostrzeżenie: Żadna ścieżka od misji M00 nie prowadzi do tej misji")));
+        const MissionGraph &graph = view.GraphView->graph();
+        QCOMPARE(graph.nodes.first().name, QStringLiteral("Aneks"));
+        QStringList first;
+        double top = 1e9;
+        for (const MissionGraph::Node &node : graph.nodes) {
+            if (node.first)
+                first << node.name;
+            top = std::min(top, node.center.y());
+        }
+        QCOMPARE(first, QStringList{"M00"});
+        // M00 alone in the top row; Aneks, which no link reaches, below every mission that one does.
+        double aneks = 0, lowestReached = 0;
+        for (const MissionGraph::Node &node : graph.nodes) {
+            QCOMPARE(node.center.y() == top, node.name == "M00");
+            if (node.name == "Aneks")
+                aneks = node.center.y();
+            else if (node.reachable && node.exists)
+                lowestReached = std::max(lowestReached, node.center.y());
+        }
+        QVERIFY(aneks > lowestReached);
+        // Its node is the one drawn as the first.
+        const auto framedFirst = [&view](const QString &mission) {
+            QGraphicsItem *item = view.GraphView->graphScene()->nodeItem(nodeIndex(view.GraphView->graph(), mission));
+            const QRectF bounds = item->boundingRect();
+            QImage image((bounds.size() * 2).toSize(), QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.scale(2, 2);
+            painter.translate(-bounds.topLeft());
+            QStyleOptionGraphicsItem option;
+            item->paint(&painter, &option, nullptr);
+            painter.end();
+            int green = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    green += image.pixelColor(x, y) == QColor(0, 120, 40);
+            }
+            return green > 20;
+        };
+        QVERIFY(framedFirst("M00"));
+        QVERIFY(!framedFirst("Aneks"));
+        QTest::keyClick(view.GraphView, Qt::Key_Down);
+        QCOMPARE(view.GraphView->selectedMission(), QStringLiteral("M00"));
     }
 
     // What a drop offers: the two next missions, or the choice window's buttons and special mission.
@@ -449,6 +622,9 @@ private slots:
         QCOMPARE(kept.size(), keptBefore + 1);
         QCOMPARE(kept.first().cause, VersionCause::CampaignView);
         QCOMPARE(FileHistory::read(kept.first()), before);
+        // The editor that held the script unedited shows the new one.
+        if (form.MissionDir.endsWith("/" + from + "/"))
+            QCOMPARE(form.SynEdit1->checkBytes(), after);
         QVERIFY(checked.wait(20000));
         int links = 0;
         for (const CampaignLink &link : view.report().links)
@@ -566,8 +742,9 @@ private slots:
         for (const QString &name : names)
             QVERIFY2(texts.contains(name), qPrintable(name + " in " + texts.join(" | ")));
         QVERIFY(texts.contains("M00"));
-        // Each unreachable mission has a finding, so each carries the mark.
-        QCOMPARE(texts.count("!"), names.size());
+        // Being out of reach is a warning: each such mission carries its mark, none an error's.
+        QCOMPARE(texts.count("?"), names.size());
+        QCOMPARE(texts.count("!"), 0);
     }
 
     void exportsStartInThePicturesFolderThenTheLastOne()
@@ -633,11 +810,9 @@ private slots:
         MissionGraphView &graph = *view->GraphView;
         QCOMPARE(graph.selectedMission(), shown);
         int texts = 0;
-        for (QGraphicsItem *item : graph.scene()->items()) {
-            if (auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(item)) {
-                QVERIFY2(QFontInfo(text->font()).pixelSize() * graph.zoom() >= 9 - 1e-9, qPrintable(text->text()));
-                ++texts;
-            }
+        for (const GraphText &text : graph.graphScene()->texts()) {
+            QVERIFY2(text.font.pixelSize() * graph.zoom() >= 9 - 1e-9, qPrintable(text.text));
+            ++texts;
         }
         QVERIFY(texts > 255);
         const QPoint middle = graph.viewport()->rect().center();
@@ -735,6 +910,374 @@ private slots:
         while (view.GraphView->zoom() < 1)
             view.ActionZoomIn->trigger();
         QVERIFY(view.GraphView->zoom() > fitted);
+    }
+
+    // An error's mission keeps its red frame and "!", one with warnings only gets an amber frame
+    // and "?"; each finding in the list wears the same badge and says its kind.
+    void errorsAndWarningsLookApart()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        MissionGraphScene &scene = *view.GraphView->graphScene();
+        const MissionGraph &graph = scene.graph();
+        using Mark = MissionGraph::Node::Mark;
+        QCOMPARE(graph.nodes[nodeIndex(graph, "M02")].mark, Mark::Error);
+        QCOMPARE(graph.nodes[nodeIndex(graph, "M05")].mark, Mark::Warning);
+        QStringList marks;
+        for (const GraphText &text : scene.texts()) {
+            if (text.text == "!" || text.text == "?")
+                marks << text.text;
+        }
+        QCOMPARE(marks, (QStringList{"!", "?"}));
+        for (const auto &[mission, frame] : {std::pair("M02", QColor(192, 0, 0)), std::pair("M05", QColor(214, 140, 0))}) {
+            const MissionGraph::Node &node = graph.nodes[nodeIndex(graph, mission)];
+            const QPointF top(node.center.x() - node.size.width() / 4, node.center.y() - node.size.height() / 2);
+            QVERIFY2(near(sceneColor(scene, top), frame), mission);
+        }
+        QCOMPARE(view.FindingsList->count(), 2);
+        const QImage error = view.FindingsList->item(0)->icon().pixmap(16, 16).toImage();
+        const QImage warning = view.FindingsList->item(1)->icon().pixmap(16, 16).toImage();
+        QVERIFY(listTexts(view.FindingsList)[0].startsWith("M02: błąd: "));
+        QVERIFY(listTexts(view.FindingsList)[1].startsWith("M05: ostrzeżenie: "));
+        QVERIFY(near(error.pixelColor(4, 8), QColor(210, 20, 20)));
+        QVERIFY(near(warning.pixelColor(4, 8), QColor(240, 170, 0)));
+    }
+
+    // A node's menu opens the mission, starts a link by click, and removes each of its links.
+    void nodeMenu()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        QCOMPARE(view.HintLabel->text(), AppTexts::GraphHint);
+        QMenu *menu = view.nodeMenu("M00");
+        QStringList texts;
+        for (QAction *action : menu->actions())
+            texts << action->text();
+        QCOMPARE(texts, (QStringList{"Otwórz misję", "Powiąż z…", "", "Usuń powiązanie NextMission → M01",
+                                     "Usuń powiązanie NextMission2 → M02"}));
+        delete menu;
+
+        menu = view.nodeMenu("M05");
+        menu->actions().value(0)->trigger();
+        delete menu;
+        QCOMPARE(form.SelectedMission(), QStringLiteral("M05"));
+
+        const QByteArray before = readFileBytes(missionPath("Branch", "M00"));
+        prompts.dialogs.enqueue([](QDialog &dialog) {
+            return dynamic_cast<ScriptDiffDialog *>(&dialog) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        QSignalSpy checked(&view, &CampaignView::checked);
+        menu = view.nodeMenu("M00");
+        menu->actions().value(4)->trigger();
+        delete menu;
+        QCOMPARE(readFileBytes(missionPath("Branch", "M00")),
+                 QByteArray(before).replace("\tNewMission.NextMission2 = 2 -- skok do misji \"BriefingRoom\\M02\"\r\n", ""));
+        QVERIFY(checked.wait(20000));
+    }
+
+    // "Powiąż z…" links to the mission clicked next; Esc or a click beside the missions gives up.
+    void linkByClick_data()
+    {
+        QTest::addColumn<QString>("click"); // a mission, "" beside the missions, or "Esc"
+        QTest::newRow("on a mission") << "M05";
+        QTest::newRow("beside the missions") << "";
+        QTest::newRow("Esc") << "Esc";
+    }
+
+    void linkByClick()
+    {
+        QFETCH(QString, click);
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        view.resize(900, 600);
+        view.show();
+        MissionGraphView &graph = *view.GraphView;
+        // The choice of the link's kind is a menu of its own; here only what the click asks for counts.
+        disconnect(&graph, &MissionGraphView::linkDragged, &view, nullptr);
+        QSignalSpy linked(&graph, &MissionGraphView::linkDragged);
+        const QPoint target = click.isEmpty() || click == "Esc" ? QPoint(2, 2) : nodePoint(graph, click);
+        QMenu *menu = view.nodeMenu("M01");
+        menu->actions().value(1)->trigger();
+        delete menu;
+        QCOMPARE(graph.linkingFrom(), QStringLiteral("M01"));
+        QCOMPARE(view.HintLabel->text(), AppTexts::LinkingHint.arg("M01"));
+        QCOMPARE(graph.viewport()->cursor().shape(), Qt::CrossCursor);
+        if (click == "Esc")
+            QTest::keyClick(&graph, Qt::Key_Escape);
+        else
+            QTest::mouseClick(graph.viewport(), Qt::LeftButton, {}, target);
+        QCOMPARE(graph.linkingFrom(), QString());
+        QCOMPARE(view.HintLabel->text(), AppTexts::GraphHint);
+        QCOMPARE(linked.size(), click.isEmpty() || click == "Esc" ? 0 : 1);
+        if (!linked.isEmpty()) {
+            QCOMPARE(linked.first().value(0).toString(), QStringLiteral("M01"));
+            QCOMPARE(linked.first().value(1).toString(), click);
+        }
+    }
+
+    // Cofnij (Ctrl+Z) writes the script as it was before the last link edit, keeping the replaced
+    // bytes as a version; refused with the reason when the script changed since or has unsaved
+    // edits. Missions stay where they are through the edit and its undoing; only the arrow changes.
+    void undoLinkEdit_data()
+    {
+        QTest::addColumn<QString>("since");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("undone") << "" << "";
+        QTest::newRow("changed since") << "outside" << AppTexts::UndoRefused.arg("M01", AppTexts::UndoChangedSince);
+        QTest::newRow("unsaved edits") << "edited" << AppTexts::UndoRefused.arg("M01", AppTexts::LinkUnsaved);
+    }
+
+    void undoLinkEdit()
+    {
+        QFETCH(QString, since);
+        QFETCH(QString, refusal);
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QVERIFY(!view.ActionUndo->isEnabled());
+        const MissionGraph laidOut = view.GraphView->graph();
+        const QByteArray before = readFileBytes(missionPath("Branch", "M01"));
+        prompts.dialogs.enqueue([](QDialog &dialog) {
+            return dynamic_cast<ScriptDiffDialog *>(&dialog) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        QSignalSpy checked(&view, &CampaignView::checked);
+        view.editLink("M01", 1, "M05");
+        QVERIFY(checked.wait(20000));
+        const QByteArray edited = readFileBytes(missionPath("Branch", "M01"));
+        QCOMPARE(edited, wizardMission(2, 5));
+        QCOMPARE(centers(view.GraphView->graph()), centers(laidOut));
+        for (int i = 0; i < laidOut.arrows.size(); ++i) {
+            const MissionGraph::Arrow &was = laidOut.arrows[i];
+            const MissionGraph::Arrow &is = view.GraphView->graph().arrows[i];
+            QCOMPARE(is.to == was.to, laidOut.nodes[was.from].name != "M01");
+            if (is.to == was.to)
+                QCOMPARE(is.path, was.path);
+        }
+        QVERIFY(view.ActionUndo->isEnabled());
+        QCOMPARE(view.ActionUndo->text(), QStringLiteral("Cofnij"));
+
+        if (since == "outside")
+            writeRaw(missionPath("Branch", "M01"), edited + "-- outside\r\n");
+        if (since == "edited") {
+            form.SelectMission(form.ListBox1->row(form.ListBox1->findItems("M01", Qt::MatchFixedString).first()));
+            form.ListBox1Click();
+            form.SynEdit1->insert("-- edit\r\n");
+            view.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&view));
+        }
+        const QByteArray onDisk = readFileBytes(missionPath("Branch", "M01"));
+        const int kept = fileHistory().versions(m_game, missionPath("Branch", "M01")).size();
+        prompts.shown.clear();
+        QTest::keyClick(view.GraphView, Qt::Key_Z, Qt::ControlModifier);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(prompts.shown, QStringList{refusal});
+            QCOMPARE(readFileBytes(missionPath("Branch", "M01")), onDisk);
+            QVERIFY(!view.checking());
+            QCOMPARE(view.ActionUndo->isEnabled(), since == "edited");
+            return;
+        }
+        QVERIFY(prompts.shown.isEmpty());
+        QCOMPARE(readFileBytes(missionPath("Branch", "M01")), before);
+        QVERIFY(checked.wait(20000));
+        const QList<FileVersion> versions = fileHistory().versions(m_game, missionPath("Branch", "M01"));
+        QCOMPARE(versions.size(), kept + 1);
+        QCOMPARE(versions.first().cause, VersionCause::CampaignView);
+        QCOMPARE(FileHistory::read(versions.first()), edited);
+        QCOMPARE(centers(view.GraphView->graph()), centers(laidOut));
+        for (int i = 0; i < laidOut.arrows.size(); ++i)
+            QCOMPARE(view.GraphView->graph().arrows[i].to, laidOut.arrows[i].to);
+        QVERIFY(!view.ActionUndo->isEnabled());
+    }
+
+    // Opening another campaign closes the view of the old one; opening the same one keeps it.
+    void viewFollowsTheCampaign()
+    {
+        writeRaw(missionPath("Other", "M00"), wizardMission(1, 0));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        QPointer<CampaignView> shown(&view);
+        openCampaign(form, prompts, "Branch");
+        QTest::qWait(50);
+        QVERIFY(shown && shown->isVisible());
+        openCampaign(form, prompts, "Other");
+        QTRY_VERIFY(!shown);
+        QVERIFY(!form.findChild<CampaignView *>());
+        QCOMPARE(checkNow(form).windowTitle(), QStringLiteral("Sprawdzenie kampanii Other"));
+    }
+
+    // Finding a mission zooms in until its label can be read, and shows it.
+    void findZoomsToReadable()
+    {
+        for (int n = 0; n < 255; ++n)
+            writeRaw(missionPath("Large", QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0'))),
+                     wizardMission(1 + n % 12, n + 1 < 255 ? n + 1 : 0, n > 0 ? n / 2 : 0));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Large");
+        CampaignView &view = checkNow(form);
+        view.resize(900, 600);
+        MissionGraphView &graph = *view.GraphView;
+        view.ActionFit->trigger();
+        QVERIFY(graph.zoom() < graph.readableZoom());
+        QTest::keyClick(&graph, 'M');
+        QTest::keyClicks(graph.findField(), "200");
+        QCOMPARE(graph.selectedMission(), QStringLiteral("M200"));
+        QVERIFY(graph.zoom() >= graph.readableZoom() - 1e-9);
+        QGraphicsItem *node = graph.graphScene()->nodeItem(nodeIndex(graph.graph(), "M200"));
+        QVERIFY(graph.viewport()->rect().contains(graph.mapFromScene(node->sceneBoundingRect()).boundingRect()));
+    }
+
+    // The SVG is titled with the campaign, and each text sits where the window draws it.
+    void svgTitleAndTextsWhereDrawn()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        const QString path = m_dir.filePath("branch.svg");
+        view.exportSvg(path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QString title;
+        QList<std::tuple<QString, double, double>> texts;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == QLatin1String("title")) {
+                title = xml.readElementText();
+            } else if (xml.name() == QLatin1String("text")) {
+                const double x = xml.attributes().value("x").toDouble();
+                const double y = xml.attributes().value("y").toDouble();
+                texts.append({xml.readElementText(), x, y});
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(title, QStringLiteral("Branch"));
+        const QList<GraphText> drawn = view.GraphView->graphScene()->texts();
+        QCOMPARE(texts.size(), drawn.size());
+        for (const GraphText &text : drawn) {
+            const bool found = std::any_of(texts.cbegin(), texts.cend(), [&](const auto &svg) {
+                return std::get<0>(svg) == text.text && std::abs(std::get<1>(svg) - text.at.x()) <= 0.05
+                    && std::abs(std::get<2>(svg) - text.at.y()) <= 0.05;
+            });
+            QVERIFY2(found, qPrintable(text.text));
+        }
+    }
+
+    // Folder names of 200 characters and with control characters: one line each, the long ones
+    // cut in the box and whole in its tooltip, and an SVG that reads.
+    void longAndOddNames()
+    {
+        const QString longName = "M" + QString(199, QChar('x'));
+        const QString control = QStringLiteral("M\tnowa\nlinia\x01");
+        writeRaw(missionPath("Odd", "M00"), wizardMission(1, 0));
+        writeRaw(missionPath("Odd", longName), wizardMission(1, 0));
+        writeRaw(missionPath("Odd", control), wizardMission(1, 0));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Odd");
+        CampaignView &view = checkNow(form);
+        const MissionGraph &graph = view.GraphView->graph();
+        const MissionGraph::Node &cut = graph.nodes[nodeIndex(graph, longName)];
+        QVERIFY(cut.label.value(0).endsWith(QChar(0x2026)));
+        QVERIFY(cut.size.width() < 250);
+        QVERIFY(view.GraphView->graphScene()->nodeItem(nodeIndex(graph, longName))->toolTip().contains(longName));
+        QCOMPARE(graph.nodes[nodeIndex(graph, control)].label.value(0), QStringLiteral("M\\x09nowa\\x0alinia\\x01"));
+        const QString path = m_dir.filePath("odd.svg");
+        view.exportSvg(path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QStringList texts;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text"))
+                texts << xml.readElementText();
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QVERIFY(texts.contains(QStringLiteral("M\\x09nowa\\x0alinia\\x01")));
+        QVERIFY(texts.contains(cut.label.value(0)));
+    }
+
+    // The layout process killed with SIGKILL while Graphviz works: the missions in rows, and why.
+    void layoutKilledMidLayout()
+    {
+        for (int n = 0; n < 255; ++n)
+            writeRaw(missionPath("Large", QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0'))),
+                     wizardMission(1 + n % 12, n + 1 < 255 ? n + 1 : 0, n > 0 ? n / 2 : 0));
+        const QString layout = layoutProgram();
+        setLayoutProgram(recordingLayout(m_dir.path()));
+        const auto restore = qScopeGuard([layout] { setLayoutProgram(layout); });
+        QFile::remove(m_dir.filePath("layout.pid"));
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Large");
+        form.ToolButton19->click();
+        auto *view = form.findChild<CampaignView *>();
+        QVERIFY(view && view->checking());
+        QSignalSpy checked(view, &CampaignView::checked);
+        const auto written = [this] {
+            QFile file(m_dir.filePath("layout.pid"));
+            return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!written().isEmpty(), 20000);
+        const pid_t pid = written().toInt();
+        // Killed once Graphviz has worked a tenth of a second: well inside its layout.
+        QTRY_VERIFY_WITH_TIMEOUT(cpuTicks(pid) >= 10 || cpuTicks(pid) < 0, 20000);
+        QVERIFY2(cpuTicks(pid) >= 0, "the layout ended before it could be killed");
+        QCOMPARE(::kill(pid, SIGKILL), 0);
+        QVERIFY(checked.wait(20000));
+        QCOMPARE(view->StatusBar1->currentMessage(),
+                 QStringLiteral("Misje: 255, powiązania: 507, uwagi: 0; ") + CheckTexts::LayoutFailed.arg("M00"));
+        QCOMPARE(view->GraphView->graph().nodes.size(), 255);
+        QVERIFY(prompts.errors.isEmpty());
+    }
+
+    // 20,000 missions of three links each: our rows at once, a view that opens readable on the
+    // first mission, and pictures of a bounded size.
+    void twentyThousandMissions()
+    {
+        MissionGraph graph;
+        for (int n = 0; n < 20000; ++n) {
+            MissionGraph::Node node;
+            node.name = QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0'));
+            node.type = 1 + n % 12;
+            node.first = n == 0;
+            graph.nodes.append(node);
+            for (int which = 1; which <= 3; ++which) {
+                MissionGraph::Arrow arrow;
+                arrow.from = n;
+                arrow.to = int((n * 7919LL + which * 104729LL) % 20000);
+                arrow.which = which;
+                graph.arrows.append(arrow);
+            }
+        }
+        MissionGraphScene::sizeNodes(graph);
+        QCOMPARE(layOutMissionGraph(graph), LayoutOutcome::TooLarge);
+        MissionGraphView view;
+        view.resize(900, 600);
+        view.show();
+        view.drawGraph(graph);
+        QCOMPARE(view.selectedMission(), QStringLiteral("M00"));
+        QVERIFY(view.zoom() >= view.readableZoom() - 1e-9);
+        QVERIFY(view.overview()->isVisible());
+        QVERIFY(!view.viewport()->grab().isNull());
+        const QByteArray svg = view.graphScene()->svg("Wielka");
+        QVERIFY2(svg.size() < 400 * (graph.nodes.size() + graph.arrows.size()), qPrintable(QString::number(svg.size())));
+        const QImage image = view.graphScene()->image();
+        QVERIFY(double(image.width()) * image.height() <= 3e6);
     }
 };
 

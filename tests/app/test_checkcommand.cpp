@@ -5,6 +5,7 @@
 #include "campaigns/campaigncheck.h"
 #include "campaigns/checktexts.h"
 #include "common/gamepaths.h"
+#include "common/textfile.h"
 #include "platform.h"
 #include "testhelpers.h"
 
@@ -140,6 +141,9 @@ QString viewText(const CampaignReport &report, const Expected &expected)
     return "no such finding in the view";
 }
 
+constexpr int kLargeMissions = 500;
+constexpr int kDeepMissions = 255;
+
 QString kindWord(bool error)
 {
     return error ? CheckCommandTexts::Error : CheckCommandTexts::Warning;
@@ -232,7 +236,8 @@ private slots:
         m_game = QFileInfo(m_dir.path()).canonicalFilePath() + "/gra/";
         QDir().mkpath(m_game);
         for (const auto &[from, name] : {std::pair(QStringLiteral(GRIMWAKE_EDITOR), GamePaths::EditorProgram),
-                                         std::pair(QStringLiteral(GRIMWAKE_CHECKER), GamePaths::CheckerProgram)}) {
+                                         std::pair(QStringLiteral(GRIMWAKE_CHECKER), GamePaths::CheckerProgram),
+                                         std::pair(QStringLiteral(GRIMWAKE_LAYOUT), GamePaths::LayoutProgram)}) {
             QVERIFY(QFile::copy(from, m_game + name));
             QFile(m_game + name).setPermissions(QFile(m_game + name).permissions() | QFileDevice::ExeOwner);
         }
@@ -251,6 +256,26 @@ private slots:
         writeCampaign("Czysta", {{"M00", mission("")}});
         QDir().mkpath(campaigns() + "Pusta/BriefingRoom");
         QDir().mkpath(campaigns() + "BezOdprawy");
+        // More missions and links than Graphviz is given: each mission leads to three far away.
+        QList<QPair<QString, QByteArray>> large;
+        for (int n = 0; n < kLargeMissions; ++n) {
+            QByteArray links;
+            for (int which = 1; which <= 3; ++which) {
+                links += "\tNewMission.NextMission" + (which > 1 ? QByteArray::number(which) : QByteArray()) + " = "
+                       + QByteArray::number((n * 7 + which * 131) % kLargeMissions) + "\n";
+            }
+            large.append({QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0')), mission(links)});
+        }
+        writeCampaign("Wielka", large);
+        // A long chain with links far back: more rows than Graphviz lays out quickly.
+        QList<QPair<QString, QByteArray>> deep;
+        for (int n = 0; n < kDeepMissions; ++n) {
+            const QByteArray links = "\tNewMission.NextMission = " + QByteArray::number((n + 1) % kDeepMissions)
+                                   + "\n\tNewMission.NextMission2 = " + QByteArray::number(n / 2)
+                                   + "\n\tNewMission.NextMission3 = " + QByteArray::number(n / 3) + "\n";
+            deep.append({QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0')), mission(links)});
+        }
+        writeCampaign("Dluga", deep);
     }
 
     void findingLinesAndStatus_data()
@@ -447,6 +472,47 @@ private slots:
         }
     }
 
+    // When Graphviz does not lay the graph out, the picture shows the missions in rows and the
+    // command says why on standard error, in the words of the campaign view's status line.
+    void graphFallbackSaysWhy_data()
+    {
+        QTest::addColumn<QString>("campaign");
+        QTest::addColumn<QString>("layout"); // the layout program beside the editor: ours, none, or one killed at once
+        QTest::addColumn<QString>("note");   // empty: Graphviz laid it out
+        QTest::newRow("many missions linked far: Graphviz") << "Wielka" << "ours" << "";
+        QTest::newRow("too many rows") << "Dluga" << "ours"
+                                       << CheckTexts::LayoutTooLarge.arg(kDeepMissions).arg(3 * kDeepMissions).arg("M00");
+        QTest::newRow("no layout program") << "Galezie" << "none" << CheckTexts::LayoutFailed.arg("M00");
+        QTest::newRow("layout killed") << "Galezie" << "killed" << CheckTexts::LayoutFailed.arg("M00");
+    }
+
+    void graphFallbackSaysWhy()
+    {
+        QFETCH(QString, campaign);
+        QFETCH(QString, layout);
+        QFETCH(QString, note);
+        QString game;
+        if (layout != "ours") {
+            game = m_dir.filePath("uklad-" + layout + "/");
+            QDir().mkpath(game);
+            for (const char *program : {"grimwake-editor", "grimwake-checker"}) {
+                QFile::copy(m_game + program, game + program);
+                QFile(game + program).setPermissions(QFile(m_game + program).permissions());
+            }
+            if (layout == "killed") {
+                writeRaw(game + "grimwake-layout", "#!/bin/sh\nkill -KILL $$\n");
+                QFile(game + "grimwake-layout").setPermissions(QFile(m_game + "grimwake-editor").permissions());
+            }
+            copyTree(campaigns() + campaign, game + "Data/Campaigns/" + campaign);
+        }
+        const QString path = m_dir.filePath("rzedy-" + layout + ".svg");
+        const Run result = run({"--check", campaign, "--graph=" + path}, game, game);
+        QCOMPARE(result.err, note.isEmpty() ? note : note + "\n");
+        const QByteArray svg = readFileBytes(path);
+        QVERIFY(svg.startsWith("<?xml"));
+        QVERIFY(svg.contains(campaign == "Wielka" ? ">M499<" : campaign == "Dluga" ? ">M254<" : ">M07<"));
+    }
+
     void cannotRun_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -505,6 +571,10 @@ private slots:
                 << QStringList{"-platform", "offscreen", "Galezie"} << unexpected.arg("Galezie");
             QTest::addRow("%s: toolkit option with a value it lacks", where)
                 << QStringList{"-reverse=1"} << unknown.arg("-reverse=1");
+            QTest::addRow("%s: the window's option beside the language server", where)
+                << QStringList{"--lsp", "--drive"} << unknown.arg("--drive");
+            QTest::addRow("%s: stray argument of the language server", where)
+                << QStringList{"--stdio", "--lsp", "Galezie"} << unexpected.arg("Galezie");
         }
     }
 

@@ -100,6 +100,10 @@ private slots:
         // D3 A3 alone would be UTF-8: the file as a whole decides.
         QTest::newRow("cp1250 with a utf-8 look-alike") << QByteArray("\xaf\xd3\xa3W") << false;
         QTest::newRow("mixed") << QByteArray("\xb3\xf3" "d \xc5\xba") << false;
+        // ED A0 to ED BF would be UTF-16 surrogates, which UTF-8 never holds.
+        QTest::newRow("first surrogate's bytes") << QByteArray("x = '\xed\xa0\x80'\r\n") << false;
+        QTest::newRow("last surrogate's bytes") << QByteArray("x = '\xed\xbf\xbf'\r\n") << false;
+        QTest::newRow("the character before them") << QByteArray("x = '\xed\x9f\xbf'\r\n") << true;
     }
 
     void decision()
@@ -209,6 +213,51 @@ private slots:
         QVERIFY(prompts.shown.isEmpty());
     }
 
+    // Characters whose UTF-8 takes three bytes, each one byte in the file.
+    void threeByteCharactersComeBack_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("shown");
+        const QByteArray line = "-- \x84" "cytat\x94 \x85 \x96 \x97 \x80 \x99\r\n";
+        QTest::newRow("line after line") << line.repeated(200)
+                                         << QStringLiteral("-- „cytat” … – — € ™\r\n").repeated(200);
+        QTest::newRow("nothing else, the last at the very end")
+            << QByteArray("\x80\x84\x85\x94\x96\x97\x99").repeated(600) << QStringLiteral("€„…”–—™").repeated(600);
+    }
+
+    void threeByteCharactersComeBack()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, shown);
+        ScriptedPrompts prompts;
+        writeRaw(missionsLua(), file);
+        TForm3 editor(missionsLua());
+        QCOMPARE(indicator(editor)->text(), QString("Windows-1250"));
+        QCOMPARE(editor.SynEdit1->text(), shown);
+        // Only a last line without its end gains one.
+        const QByteArray saved = file.endsWith("\r\n") ? file : file + "\r\n";
+        QCOMPARE(editor.SynEdit1->fileBytes(), saved);
+        editor.SynEdit1->setModifiedFlag(true);
+        editor.ToolButton2Click();
+        QCOMPARE(readFileBytes(missionsLua()), saved);
+        QVERIFY(prompts.shown.isEmpty());
+    }
+
+    // The mark says UTF-8: saved as Windows-1250 it goes, and stands for no character lacking.
+    void markGoesWhenSavedAsCp1250()
+    {
+        ScriptedPrompts prompts;
+        writeRaw(missionsLua(), kMark + kPolish.toUtf8());
+        TForm3 editor(missionsLua());
+        QCOMPARE(indicator(editor)->text(), QString("UTF-8"));
+        indicator(editor)->SaveAsCp1250->trigger();
+        QCOMPARE(indicator(editor)->text(), QString("Windows-1250"));
+        editor.ToolButton2Click();
+        QCOMPARE(readFileBytes(missionsLua()), kCp1250);
+        QVERIFY2(prompts.shown.isEmpty(), qPrintable(prompts.shown.join(" | ")));
+        QVERIFY(!editor.SynEdit1->modifiedFlag());
+    }
+
     void characterCp1250CannotHold_data()
     {
         QTest::addColumn<bool>("yes");
@@ -248,7 +297,7 @@ private slots:
         prompts.answers.enqueue(Prompts::Answer::No);
         QVERIFY(!form.close());
         QCOMPARE(prompts.shown.size(), 2);
-        QCOMPARE(prompts.shown.first(), AppTexts::SaveQuestion);
+        QCOMPARE(prompts.shown.first(), EditorTexts::FileSaveQuestion.arg("Mission.lua"));
         QVERIFY(prompts.shown.last().startsWith("Plik Mission.lua jest zapisany w kodowaniu Windows-1250"));
         QCOMPARE(readFileBytes(briefingRoom() + "M00/Mission.lua"), kCp1250);
         QVERIFY(form.SynEdit1->modifiedFlag());

@@ -7,6 +7,7 @@
 #include "common/filehistory.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 #include "wizard/wizarddialog.h"
 #include "platform.h"
 #include "scriptedprompts.h"
@@ -478,7 +479,7 @@ private slots:
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QString>("question");
         QTest::addColumn<bool>("rewritten");
-        const QString question = "Misje M00, M01 prowadzą do misji M02. Zmienić ich powiązania na M09?";
+        const QString question = "Misje M00, M01, M04 prowadzą do misji M02. Zmienić ich powiązania na M09?";
         QTest::newRow("Tak") << "M02" << "M09" << true << question << true;
         QTest::newRow("Nie") << "M02" << "M09" << false << question << false;
         QTest::newRow("a new name no link reaches") << "M02" << "M9" << true << "" << false;
@@ -501,6 +502,9 @@ private slots:
                                              "\n");
         // Set inside a condition: one line cannot change it, so it stays and shows as a finding.
         const QByteArray m03 = linkingScript({"\tif id then", "\t\tNewMission.NextMission = 2", "\tend"}, "\r\n");
+        // Lines that end in a lone CR, as an old editor may have saved them.
+        const QByteArray m04 = linkingScript({"\tNewMission.NextMission3 = 2"}, "\r");
+        writeRaw(briefingRoom() + "M04/Mission.lua", m04);
         writeRaw(briefingRoom() + "M00/Mission.lua", m00);
         writeRaw(briefingRoom() + "M01/Mission.lua", m01);
         writeRaw(briefingRoom() + "M03/Mission.lua", m03);
@@ -515,8 +519,10 @@ private slots:
         QCOMPARE(prompts.shown, question.isEmpty() ? QStringList() : QStringList{question});
         QVERIFY(prompts.errors.isEmpty());
 
-        QByteArray newM00 = m00, newM01 = m01;
+        QByteArray newM00 = m00, newM01 = m01, newM04 = m04;
         if (rewritten) {
+            newM04.replace("\tNewMission.NextMission3 = 2\r",
+                           "\tNewMission.NextMission3 = 9 -- skok do misji \"BriefingRoom\\M09\"\r");
             newM00.replace("\tNewMission.NextMission = 2\r\n",
                            "\tNewMission.NextMission = 9 -- skok do misji \"BriefingRoom\\M09\"\r\n");
             newM01.replace("\tNewMission.NextMission2 = 02 -- tu\n",
@@ -525,6 +531,7 @@ private slots:
         QCOMPARE(readFileBytes(briefingRoom() + "M00/Mission.lua"), newM00);
         QCOMPARE(readFileBytes(briefingRoom() + "M01/Mission.lua"), newM01);
         QCOMPARE(readFileBytes(briefingRoom() + "M03/Mission.lua"), m03);
+        QCOMPARE(readFileBytes(briefingRoom() + "M04/Mission.lua"), newM04);
         QCOMPARE(versionBytes(m_game, briefingRoom() + "M00/Mission.lua"), rewritten ? QList<QByteArray>{m00} : QList<QByteArray>());
         QCOMPARE(versionBytes(m_game, briefingRoom() + "M01/Mission.lua"), rewritten ? QList<QByteArray>{m01} : QList<QByteArray>());
         if (rewritten)
@@ -568,7 +575,7 @@ private slots:
         QCOMPARE(caption, QString("Edytor"));
         QCOMPARE(closedAfterCancel, 0);
         QCOMPARE(closedAfterNo, 1);
-        QCOMPARE(prompts.shown, QStringList({AppTexts::FileSaveQuestion.arg("Missions.lua"), AppTexts::FileSaveQuestion.arg("Missions.lua")}));
+        QCOMPARE(prompts.shown, QStringList({EditorTexts::FileSaveQuestion.arg("Missions.lua"), EditorTexts::FileSaveQuestion.arg("Missions.lua")}));
         QVERIFY(!QFileInfo::exists(path));
 
         // Save creates the file; the bytes are kept and line ends become CR LF.
@@ -606,7 +613,7 @@ private slots:
         openCampaign(form, prompts, "C");
         const QString path = briefingRoom() + "Missions.lua";
         writeRaw(path, "-- index\r\n");
-        const QString question = AppTexts::ChangedOutsideQuestion.arg("Missions.lua");
+        const QString question = EditorTexts::ChangedOutsideQuestion.arg("Missions.lua");
 
         // Changed by another program while open: No writes nothing and keeps the edits.
         bool keptEdits = false;

@@ -5,13 +5,14 @@
 #include "app/mainwindow.h"
 #include "app/missiondialogs.h"
 #include "app/missionseditor.h"
-#include "app/versionkeeping.h"
 #include "common/datafolder.h"
 #include "common/filehistory.h"
 #include "common/textencoding.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 #include "editor/findbar.h"
+#include "editor/scriptdocument.h"
 #include "wizard/scriptdiffdialog.h"
 #include "wizard/wizarddialog.h"
 #include "drivenprogram.h"
@@ -204,7 +205,7 @@ private slots:
             writeRaw(path, replaced);
             prompts.answers.enqueue(Prompts::Answer::Yes);
             form.ToolButton12Click();
-            QCOMPARE(prompts.shown, QStringList{AppTexts::ChangedOutsideQuestion.arg("Mission.lua")});
+            QCOMPARE(prompts.shown, QStringList{EditorTexts::ChangedOutsideQuestion.arg("Mission.lua")});
             break;
         case Writer::Reload: {
             writeRaw(path, "-- written by another program\r\n");
@@ -321,10 +322,11 @@ private slots:
 
         // What an editor's save of such a file shows: the status bar says it once.
         QStatusBar bar;
-        keepReplacedVersion(&bar, m_game, mission("M01"), large, "new", VersionCause::Save);
-        QCOMPARE(bar.currentMessage(), AppTexts::VersionTooLarge.arg("Mission.lua"));
+        const auto notice = [&bar](const QString &text) { bar.showMessage(text); };
+        keepReplacedVersion(notice, m_game, mission("M01"), large, "new", VersionCause::Save);
+        QCOMPARE(bar.currentMessage(), EditorTexts::VersionTooLarge.arg("Mission.lua"));
         bar.clearMessage();
-        keepReplacedVersion(&bar, m_game, mission("M01"), large, "newer", VersionCause::Save);
+        keepReplacedVersion(notice, m_game, mission("M01"), large, "newer", VersionCause::Save);
         QCOMPARE(bar.currentMessage(), QString());
         QVERIFY(versionsOf(mission("M01")).isEmpty());
     }
@@ -500,7 +502,7 @@ private slots:
             const QString linked = plant == Plant::HardLinks ? fileFolder + "/" : link;
             QVERIFY2(told.startsWith(AppTexts::DataLinkLeft.arg(QDir::toNativeSeparators(linked))), qPrintable(told));
         } else {
-            QCOMPARE(told, AppTexts::VersionNotKept.arg("Mission.lua", failure));
+            QCOMPARE(told, EditorTexts::VersionNotKept.arg("Mission.lua", failure));
         }
         QCOMPARE(toldAgain, QString());
     }
@@ -536,6 +538,52 @@ private slots:
         QVERIFY(QFileInfo(fileFolder + "099999999999998-0.v").isDir());
     }
 
+    // Versions at the last times a 15-digit name holds (copied in from elsewhere, a clock set far
+    // ahead) leave room for every later version, kept or moved: none gets a name that is no version.
+    void theLastTimesLoseNoVersion_data()
+    {
+        QTest::addColumn<QStringList>("planted");
+        QTest::newRow("the last time") << QStringList{"999999999999999-0.v"};
+        QTest::newRow("the last two") << QStringList{"999999999999998-2.v", "999999999999999-0.v"};
+        QTest::newRow("ahead of the clock") << QStringList{"900000000000000-0.v", "999999999999999-1.v"};
+    }
+
+    void theLastTimesLoseNoVersion()
+    {
+        QFETCH(QStringList, planted);
+        QTemporaryDir folder;
+        FileHistory history(folder.path() + "/history/");
+        const QString path = mission("M00");
+        QCOMPARE(history.keep(m_game, path, "v0", "new", VersionCause::Save), FileHistory::Keeping::Kept);
+        const QString fileFolder = QFileInfo(history.versions(m_game, path).first().path).path() + "/";
+        for (const QString &name : planted)
+            writeRaw(fileFolder + name, "planted " + name.toLatin1());
+        for (int i = 1; i <= 3; ++i)
+            QCOMPARE(history.keep(m_game, path, "v" + QByteArray::number(i), "new", VersionCause::Save),
+                     FileHistory::Keeping::Kept);
+        QList<QByteArray> kept = bytesOf(history.versions(m_game, path));
+        QCOMPARE(kept.size(), planted.size() + 4);
+        QList<QByteArray> saved;
+        for (const QByteArray &bytes : std::as_const(kept))
+            if (!bytes.startsWith("planted"))
+                saved << bytes;
+        QCOMPARE(saved, (QList<QByteArray>{"v3", "v2", "v1", "v0"}));
+        QCOMPARE(QDir(fileFolder).entryList({"*.v"}, QDir::Files).size(), planted.size() + 4);
+
+        // Moved onto a file with versions of the same times, each still finds one of its own.
+        const QString other = mission("M01");
+        QCOMPARE(history.keep(m_game, other, "w0", "new", VersionCause::Save), FileHistory::Keeping::Kept);
+        const QString otherFolder = QFileInfo(history.versions(m_game, other).first().path).path() + "/";
+        for (const QString &name : planted)
+            writeRaw(otherFolder + name, "there " + name.toLatin1());
+        history.moveVersions(m_game, FileHistory::relativePath(m_game, path), FileHistory::relativePath(m_game, other));
+        kept = bytesOf(history.versions(m_game, other));
+        QCOMPARE(kept.size(), 2 * planted.size() + 5);
+        for (const QByteArray &bytes : {QByteArray("v0"), QByteArray("v3"), QByteArray("w0")})
+            QVERIFY(kept.contains(bytes));
+        QCOMPARE(QDir(otherFolder).entryList({"*.v"}, QDir::Files).size(), 2 * planted.size() + 5);
+    }
+
     // Another copy holding the file's lock (stopped, say) never stops a save: it goes through and
     // says why no version was kept; once the lock is free again, versions are kept.
     void aLockHeldElsewhereNeverStopsTheSave()
@@ -550,7 +598,7 @@ private slots:
         form.ToolButton12Click();
         QVERIFY(prompts.errors.isEmpty());
         QCOMPARE(readFileBytes(path), QByteArray("-- edit\r\n-- zero\r\nx = 1\r\n"));
-        QCOMPARE(form.statusBar()->currentMessage(), AppTexts::VersionNotKept.arg("Mission.lua", "plik jest zajęty"));
+        QCOMPARE(form.statusBar()->currentMessage(), EditorTexts::VersionNotKept.arg("Mission.lua", "plik jest zajęty"));
         QVERIFY(versionsOf(path).isEmpty());
 
         other = FileHistory::HeldFile();
@@ -583,7 +631,7 @@ private slots:
             first.send("save");
             second.send("save");
             printed << first.awaitDone() << second.awaitDone();
-            const QString question = "asked " + AppTexts::ChangedOutsideQuestion.arg("Mission.lua");
+            const QString question = "asked " + EditorTexts::ChangedOutsideQuestion.arg("Mission.lua");
             QVERIFY2(printed.at(0).contains(question) || printed.at(1).contains(question),
                      qPrintable(printed.at(0).join('|') + " / " + printed.at(1).join('|')));
             for (const QStringList &lines : std::as_const(printed)) {
@@ -646,7 +694,7 @@ private slots:
         prompts.dialogs.enqueue([&](QDialog &d) { return restoreRow(d, 1, &rows); });
         prompts.answers.enqueue(Prompts::Answer::Cancel);
         form.MenuItem4Click();
-        QCOMPARE(prompts.shown, QStringList{AppTexts::SaveQuestion});
+        QCOMPARE(prompts.shown, QStringList{EditorTexts::FileSaveQuestion.arg("Mission.lua")});
         QCOMPARE(rows.size(), 2);
         QVERIFY(rows.first().endsWith("|Zapis"));
         QCOMPARE(form.SynEdit1->textBytes(), edited);
@@ -692,7 +740,7 @@ private slots:
             return int(QDialog::Rejected);
         });
         form.ToolButton13Click();
-        QCOMPARE(prompts.shown, QStringList{AppTexts::FileSaveQuestion.arg("Missions.lua")});
+        QCOMPARE(prompts.shown, QStringList{EditorTexts::FileSaveQuestion.arg("Missions.lua")});
         QCOMPARE(shown, QByteArray("-- missions\r\n"));
         QVERIFY(modified);
         QCOMPARE(readFileBytes(path), QByteArray("-- unsaved\r\n-- saved\r\n-- missions\r\n"));
@@ -778,6 +826,38 @@ private slots:
         writeRaw(mission("M01"), "-- back\r\n");
         form.MenuItem5Click();
         QCOMPARE(rows, (QStringList{"0", AppTexts::NoMissingFiles}));
+    }
+
+    // The versions of several deleted scripts are listed together, the newest first, whichever
+    // file each belongs to.
+    void deletedScriptsNewestFirst()
+    {
+        writeRaw(mission("M02"), "-- two\r\n");
+        const QList<std::pair<QString, QByteArray>> kept{
+            {"M01", "-- a\r\n"}, {"M02", "-- bb\r\n"}, {"M01", "-- ccc\r\n"}, {"M02", "-- dddd\r\n"}};
+        for (const auto &[folder, bytes] : kept) {
+            QCOMPARE(fileHistory().keep(m_game, mission(folder), bytes, "-- next\r\n", VersionCause::Save),
+                     FileHistory::Keeping::Kept);
+            // Versions a millisecond apart at least, so their order is the order they were kept in.
+            QTest::qWait(2);
+        }
+        QVERIFY(QDir(briefingRoom() + "M01").removeRecursively());
+        QVERIFY(QDir(briefingRoom() + "M02").removeRecursively());
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "C");
+        QStringList listed;
+        prompts.dialogs.enqueue([&](QDialog &d) {
+            auto &window = dynamic_cast<HistoryWindow &>(d);
+            for (int i = 0; i < window.ListView1->topLevelItemCount(); ++i) {
+                window.ListView1->setCurrentItem(window.ListView1->topLevelItem(i));
+                listed << window.ListView1->topLevelItem(i)->text(0) + " " + window.Memo1->toPlainText().section('\n', 0, 0).trimmed();
+            }
+            return int(QDialog::Rejected);
+        });
+        form.MenuItem5Click();
+        QCOMPARE(listed, (QStringList{"M02/Mission.lua -- dddd", "M01/Mission.lua -- ccc", "M02/Mission.lua -- bb",
+                                      "M01/Mission.lua -- a"}));
     }
 
     // The menus and the key that open the history.

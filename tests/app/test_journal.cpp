@@ -11,6 +11,7 @@
 #include "common/recoverystore.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 #include "editor/journalkeeper.h"
 #include "scriptedprompts.h"
 #include "drivenprogram.h"
@@ -264,7 +265,7 @@ private slots:
             prompts.answers.enqueue(Prompts::Answer::Cancel);
             QVERIFY(!editor.close());
             QVERIFY(editor.isVisible());
-            QCOMPARE(prompts.shown, QStringList{AppTexts::FileSaveQuestion.arg("Missions.lua")});
+            QCOMPARE(prompts.shown, QStringList{EditorTexts::FileSaveQuestion.arg("Missions.lua")});
             QCOMPARE(prompts.titles, QStringList{"Edytor Kampanii - Alpha"});
             QCOMPARE(editor.SynEdit1->textBytes(), QByteArray("xMissions = {}\r\n"));
             QVERIFY(editor.SynEdit1->modifiedFlag());
@@ -295,7 +296,7 @@ private slots:
         }
         // Putting the selection back asks nothing more.
         QTest::qWait(100);
-        QCOMPARE(prompts.shown, QStringList{AppTexts::SaveQuestion});
+        QCOMPARE(prompts.shown, QStringList{EditorTexts::FileSaveQuestion.arg("Mission.lua")});
         QCOMPARE(prompts.titles, QStringList{"Edytor Kampanii - M00"});
         QVERIFY(prompts.errors.isEmpty());
         QCOMPARE(form.CampaignDir, m_game + "Data/Campaigns/Alpha");

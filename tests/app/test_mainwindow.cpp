@@ -5,6 +5,7 @@
 #include "campaigns/chooser.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 #include "platform.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
@@ -27,6 +28,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <memory>
 
 #ifndef Q_OS_WIN
 #include <sys/socket.h>
@@ -226,6 +228,7 @@ private slots:
             QTest::addRow("%s: close box", kind) << later << "close" << cancel;
             QTest::addRow("%s: Tak", kind) << later << "&Tak" << yes;
             QTest::addRow("%s: Nie", kind) << later << "&Nie" << no;
+            QTest::addRow("%s: Enter", kind) << later << "enter" << yes;
         }
     }
 
@@ -252,6 +255,8 @@ private slots:
                 buttons << button->text();
             if (action == "escape") {
                 QTest::keyClick(box, Qt::Key_Escape);
+            } else if (action == "enter") {
+                QTest::keyClick(box, Qt::Key_Return);
             } else if (action == "close") {
                 box->close();
             } else {
@@ -511,7 +516,7 @@ private slots:
         prompts.answers.enqueue(Prompts::Answer::Yes);
         form.SelectMission(1);
         form.ListBox1Click();
-        QCOMPARE(prompts.shown, QStringList({AppTexts::SaveQuestion}));
+        QCOMPARE(prompts.shown, QStringList({EditorTexts::FileSaveQuestion.arg("Mission.lua")}));
         QCOMPARE(readFileBytes(mission("Alpha", "M00")), QByteArray("yes-- zero\r\n"));
         QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- one\nx = 1\n"));
         QVERIFY(!form.SynEdit1->modifiedFlag());
@@ -647,7 +652,7 @@ private slots:
         prompts.answers.enqueue(Prompts::Answer::Cancel);
         QVERIFY(!form.close());
         QVERIFY(form.isVisible());
-        QCOMPARE(prompts.shown, QStringList({AppTexts::SaveQuestion}));
+        QCOMPARE(prompts.shown, QStringList({EditorTexts::FileSaveQuestion.arg("Mission.lua")}));
         QCOMPARE(readFileBytes(mission("Alpha", "M00")), QByteArray("-- zero\r\n"));
 
         prompts.answers.enqueue(Prompts::Answer::No);
@@ -675,7 +680,7 @@ private slots:
         typeInEditor(form, "kept ");
         prompts.answers.enqueue(Prompts::Answer::Yes);
         openCampaign(form, prompts, "Beta");
-        QCOMPARE(prompts.shown, QStringList({AppTexts::SaveQuestion}));
+        QCOMPARE(prompts.shown, QStringList({EditorTexts::FileSaveQuestion.arg("Mission.lua")}));
         QCOMPARE(readFileBytes(mission("Alpha", "M00")), QByteArray("kept -- zero\r\n"));
         QCOMPARE(form.CampaignDir, campaign("Beta"));
         QCOMPARE(form.SynEdit1->textBytes(), QByteArray("-- beta\r\n"));
@@ -686,6 +691,52 @@ private slots:
         QCOMPARE(readFileBytes(mission("Beta", "M00")), QByteArray("-- beta\r\n"));
         QCOMPARE(form.SynEdit1->textBytes(), QByteArray("kept -- zero\r\n"));
         QVERIFY(!form.SynEdit1->modifiedFlag());
+    }
+
+    // A guest of the window opens missions through it and learns whether that happened; it
+    // hears of every campaign opened while it lives.
+    void guestsOpenMissionsThroughTheHost()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        MissionHost &host = form;
+        auto guest = std::make_unique<QObject>();
+        int opened = 0;
+        host.followCampaign(guest.get(), [&opened] { ++opened; });
+        openCampaign(form, prompts, "Alpha");
+        QCOMPARE(opened, 1);
+        QCOMPARE(host.campaignFolder(), campaign("Alpha"));
+        QCOMPARE(host.missions(), QStringList({"M00", "M01", "M02"}));
+        QCOMPARE(host.editedMission(), QString("M00"));
+
+        QVERIFY(!host.openMission("M09", 1));
+        QCOMPARE(host.editedMission(), QString("M00"));
+        // Named as the game's platform names folders: letters compared without regard to case.
+        QVERIFY(host.openMission("m01", 2));
+        QCOMPARE(host.editedMission(), QString("M01"));
+        QCOMPARE(host.SelectedMission(), QString("M01"));
+        int line = -1, index = -1;
+        form.SynEdit1->getCursorPosition(&line, &index);
+        QCOMPARE(line, 1);
+
+        // Anuluj on the question about the edits: the editor stays, and the guest is told so.
+        typeInEditor(form, "edit ");
+        prompts.answers.enqueue(Prompts::Answer::Cancel);
+        QVERIFY(!host.openMission("M00", 1));
+        QCOMPARE(host.editedMission(), QString("M01"));
+        QCOMPARE(host.SelectedMission(), QString("M01"));
+        // The mission in the editor is there already: nothing is asked, its edits stay.
+        QVERIFY(host.openMission("M01", 1));
+        QCOMPARE(prompts.shown, QStringList{EditorTexts::FileSaveQuestion.arg("Mission.lua")});
+        QCOMPARE(form.SynEdit1->textBytes(), QByteArray("edit -- one\nx = 1\n"));
+        QVERIFY(form.SynEdit1->modifiedFlag());
+
+        prompts.answers.enqueue(Prompts::Answer::No);
+        openCampaign(form, prompts, "Beta");
+        QCOMPARE(opened, 2);
+        guest.reset();
+        openCampaign(form, prompts, "Alpha");
+        QCOMPARE(opened, 2);
     }
 
     void mouseClickOnListLoadsMission()
@@ -867,7 +918,7 @@ private slots:
         rewrite("-- zerO\r\n");
         prompts.answers.enqueue(Prompts::Answer::No);
         form.ToolButton12Click();
-        QCOMPARE(prompts.shown, QStringList{AppTexts::ChangedOutsideQuestion.arg("Mission.lua")});
+        QCOMPARE(prompts.shown, QStringList{EditorTexts::ChangedOutsideQuestion.arg("Mission.lua")});
         QCOMPARE(readFileBytes(path), QByteArray("-- zerO\r\n"));
         QVERIFY(form.SynEdit1->modifiedFlag());
         QVERIFY(prompts.errors.isEmpty());
@@ -879,7 +930,7 @@ private slots:
         TForm1 form(m_game);
         openCampaign(form, prompts, "Alpha");
         const QString path = mission("Alpha", "M00");
-        const QString question = AppTexts::ChangedOutsideQuestion.arg("Mission.lua");
+        const QString question = EditorTexts::ChangedOutsideQuestion.arg("Mission.lua");
 
         // Touched by another program but the same bytes: saved without a question.
         QFile touched(path);
@@ -946,7 +997,7 @@ private slots:
         typeInEditor(form, "mine ");
         writeRaw(mission("Alpha", "M01"), "-- newer\r\n");
         QCoreApplication::sendEvent(&form, &activate);
-        QCOMPARE(form.statusBar()->currentMessage(), AppTexts::ChangedOnDiskNotice);
+        QCOMPARE(form.statusBar()->currentMessage(), EditorTexts::ChangedOnDiskNotice.arg("Mission.lua"));
         form.statusBar()->clearMessage();
         QCoreApplication::sendEvent(&form, &activate);
         QVERIFY(form.statusBar()->currentMessage().isEmpty());

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 #ifndef Q_OS_WIN
@@ -351,7 +352,10 @@ private slots:
         QCOMPARE(graph.nodes.size(), 6);
         QCOMPARE(graph.nodes.last().name, QStringLiteral("M07"));
         QVERIFY(!graph.nodes.last().exists);
-        QVERIFY(graph.nodes[2].marked);
+        // A broken link is an error of M02; being out of reach is only a warning of M05.
+        QCOMPARE(graph.nodes[2].mark, MissionGraph::Node::Mark::Error);
+        QCOMPARE(graph.nodes[4].mark, MissionGraph::Node::Mark::Warning);
+        QCOMPARE(graph.nodes[0].mark, MissionGraph::Node::Mark::None);
         QVERIFY(!graph.nodes[4].reachable);
         QVERIFY(graph.nodes[0].first);
         QCOMPARE(graph.nodes[2].type, 10);
@@ -424,6 +428,87 @@ private slots:
         }
     }
 
+    // Graphviz gets a graph only while it lays it out quickly. Missions in few rows by their
+    // distance from the first are given those rows; a long chain with links far back ranks
+    // itself up to a size, and past it gets our rows at once, without the layout process.
+    void graphvizOrOurRows_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("missions");
+        QTest::addColumn<bool>("graphviz");
+        QTest::newRow("three links far, 500") << "far" << 500 << true;
+        QTest::newRow("on and back to the half, 255") << "half" << 255 << true;
+        QTest::newRow("on, back to the half and the third, 255") << "third" << 255 << false;
+        QTest::newRow("three links far, 1,100") << "far" << 1100 << false;
+    }
+
+    void graphvizOrOurRows()
+    {
+        QFETCH(QString, shape);
+        QFETCH(int, missions);
+        QFETCH(bool, graphviz);
+        MissionGraph graph;
+        for (int n = 0; n < missions; ++n) {
+            MissionGraph::Node node;
+            node.name = QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0'));
+            node.first = n == 0;
+            node.size = QSizeF(120, 40);
+            node.label = QStringList{node.name};
+            graph.nodes.append(node);
+        }
+        auto link = [&graph](int from, int to, int which) {
+            MissionGraph::Arrow arrow;
+            arrow.from = from;
+            arrow.to = to;
+            arrow.which = which;
+            graph.arrows.append(arrow);
+        };
+        for (int n = 0; n < missions; ++n) {
+            if (shape == "far") {
+                for (int which = 1; which <= 3; ++which)
+                    link(n, (n * 7 + which * 131) % missions, which);
+            } else {
+                link(n, (n + 1) % missions, 1);
+                if (n > 0)
+                    link(n, n / 2, 2);
+                if (shape == "third" && n > 0)
+                    link(n, n / 3, 3);
+            }
+        }
+        QTemporaryDir dir;
+        const QString started = dir.filePath("started");
+        const QString wrapper = dir.filePath("layout");
+        QFile script(wrapper);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ntouch '" + QFile::encodeName(started) + "'\nexec '" + QFile::encodeName(layoutProgram()) + "'\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString layout = layoutProgram();
+        setLayoutProgram(wrapper);
+        const auto restore = qScopeGuard([layout] { setLayoutProgram(layout); });
+        QCOMPARE(layOutMissionGraph(graph), graphviz ? LayoutOutcome::Graphviz : LayoutOutcome::TooLarge);
+        QCOMPARE(QFileInfo::exists(started), graphviz);
+        if (!graphviz || shape != "far")
+            return;
+        // Graphviz's rows are the distances from the first mission.
+        QList<int> distance(missions, -1);
+        distance[0] = 0;
+        for (int round = 0; round < missions; ++round) {
+            for (const MissionGraph::Arrow &arrow : std::as_const(graph.arrows)) {
+                if (distance[arrow.from] >= 0 && (distance[arrow.to] < 0 || distance[arrow.to] > distance[arrow.from] + 1))
+                    distance[arrow.to] = distance[arrow.from] + 1;
+            }
+        }
+        QHash<int, double> rowY;
+        for (int n = 0; n < missions; ++n) {
+            QVERIFY(distance[n] >= 0);
+            const double y = graph.nodes[n].center.y();
+            QVERIFY2(std::abs(rowY.value(distance[n], y) - y) < 0.5, qPrintable(graph.nodes[n].name));
+            rowY.insert(distance[n], y);
+            QVERIFY(distance[n] == 0 || y > rowY.value(distance[n] - 1));
+        }
+    }
+
     void graphvizLabels_data()
     {
         QTest::addColumn<QStringList>("lines");
@@ -490,6 +575,103 @@ private slots:
                                                << QByteArray(two).replace(line3, "\t-- NewMission.NextMission = 8\r\n" + line3)
                                                       .replace(line4, "\tNewMission.NextMission2 = 5 -- skok do misji \"BriefingRoom\\M05\"\r\n")
                                                << "";
+
+        // Lines end as the editor ends them: CR LF, a lone CR or a lone LF.
+        const QByteArray cr = QByteArray(two).replace("\r\n", "\r");
+        const QByteArray line3cr = QByteArray(line3).replace("\r\n", "\r");
+        const QByteArray line4cr = QByteArray(line4).replace("\r\n", "\r");
+        QTest::newRow("lone CR: replace") << cr << 1 << 12 << false
+                                          << QByteArray(cr).replace(line3cr, "\tNewMission.NextMission = 12 -- skok do misji \"BriefingRoom\\M12\"\r")
+                                          << "";
+        QTest::newRow("lone CR: remove") << cr << 2 << -1 << false << QByteArray(cr).replace(line4cr, "") << "";
+        QTest::newRow("lone CR: add") << QByteArray(cr).replace(line4cr, "") << 2 << 4 << false << cr << "";
+        const QByteArray lastCr = "function LoadMission(MissionID)\n\tNewMission = {}\n\tAIM_AddMission(NewMission)\nend\r";
+        QTest::newRow("last line ends in a lone CR") << lastCr << 1 << 7 << false
+                                                     << QByteArray(lastCr).replace("\tAIM_AddMission", "\tNewMission.NextMission = 7 -- skok do misji \"BriefingRoom\\M07\"\n\tAIM_AddMission")
+                                                     << "";
+        // A block the line before opens goes on to its end: the new line comes after it.
+        const QByteArray opened = "function LoadMission(MissionID)\r\n\tNewMission = {}\r\n\tNewMission.Typ = 1\r\n"
+                                  "\tNewMission.NumElites = 4 if Hard then\r\n\t\tNewMission.NumElites = 8\r\n\tend\r\n"
+                                  "\tAIM_AddMission(NewMission)\r\nend\r\n";
+        QTest::newRow("after a block the line opens") << opened << 1 << 3 << false
+                                                      << QByteArray(opened).replace("\tAIM_AddMission", line3 + "\tAIM_AddMission") << "";
+        // So does a table or an expression the line before leaves open.
+        const QByteArray table = QByteArray(opened).replace("\tNewMission.NumElites = 4 if Hard then\r\n\t\tNewMission.NumElites = 8\r\n\tend\r\n",
+                                                            "\tNewMission.NumElites = math.max(4,\r\n\t\t8) +\r\n\t\t1\r\n\tNewMission.Money = 0\r\n");
+        QTest::newRow("after a table the line opens") << table << 1 << 3 << false
+                                                      << QByteArray(table).replace("\tAIM_AddMission", line3 + "\tAIM_AddMission") << "";
+        // Words in a string of any length are no code; nor is code in a long comment or string.
+        const QByteArray words = QByteArray(one).replace("\tNewMission.Money = 0", "\tNewMission.Money = 0 local s = \"" + QByteArray(" if do function ").repeated(3200) + "\"");
+        QVERIFY(words.size() > 50000);
+        QTest::newRow("50 KB line of words in a string") << words << 1 << 9 << false
+                                                         << QByteArray(words).replace(line3, "\tNewMission.NextMission = 9 -- skok do misji \"BriefingRoom\\M09\"\r\n")
+                                                         << "";
+        const QByteArray hidden = QByteArray(one).replace(line3, "\t--[==[ " + line3 + "]] ]==]\r\n\tlocal s = [[\r\n" + line3 + "]]\r\n" + line3);
+        QTest::newRow("long comment and string hold no setting") << hidden << 1 << 9 << false
+                                                                 << QByteArray(hidden).replace("]]\r\n" + line3, "]]\r\n\tNewMission.NextMission = 9 -- skok do misji \"BriefingRoom\\M09\"\r\n")
+                                                                 << "";
+        QTest::newRow("set outside LoadMission") << "function Setup()\n" + line3 + "end\n" + one << 1 << 5 << false << QByteArray()
+                                                 << CheckTexts::LinkSetTwice.arg("NextMission");
+        QTest::newRow("set in another function only") << "function Setup()\n" + line3 + "end\n" + QByteArray(one).replace(line3, "")
+                                                      << 1 << 5 << false << QByteArray() << CheckTexts::LinkOutsideLoadMission.arg("NextMission");
+        const QByteArray assigned = "LoadMission = function(MissionID)\n\tNewMission = {}\n\tAIM_AddMission(NewMission)\nend\n";
+        QTest::newRow("LoadMission assigned a function") << assigned << 3 << 2 << false
+                                                        << QByteArray(assigned).replace("\tAIM_AddMission", "\tNewMission.NextMission3 = 2 -- skok do misji \"BriefingRoom\\M02\"\n\tAIM_AddMission")
+                                                        << "";
+        QTest::newRow("nothing after a return") << QByteArray("function LoadMission(MissionID)\n\tNewMission = {}\n\treturn\nend\n") << 1 << 2
+                                                << false << QByteArray() << CheckTexts::LinkNoAddMission.arg("NextMission");
+    }
+
+    // Whatever the script, an edit made once can be made again to the same bytes, an added
+    // line removed gives the script back, and the line reported is the one changed as the
+    // editor counts lines.
+    void linkEditsRepeatAndUndo_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        const QByteArray one = wizardMission(1, 3);
+        const QByteArray two = wizardMission(1, 3, 4);
+        QTest::newRow("generator") << two;
+        QTest::newRow("LF") << QByteArray(one).replace("\r\n", "\n");
+        QTest::newRow("lone CR") << QByteArray(two).replace("\r\n", "\r");
+        QTest::newRow("lone CR before an empty LF line") << QByteArray(one).replace("\r\n\tAIM_AddMission", "\r\n\r\n\tAIM_AddMission").replace("\r\n\r\n", "\r\n\n").replace("\tNewMission.Money = 0\r\n", "\tNewMission.Money = 0\r");
+        QTest::newRow("mixed, no last line end") << QByteArray(two).replace("\tNewMission.Typ = 1\r\n", "\tNewMission.Typ = 1\n").chopped(2);
+        QTest::newRow("LF CR pairs") << QByteArray(one).replace("\r\n", "\n\r");
+        QTest::newRow("block opened on a line") << QByteArray("function LoadMission(MissionID)\r\n\tNewMission = {}\r\n"
+                                                              "\tNewMission.NumElites = 4 if Hard then\r\n\t\tNewMission.NumElites = 8\r\n"
+                                                              "\tend\r\n\tAIM_AddMission(NewMission)\r\nend\r\n");
+        QTest::newRow("strings with escaped line ends") << QByteArray(one).replace("\tNewMission.Money = 0", "\tNewMission.Money = 0 s = 'a\\\r\nNewMission.NextMission2 = 1 end'");
+        QTest::newRow("all on one line") << QByteArray("function LoadMission(MissionID) NewMission = {} NewMission.NextMission = 3 AIM_AddMission(NewMission) end");
+        QTest::newRow("unclosed long string") << QByteArray(one).replace("\tNewMission.Money = 0", "\tNewMission.Money = [==[");
+        QTest::newRow("empty") << QByteArray();
+    }
+
+    void linkEditsRepeatAndUndo()
+    {
+        QFETCH(QByteArray, script);
+        // Lines as the editor counts them.
+        auto lineText = [](const QByteArray &bytes, int line) {
+            return QString::fromLatin1(bytes).replace("\r\n", "\n").replace('\r', '\n').split('\n').value(line - 1);
+        };
+        for (int which = 1; which <= 3; ++which) {
+            const QString field = nextMissionField(which);
+            const bool wasSet = editLinkLine(script, which, -1, false).refusal != CheckTexts::LinkNotSet.arg(field);
+            const LinkEdit set = editLinkLine(script, which, 5, false);
+            if (set.refusal.isEmpty()) {
+                QVERIFY2(lineText(set.bytes, set.line).trimmed().startsWith("NewMission." + field + " = 5 --"), qPrintable(field));
+                const LinkEdit again = editLinkLine(set.bytes, which, 5, false);
+                QCOMPARE(again.refusal, QString());
+                QCOMPARE(again.bytes, set.bytes);
+                QCOMPARE(again.line, set.line);
+                const LinkEdit removed = editLinkLine(set.bytes, which, -1, false);
+                QCOMPARE(removed.refusal, QString());
+                if (!wasSet)
+                    QCOMPARE(removed.bytes, script);
+                QCOMPARE(editLinkLine(removed.bytes, which, -1, false).refusal, CheckTexts::LinkNotSet.arg(field));
+            }
+            const LinkEdit removed = editLinkLine(script, which, -1, false);
+            if (removed.refusal.isEmpty())
+                QCOMPARE(editLinkLine(removed.bytes, which, -1, false).refusal, CheckTexts::LinkNotSet.arg(field));
+        }
     }
 
     void linkLineEdits()

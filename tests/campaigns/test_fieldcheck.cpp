@@ -245,6 +245,18 @@ private slots:
                                            << QStringList{"4: Wartość 5 poza zakresem 1..4"};
         QTest::newRow("civilians") << mission("\tNewMission.Typ = 9\r\n\tNewMission.Value1 = 32\r\n\tNewMission.Value2 = 33")
                                    << QStringList{"5: Wartość 33 poza zakresem 1..32"};
+        // The last mission type has a first field of its own range and no second one.
+        QTest::newRow("last type, first field above its range")
+            << mission("\tNewMission.Typ = 12\r\n\tNewMission.Value1 = 500000001")
+            << QStringList{"4: Wartość 500000001 poza zakresem 0..500000000"};
+        QTest::newRow("last type, first field below its range")
+            << mission("\tNewMission.Typ = 12\r\n\tNewMission.Value1 = -1") << QStringList{"4: Wartość -1 poza zakresem 0..500000000"};
+        QTest::newRow("last type, both fields within") << mission("\tNewMission.Typ = 12\r\n\tNewMission.Value1 = 500000000\r\n"
+                                                                 "\tNewMission.Value2 = 99")
+                                                       << QStringList();
+        QTest::newRow("point lists of four-digit numbers")
+            << mission("\tNewMission.Typ = 11\r\n\tNewMission.Waypoint1000 = 100\r\n\tNewMission.InsertAltMercGridNo9999 = 5")
+            << QStringList();
         QTest::newRow("point entry") << mission("\tNewMission.Typ = 11\r\n\tNewMission.InsertAltMercGridNo3 = -5")
                                      << QStringList{"4: Wartość -5 poza zakresem 0..500000000"};
         QTest::newRow("call typo") << mission("\tNewMission.Typ = 1\r\n\tAIM_AddMision(NewMission)")

@@ -2,7 +2,10 @@
  * for files under a folder, as a failing disk would, or the syncs slow, as a
  * slow disk would. Inert until the test sets GRIMWAKE_FAULT_DIR (the folder)
  * and either GRIMWAKE_FAULT_CALL ("write" or "fsync", which also covers
- * fdatasync) with GRIMWAKE_FAULT_ERRNO, or GRIMWAKE_FAULT_DELAY_MS. */
+ * fdatasync) with GRIMWAKE_FAULT_ERRNO, or GRIMWAKE_FAULT_DELAY_MS. With
+ * GRIMWAKE_FAULT_AFTER (a number of bytes) a failing write() lets each file have
+ * its first bytes up to that many, as a disk that fills up part-way through: the
+ * write that reaches the limit is cut short there, and the next one fails. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -55,8 +58,18 @@ ssize_t write(int fd, const void *buf, size_t count)
     static ssize_t (*real)(int, const void *, size_t);
     if (!real)
         real = (ssize_t(*)(int, const void *, size_t))dlsym(RTLD_NEXT, "write");
-    if (failing("write", fd))
-        return -1;
+    if (failing("write", fd)) {
+        const char *after = getenv("GRIMWAKE_FAULT_AFTER");
+        const int code = errno;
+        const off_t at = after ? lseek(fd, 0, SEEK_CUR) : -1;
+        const long limit = after ? atol(after) : 0;
+        if (at < 0 || at >= limit) {
+            errno = code;
+            return -1;
+        }
+        const size_t room = (size_t)(limit - at);
+        return real(fd, buf, count < room ? count : room);
+    }
     return real(fd, buf, count);
 }
 

@@ -362,6 +362,9 @@ private slots:
         QTest::newRow("Unicode line breaks") << QString::fromUtf8("a\xe2\x80\xa8" "b\xe2\x80\xa9")
                                              << QStringLiteral("a\\226\\128\\168b\\226\\128\\169")
                                              << QStringLiteral("a\\226\\128\\168b\\226\\128\\169");
+        QTest::newRow("direction marks") << QString::fromUtf8("x\xe2\x80\xaey\xe2\x81\xa6")
+                                         << QStringLiteral("x\\226\\128\\174y\\226\\129\\166")
+                                         << QStringLiteral("x\\226\\128\\174y\\226\\129\\166");
     }
 
     void inertLines()

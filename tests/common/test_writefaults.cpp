@@ -10,6 +10,7 @@
 #include "common/filehistory.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/editortexts.h"
 #include "wizard/scriptdiffdialog.h"
 #include "wizard/wizarddialog.h"
 #include "drivenprogram.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QThread>
@@ -285,7 +287,7 @@ private slots:
             form.SynEdit1->insertAt(text, 0, 0);
             form.ToolButton12Click();
         };
-        const QString notice = AppTexts::VersionNotKept.arg("Mission.lua", "brak miejsca na dysku");
+        const QString notice = EditorTexts::VersionNotKept.arg("Mission.lua", "brak miejsca na dysku");
 
         QVERIFY(QDir().mkpath(FileHistory::standardFolder()));
         qputenv("GRIMWAKE_FAULT_DIR", QFileInfo(FileHistory::standardFolder()).canonicalFilePath().toLocal8Bit());
@@ -306,7 +308,7 @@ private slots:
         qputenv("GRIMWAKE_FAULT_CALL", "fsync");
         qputenv("GRIMWAKE_FAULT_ERRNO", QByteArray::number(EIO));
         save("-- 2a\r\n");
-        QCOMPARE(form.statusBar()->currentMessage(), AppTexts::VersionNotKept.arg("Mission.lua", "błąd wejścia/wyjścia"));
+        QCOMPARE(form.statusBar()->currentMessage(), EditorTexts::VersionNotKept.arg("Mission.lua", "błąd wejścia/wyjścia"));
         form.statusBar()->clearMessage();
         save("-- 2b\r\n");
         QCOMPARE(form.statusBar()->currentMessage(), QString());
@@ -406,7 +408,7 @@ private slots:
                 QCOMPARE(program.command("save"), QStringList());
                 const QStringList status = program.command("status");
                 if (!reason.isEmpty())
-                    QCOMPARE(status, QStringList{"status " + AppTexts::VersionNotKept.arg("Mission.lua", reason)});
+                    QCOMPARE(status, QStringList{"status " + EditorTexts::VersionNotKept.arg("Mission.lua", reason)});
             } else {
                 program.send("save");
                 QThread::msleep(ulong(killAfterMs));
@@ -437,6 +439,45 @@ private slots:
         const QStringList gameFiles = filesUnder(m_game).keys();
         QCOMPARE(gameFiles, (QStringList{m_game + "Data/Campaigns/C/BriefingRoom/M00/Mission.lua",
                                          m_game + GamePaths::CheckerProgram, m_game + GamePaths::EditorProgram}));
+    }
+
+    // The disk fills up part-way through a write: some bytes reached the file, the rest cannot.
+    // The failure is reported with its reason, and the previous file stays whole.
+    void writeThatFailsPartWay_data()
+    {
+        QTest::addColumn<int>("written");
+        QTest::addColumn<int>("size");
+        QTest::newRow("one byte of a small file") << 1 << 900;
+        QTest::newRow("a block of a large file") << 4096 << 100 * 1024;
+        QTest::newRow("all but the last byte") << 100 * 1024 - 1 << 100 * 1024;
+    }
+
+    void writeThatFailsPartWay()
+    {
+        QFETCH(int, written);
+        QFETCH(int, size);
+        if (!shimLoaded())
+            QSKIP("The fault shim is not preloaded (run this test through ctest).");
+        m_root = m_dir.filePath(QStringLiteral("partway%1").arg(written));
+        const QString path = m_root + "/Mission.lua";
+        const QByteArray old = oldScript(false);
+        writeRaw(path, old);
+        QByteArray bytes = oldScript(true);
+        bytes.resize(size);
+        qputenv("GRIMWAKE_FAULT_DIR", m_root.toLocal8Bit());
+        qputenv("GRIMWAKE_FAULT_CALL", "write");
+        qputenv("GRIMWAKE_FAULT_ERRNO", QByteArray::number(ENOSPC));
+        qputenv("GRIMWAKE_FAULT_AFTER", QByteArray::number(written));
+        const auto after = qScopeGuard([] { qunsetenv("GRIMWAKE_FAULT_AFTER"); });
+        try {
+            writeFileBytes(path, bytes);
+            QFAIL("the write was reported as done");
+        } catch (const FileError &error) {
+            QCOMPARE(error.reason(), QStringLiteral("brak miejsca na dysku"));
+        }
+        qunsetenv("GRIMWAKE_FAULT_DIR");
+        QCOMPARE(readFileBytes(path), old);
+        QCOMPARE(filesUnder(m_root), (QMap<QString, qint64>{{path, old.size()}}));
     }
 
     void reasonsInPolish_data()

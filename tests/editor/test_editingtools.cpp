@@ -6,6 +6,7 @@
 #include "editor/codeeditor.h"
 #include "editor/completion.h"
 #include "editor/editorcommands.h"
+#include "editor/editortexts.h"
 #include "editor/findbar.h"
 #include "search/campaignsearch.h"
 #include "search/textsearch.h"
@@ -27,8 +28,14 @@
 
 using Ranges = QList<ByteRange>;
 Q_DECLARE_METATYPE(Ranges)
+Q_DECLARE_METATYPE(ByteRange)
 
 namespace QTest {
+template <> char *toString(const ByteRange &range)
+{
+    return qstrdup((QByteArray::number(range.start) + '+' + QByteArray::number(range.length)).constData());
+}
+
 template <> char *toString(const Ranges &ranges)
 {
     QByteArray text;
@@ -491,6 +498,50 @@ private slots:
         QCOMPARE(e.editor->checkBytes(), file);
     }
 
+    // After "Zamień" the next match is the first one after the inserted text, however the
+    // replacement's length and text relate to the match's.
+    void replaceOneSelectsTheNextMatch_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QString>("replace");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<ByteRange>("selected");
+        QTest::newRow("shorter, the next right behind") << QByteArray("aaaaaa") << "aa" << "b" << QByteArray("baaaa")
+                                                       << ByteRange{1, 2};
+        QTest::newRow("longer") << QByteArray("ab ab") << "ab" << "abcd" << QByteArray("abcd ab") << ByteRange{5, 2};
+        QTest::newRow("holding the searched text") << QByteArray("aa aa") << "aa" << "xaax" << QByteArray("xaax aa")
+                                                   << ByteRange{5, 2};
+        QTest::newRow("to nothing, the next right behind") << QByteArray("--x--y") << "--" << "" << QByteArray("x--y")
+                                                           << ByteRange{1, 2};
+        QTest::newRow("expression, groups around the searched text")
+            << QByteArray("a1a2") << "re:a(\\d)" << "a\\1a" << QByteArray("a1aa2") << ByteRange{3, 2};
+        QTest::newRow("the last one: back to the first") << QByteArray("x aa") << "aa" << "aab" << QByteArray("x aab")
+                                                         << ByteRange{2, 2};
+    }
+
+    void replaceOneSelectsTheNextMatch()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, find);
+        QFETCH(QString, replace);
+        QFETCH(QByteArray, text);
+        QFETCH(ByteRange, selected);
+        EditorWithBar e(file);
+        activate(e.window, e.editor);
+        e.bar->openReplace();
+        if (find.startsWith("re:")) {
+            e.bar->RegularExpression->click();
+            find.remove(0, 3);
+        }
+        e.bar->FindText->setText(find);
+        e.bar->ReplaceText->setText(replace);
+        QCOMPARE(e.selection(), e.bar->matches().first());
+        e.bar->ReplaceOne->click();
+        QCOMPARE(e.editor->textBytes(), text);
+        QCOMPARE(e.selection(), selected);
+    }
+
     void replacementNamesAMissingGroup()
     {
         const QByteArray file("a1 b2\r\n");
@@ -650,7 +701,7 @@ private slots:
         prompts.answers.enqueue(Prompts::Answer::Cancel);
         panel->activateResult(panel->Results->topLevelItem(0));
         QCoreApplication::processEvents();
-        QCOMPARE(prompts.shown, QStringList({AppTexts::SaveQuestion}));
+        QCOMPARE(prompts.shown, QStringList({EditorTexts::FileSaveQuestion.arg("Mission.lua")}));
         QCOMPARE(prompts.titles, QStringList({"Edytor Kampanii - M00"}));
         QCOMPARE(form.SelectedMission(), QString("M00"));
         QCOMPARE(form.SynEdit1->textBytes(), QByteArray("zmiana-- zero\r\n"));
@@ -857,7 +908,7 @@ private slots:
         QTest::keyClicks(form.SynEdit1, "zmiana");
         prompts.answers.enqueue(Prompts::Answer::No);
         panel->activateResult(panel->Results->topLevelItem(0));
-        QCOMPARE(prompts.shown, QStringList({AppTexts::SaveQuestion}));
+        QCOMPARE(prompts.shown, QStringList({EditorTexts::FileSaveQuestion.arg("Mission.lua")}));
         QCOMPARE(form.SelectedMission(), QString("M01"));
         QCOMPARE(form.SynEdit1->selectedText(), QString("NewMission"));
         int line = -1, index = -1;

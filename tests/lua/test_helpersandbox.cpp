@@ -2,7 +2,7 @@
 #include "campaigns/layoutprotocol.h"
 #include "campaigns/missiongraph.h"
 #include "common/textfile.h"
-#include "lua/checkerprocess.h"
+#include "lua/helperprocess.h"
 #include "lua/checkerprotocol.h"
 #include "lua/helpersandbox.h"
 #include "lua/scriptchecker.h"
@@ -283,7 +283,7 @@ private slots:
         for (MissionGraph::Node &node : graph.nodes)
             node.label = label;
         // Sent as it is, labels and all, to the layout process.
-        CheckerProcess process;
+        HelperProcess process;
         int error = 0;
         QVERIFY(process.start(QFile::encodeName(layoutProgram()).toStdString(), {HelperAddressSpaceBytes, 30}, error));
         const QByteArray request = LayoutProtocol::encodeRequest(graph);
@@ -292,13 +292,13 @@ private slots:
         char buffer[64 * 1024];
         for (;;) {
             size_t got = 0;
-            const CheckerProcess::Read read = process.read(buffer, sizeof buffer, 30000, got);
-            QVERIFY(read != CheckerProcess::Read::Timeout);
-            if (read == CheckerProcess::Read::End)
+            const HelperProcess::Read read = process.read(buffer, sizeof buffer, 30000, got);
+            QVERIFY(read != HelperProcess::Read::Timeout);
+            if (read == HelperProcess::Read::End)
                 break;
             reply.append(buffer, qsizetype(got));
         }
-        const CheckerEnding ending = process.finish();
+        const HelperEnding ending = process.finish();
         QCOMPARE(ending.signal, 0);
         QCOMPARE(ending.exitCode, 0);
         QVERIFY(reply.size() >= LayoutProtocol::HeaderBytes);
@@ -423,14 +423,14 @@ private slots:
     void forgedMessagesBetweenProcesses()
     {
         const QByteArray forged = layoutFramed(QByteArray::fromHex("ffffffff"));
-        CheckerProcess process;
+        HelperProcess process;
         int error = 0;
         QVERIFY(process.start(QFile::encodeName(layoutProgram()).toStdString(), {HelperAddressSpaceBytes, 30}, error));
         QVERIFY(process.write(forged.constData(), size_t(forged.size()), 5000));
         size_t got = 0;
         char byte;
-        QCOMPARE(process.read(&byte, 1, 30000, got), CheckerProcess::Read::End);
-        const CheckerEnding ending = process.finish();
+        QCOMPARE(process.read(&byte, 1, 30000, got), HelperProcess::Read::End);
+        const HelperEnding ending = process.finish();
         QCOMPARE(ending.signal, 0);
         QCOMPARE(ending.exitCode, 1);
 

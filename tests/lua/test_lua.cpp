@@ -1,8 +1,9 @@
 #include "common/backgroundpriority.h"
+#include "lua/helperprocess.h"
 #include "lua/checkerprotocol.h"
 #include "lua/luaengine.h"
 #include "lua/luamessages.h"
-#include "lua/sandboxheap.h"
+#include "lua/sandbox.h"
 #include "lua/scriptchecker.h"
 #include "platform.h"
 #include "processes.h"
@@ -11,14 +12,19 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <ctime>
 #include <future>
+#include <limits>
 #include <thread>
 #include <vector>
+
+#ifndef Q_OS_WIN
+#include <sys/wait.h>
+#endif
 
 namespace {
 
@@ -42,11 +48,27 @@ MissionRun runChecked(const QByteArray &script, int missionNumber, const LuaLimi
 QList<ProcessState> checkerProcesses()
 {
     QList<ProcessState> mine;
-    for (const ProcessState &process : processesOf(checkerProgram())) {
+    for (const ProcessState &process : processesOf(QStringLiteral(GRIMWAKE_CHECKER))) {
         if (process.parent == int(QCoreApplication::applicationPid()))
             mine.append(process);
     }
     return mine;
+}
+
+// The resident memory of this program's one checker, from /proc; 0 when there is not one.
+qint64 checkerResidentKiB()
+{
+    const auto processes = checkerProcesses();
+    if (processes.size() != 1)
+        return 0;
+    QFile status(QStringLiteral("/proc/%1/status").arg(processes.first().pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
 }
 
 bool noCheckerBusy()
@@ -184,72 +206,6 @@ private slots:
             QCOMPARE(error->message, message);
     }
 
-    // A script's state lives in a heap of its own: every block keeps its bytes through growing,
-    // shrinking and moving between the heap's blocks and the system's, beside hundreds of others.
-    void sandboxHeapKeepsEveryBlock()
-    {
-        SandboxHeap heap(64 * 1024 * 1024);
-        struct Held
-        {
-            unsigned char *bytes = nullptr;
-            std::size_t size = 0;
-        };
-        std::vector<Held> held(300);
-        auto holds = [](const Held &block, std::size_t size, unsigned char fill) {
-            return std::all_of(block.bytes, block.bytes + size, [fill](unsigned char b) { return b == fill; });
-        };
-        QRandomGenerator random(7);
-        // Sizes about the small ones' bound and its classes' edges, and far past it.
-        const std::size_t sizes[] = {0, 1, 15, 16, 17, 40, 100, 511, 512, 513, 700, 4000, 70000};
-        for (int step = 0; step < 20000; ++step) {
-            const std::size_t at = random.bounded(int(held.size()));
-            Held &one = held[at];
-            const std::size_t size = sizes[random.bounded(int(std::size(sizes)))];
-            const auto fill = static_cast<unsigned char>(at);
-            if (one.bytes)
-                QVERIFY2(holds(one, one.size, fill), qPrintable(QString("step %1").arg(step)));
-            auto *moved = static_cast<unsigned char *>(heap.reallocate(one.bytes, one.size, size));
-            QVERIFY(size == 0 ? moved == nullptr : moved != nullptr);
-            if (moved)
-                QVERIFY(holds({moved, 0}, std::min(one.size, size), fill));
-            one = {moved, size};
-            std::fill(one.bytes, one.bytes + size, fill);
-        }
-        for (std::size_t at = 0; at < held.size(); ++at) {
-            QVERIFY(holds(held[at], held[at].size, static_cast<unsigned char>(at)));
-            heap.reallocate(held[at].bytes, held[at].size, 0);
-        }
-    }
-
-    // With its blocks full a small object cannot be had, a shrink still never fails, and a
-    // system block shrunk to a small size stays the system's, kept, grown and freed as one.
-    void sandboxHeapAtItsLimit()
-    {
-        SandboxHeap heap(SandboxHeap::BlockBytes);
-        std::vector<void *> small;
-        while (void *block = heap.reallocate(nullptr, 0, 64))
-            small.push_back(block);
-        QCOMPARE(small.size(), SandboxHeap::BlockBytes / 64);
-        QCOMPARE(heap.reallocate(small.front(), 64, 30), small.front());
-
-        auto *large = static_cast<char *>(heap.reallocate(nullptr, 0, 5000));
-        QVERIFY(large);
-        std::memset(large, 'a', 5000);
-        auto *shrunk = static_cast<char *>(heap.reallocate(large, 5000, 100));
-        QVERIFY(shrunk);
-        QVERIFY(std::all_of(shrunk, shrunk + 100, [](char c) { return c == 'a'; }));
-        auto *grown = static_cast<char *>(heap.reallocate(shrunk, 100, 300));
-        QVERIFY(grown);
-        QVERIFY(std::all_of(grown, grown + 100, [](char c) { return c == 'a'; }));
-        heap.reallocate(grown, 300, 0);
-        // Freed to the system, not taken into the full heap.
-        QCOMPARE(heap.reallocate(nullptr, 0, 300), nullptr);
-
-        // A small object given back is there for the next.
-        heap.reallocate(small.back(), 64, 0);
-        QCOMPARE(heap.reallocate(nullptr, 0, 60), small.back());
-    }
-
     void capturesWizardMission()
     {
         MissionWizardValues values;
@@ -349,12 +305,6 @@ private slots:
         QTest::newRow("endless allocation")
             << mission("local t = {}\nlocal i = 0\nwhile true do i = i + 1; t[i] = {i, i, i} end") << memory << 0
             << QStringLiteral("limit pamięci (64 MB)");
-        // Each round's tables are garbage by the next and their arrays one class of the heap longer:
-        // the freed arrays wait for a size no longer asked for, until the heap is full.
-        QTest::newRow("small objects of ever new sizes")
-            << mission("for k = 8, 32 do\n local make = loadstring('return {' .. string.rep('nil, ', k) .. '}')\n"
-                       " local t = {}\n for i = 1, 36000 do t[i] = make() end\nend")
-            << memory << 0 << QStringLiteral("limit pamięci (64 MB)");
         QTest::newRow("endless string growth") << mission("local s = 'x'\nwhile true do s = s .. s end") << memory << 0
                                                << QString();
         QTest::newRow("endless recursion") << mission("local function f(n) return 1 + f(n + 1) end\nf(1)") << runtime
@@ -555,13 +505,21 @@ private slots:
                        "AIM_AddMission({V = s, T = t})")
             << QStringLiteral("V") << QByteArray(256, 'x') + "\xe2\x80\xa6";
         // Each table's array of 32 is cut to 1 by the rehash of its new key: the bytes cut off
-        // go back to the state's heap, or 400000 of them fill it far past the memory limit.
+        // are counted back, or 400000 of them count far past the memory limit.
         QTest::newRow("tables cut down by a rehash")
             << mission("local n = 0\nfor i = 1, 400000 do\n"
                        " local t = {1, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil,"
                        " nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil}\n"
                        " t.x = i\n n = n + t[1]\nend\nAIM_AddMission({V = tostring(n)})")
             << QStringLiteral("V") << QByteArray("400000");
+        // Each round's tables are garbage by the next and their arrays a little longer: what is
+        // freed is counted back, so a script that holds some 20 MB at a time runs to its end.
+        QTest::newRow("small objects of ever new sizes")
+            << mission("local n = 0\nfor k = 8, 32 do\n"
+                       " local make = loadstring('return {' .. string.rep('nil, ', k) .. '}')\n"
+                       " local t = {}\n for i = 1, 36000 do t[i] = make() end\n n = n + #t\nend\n"
+                       "AIM_AddMission({V = tostring(n)})")
+            << QStringLiteral("V") << QByteArray("900000");
         // Numbers past the int range mean what they say, not what they wrap to.
         QTest::newRow("string positions past the int range")
             << mission("AIM_AddMission({V = table.concat({('abc'):sub(2^63), ('abc'):sub(-1e300, 1e300),"
@@ -1034,24 +992,138 @@ private slots:
         QVERIFY(!CheckerProtocol::decodeRequest(message.mid(CheckerProtocol::HeaderBytes).chopped(1), got));
     }
 
+    // A checker that cannot start says why, in the system's words.
+    void missingChecker_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << false << QStringLiteral("nie ma takiego pliku ani katalogu");
+        QTest::newRow("not executable") << true << QStringLiteral("brak uprawnień");
+    }
+
     void missingChecker()
     {
-        const QString program = checkerProgram();
+        QFETCH(bool, exists);
+        QFETCH(QString, reason);
+        const QString program = QStringLiteral(GRIMWAKE_CHECKER);
         QTemporaryDir dir;
-        QFile notExecutable(dir.filePath("grimwake-checker"));
-        QVERIFY(notExecutable.open(QIODevice::WriteOnly));
-        notExecutable.close();
-        for (const QString &path : {dir.filePath("missing"), notExecutable.fileName()}) {
-            setCheckerProgram(path);
-            stopCheckers();
-            const MissionRun run = runChecked(mission("AIM_AddMission({})"), 1);
-            QVERIFY(run.error);
-            QCOMPARE(run.error->kind, LuaError::Kind::Unavailable);
-            QVERIFY2(run.error->message.startsWith(QStringLiteral("nie można uruchomić programu sprawdzającego ")),
-                     qPrintable(run.error->message));
+        const QString path = dir.filePath("grimwake-checker");
+        if (exists) {
+            QFile notExecutable(path);
+            QVERIFY(notExecutable.open(QIODevice::WriteOnly));
         }
+        setCheckerProgram(path);
+        stopCheckers();
+        const MissionRun run = runChecked(mission("AIM_AddMission({})"), 1);
         setCheckerProgram(program);
+        QVERIFY(run.error);
+        QCOMPARE(run.error->kind, LuaError::Kind::Unavailable);
+        QCOMPARE(run.error->message,
+                 QStringLiteral("nie można uruchomić programu sprawdzającego %1: %2").arg(QDir::toNativeSeparators(path), reason));
         QVERIFY(!runChecked(mission("AIM_AddMission({})"), 1).error);
+    }
+
+    // The sandbox's own clock, apart from the editor's deadline: a script that the instruction
+    // count does not stop ends with the time limit, at its line, in whichever way it spends the
+    // time (but in an error handler, where Lua calls no hook: there only the deadline ends it).
+    void sandboxClockIsTheTimeLimit_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<long>("instructions");
+        QTest::addColumn<int>("line");
+        const long endless = std::numeric_limits<long>::max();
+        QTest::newRow("a loop") << mission("local n = 0\nwhile true do n = n + 1 end") << endless << 3;
+        QTest::newRow("a loop under pcall") << mission("pcall(function()\n while true do end end)") << endless << 4;
+        // Each copy is one instruction: the clock stops them long before the count would, in the
+        // allocation of a copy, where no line is known.
+        QTest::newRow("copies of a long string")
+            << mission("local s = string.rep('x', 16 * 2^20)\nwhile true do local t = s .. 'a' end") << 999L << 0;
+    }
+
+    void sandboxClockIsTheTimeLimit()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(long, instructions);
+        QFETCH(int, line);
+        LuaLimits limits;
+        limits.instructions = instructions;
+        limits.seconds = 0.05;
+        const MissionRun run = runInSandbox(script, 1, limits);
+        QVERIFY(run.error);
+        QCOMPARE(run.error->kind, LuaError::Kind::TimeLimit);
+        QCOMPARE(run.error->message, QStringLiteral("skrypt działał dłużej niż 0.05 s"));
+        if (line > 0)
+            QVERIFY2(run.error->line >= 2 && run.error->line <= line, qPrintable(QString::number(run.error->line)));
+    }
+
+    // Back to back in the batch checker with a short budget, each script gets the time limit,
+    // and the scripts after them run.
+    void backToBackTimeLimits()
+    {
+        LuaLimits limits;
+        limits.instructions = std::numeric_limits<long>::max();
+        limits.seconds = 0.3;
+        std::vector<std::future<MissionRun>> runs;
+        for (int n = 0; n < 4; ++n)
+            runs.push_back(startMissionScript(mission("while true do end"), n, CheckerRole::Batch, limits));
+        runs.push_back(startMissionScript(mission("AIM_AddMission({ID = MissionID})"), 4, CheckerRole::Batch));
+        for (int n = 0; n < 4; ++n) {
+            const MissionRun run = runs[size_t(n)].get();
+            QVERIFY(run.error);
+            QCOMPARE(run.error->kind, LuaError::Kind::TimeLimit);
+            QCOMPARE(run.error->message, QStringLiteral("skrypt działał dłużej niż 0.3 s"));
+        }
+        QVERIFY(gaveMission(runs[4].get(), 4));
+    }
+
+    // The checker moves its CPU ceiling before each script, also when the scripts come with
+    // pauses longer than the half second it may skip a look in: in a process of its own, more
+    // CPU time in all than one script's budget ends without the ceiling's signal.
+    void cpuCeilingFollowsScriptsWithPauses()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("On Windows the job object's time limit is the ceiling: the checker moves none.");
+#else
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // Each script uses most of its budget of a second; five of them pass the first ceiling.
+            for (int script = 0; script < 5; ++script) {
+                raiseCpuCeiling(1);
+                const auto start = std::clock();
+                while (std::clock() - start < CLOCKS_PER_SEC * 8 / 10) {
+                }
+                usleep(550 * 1000);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY2(!WIFSIGNALED(status), qPrintable(QStringLiteral("signal %1").arg(WTERMSIG(status))));
+        QCOMPARE(WEXITSTATUS(status), 0);
+#endif
+    }
+
+    // What the checker keeps after a script that took all the memory it may, and after the
+    // largest script, stays small: the next scripts do not start from a swollen process.
+    void checkerMemoryStaysBounded()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("The sanitizer's allocator keeps freed memory in quarantine: the checker's size says nothing.");
+#endif
+        stopCheckers();
+        QVERIFY(gaveMission(runChecked(mission("AIM_AddMission({ID = MissionID})"), 1), 1));
+        const qint64 fresh = checkerResidentKiB();
+        QVERIFY(fresh > 0);
+        const MissionRun hungry =
+            runChecked(mission("local t = {}\nlocal i = 0\nwhile true do i = i + 1; t[i] = {i, i, i} end"), 1);
+        QVERIFY(hungry.error);
+        QCOMPARE(hungry.error->kind, LuaError::Kind::MemoryLimit);
+        const QByteArray large = mission("AIM_AddMission({ID = MissionID})") + "--" + QByteArray(15 * 1024 * 1024, '-') + "\n";
+        QVERIFY(gaveMission(runChecked(large, 2), 2));
+        QVERIFY(gaveMission(runChecked(mission("AIM_AddMission({ID = MissionID})"), 3), 3));
+        const qint64 after = checkerResidentKiB();
+        QVERIFY2(after < fresh + 8 * 1024, qPrintable(QStringLiteral("%1 KiB, %2 KiB fresh").arg(after).arg(fresh)));
     }
 
     void polishMessages_data()

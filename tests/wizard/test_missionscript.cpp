@@ -243,7 +243,7 @@ private slots:
             file.write(QByteArray(20000, 'x'));
         }
         MissionWizardValues v;
-        WriteMissionScript(v, path);
+        writeFileBytes(path, MissionScriptBytes(v));
         QCOMPARE(readFileBytes(path), MissionScriptBytes(v));
     }
 
@@ -251,7 +251,7 @@ private slots:
     {
         QTemporaryDir dir;
         MissionWizardValues v;
-        QVERIFY_THROWS_EXCEPTION(FileError, WriteMissionScript(v, dir.filePath("missing/Mission.lua")));
+        QVERIFY_THROWS_EXCEPTION(FileError, writeFileBytes(dir.filePath("missing/Mission.lua"), MissionScriptBytes(v)));
         QVERIFY(!QFile::exists(dir.filePath("missing")));
 
         // The commit cannot name the temporary file beside this name (too long): the write fails, also for root.
@@ -261,7 +261,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("previous\r\n");
         }
-        QVERIFY_THROWS_EXCEPTION(FileError, WriteMissionScript(v, path));
+        QVERIFY_THROWS_EXCEPTION(FileError, writeFileBytes(path, MissionScriptBytes(v)));
         QCOMPARE(readFileBytes(path), QByteArray("previous\r\n"));
     }
 

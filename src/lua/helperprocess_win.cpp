@@ -1,10 +1,4 @@
-#include "lua/checkerprocess.h"
-
-#include "common/backgroundpriority.h"
-
-#include <chrono>
-
-#ifdef _WIN32
+#include "lua/helperprocess.h"
 
 #include <windows.h>
 
@@ -55,12 +49,12 @@ HANDLE restrictedToken()
 
 } // namespace
 
-CheckerProcess::~CheckerProcess()
+HelperProcess::~HelperProcess()
 {
     kill();
 }
 
-bool CheckerProcess::start(const std::string &program, const CheckerCeilings &ceilings, int &error)
+bool HelperProcess::start(const std::string &program, const HelperCeilings &ceilings, int &error)
 {
     kill();
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -88,7 +82,7 @@ bool CheckerProcess::start(const std::string &program, const CheckerCeilings &ce
         return false;
     }
 
-    // The job ends the checker with the editor (its handle closes when the editor
+    // The job ends the helper with the editor (its handle closes when the editor
     // ends, however it ends), holds its memory ceiling, lets it start no process and
     // keeps it from the desktop, the clipboard and the system's settings.
     HANDLE job = CreateJobObjectA(nullptr, nullptr);
@@ -153,12 +147,12 @@ bool CheckerProcess::start(const std::string &program, const CheckerCeilings &ce
     return true;
 }
 
-bool CheckerProcess::started() const
+bool HelperProcess::started() const
 {
     return m_process != nullptr;
 }
 
-bool CheckerProcess::hasEnded()
+bool HelperProcess::hasEnded()
 {
     if (!m_process || WaitForSingleObject(static_cast<HANDLE>(m_process), 0) != WAIT_OBJECT_0)
         return false;
@@ -166,7 +160,7 @@ bool CheckerProcess::hasEnded()
     return true;
 }
 
-bool CheckerProcess::write(const char *data, std::size_t size, int)
+bool HelperProcess::write(const char *data, std::size_t size, int)
 {
     while (size > 0) {
         DWORD written = 0;
@@ -179,7 +173,7 @@ bool CheckerProcess::write(const char *data, std::size_t size, int)
     return true;
 }
 
-CheckerProcess::Read CheckerProcess::read(char *buffer, std::size_t size, int timeoutMs, std::size_t &got)
+HelperProcess::Read HelperProcess::read(char *buffer, std::size_t size, int timeoutMs, std::size_t &got)
 {
     got = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -201,7 +195,7 @@ CheckerProcess::Read CheckerProcess::read(char *buffer, std::size_t size, int ti
     }
 }
 
-void CheckerProcess::allowCpuTime(unsigned budgetSeconds)
+void HelperProcess::allowCpuTime(unsigned budgetSeconds)
 {
     if (!m_job || !(m_limitFlags & JOB_OBJECT_LIMIT_JOB_TIME))
         return;
@@ -217,13 +211,13 @@ void CheckerProcess::allowCpuTime(unsigned budgetSeconds)
     SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
 }
 
-void CheckerProcess::closeChannel()
+void HelperProcess::closeChannel()
 {
     closeHandle(m_input);
     closeHandle(m_output);
 }
 
-void CheckerProcess::kill()
+void HelperProcess::kill()
 {
     if (!m_process)
         return;
@@ -235,7 +229,7 @@ void CheckerProcess::kill()
     closeChannel();
 }
 
-CheckerEnding CheckerProcess::finish()
+HelperEnding HelperProcess::finish()
 {
     if (!m_process)
         return m_ending;
@@ -260,260 +254,19 @@ void useBinaryStandardStreams()
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
-#else
-
-#include <cerrno>
-#include <csignal>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#ifdef __linux__
-#include <sys/prctl.h>
-#endif
-
-namespace {
-
-CheckerEnding endingOf(int status)
+long readInput(char *buffer, std::size_t size)
 {
-    if (WIFSIGNALED(status))
-        return {WTERMSIG(status), 0};
-    return {0, WIFEXITED(status) ? WEXITSTATUS(status) : 0};
+    return _read(_fileno(stdin), buffer, unsigned(size));
 }
 
-pid_t waitFor(pid_t pid, int &status, int options)
+bool writeOutput(const char *data, std::size_t size)
 {
-    pid_t done;
-    do
-        done = waitpid(pid, &status, options);
-    while (done < 0 && errno == EINTR);
-    return done;
-}
-
-// Between fork and exec in a process with other threads: only calls that are
-// safe there, and the child never returns.
-[[noreturn]] void becomeChecker(const char *path, int channel, int report, pid_t parent, const CheckerCeilings &ceilings,
-                                int niceness)
-{
-#ifdef __linux__
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-#endif
-    if (getppid() != parent)
-        _exit(127);
-    // Below the editor's priority: a check or a layout never takes the processor from typing.
-    setpriority(PRIO_PROCESS, 0, niceness);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    struct sigaction plain {};
-    plain.sa_handler = SIG_DFL;
-    sigaction(SIGPIPE, &plain, nullptr);
-    if (dup2(channel, STDIN_FILENO) < 0 || dup2(channel, STDOUT_FILENO) < 0) {
-        const int code = errno;
-        (void)!::write(report, &code, sizeof code);
-        _exit(127);
-    }
-    if (ceilings.addressSpaceBytes) {
-        const rlimit space{rlim_t(ceilings.addressSpaceBytes), rlim_t(ceilings.addressSpaceBytes)};
-        setrlimit(RLIMIT_AS, &space);
-    }
-    if (ceilings.cpuSeconds) {
-        rlimit cpu{};
-        getrlimit(RLIMIT_CPU, &cpu);
-        cpu.rlim_cur = cpu.rlim_max == RLIM_INFINITY || rlim_t(ceilings.cpuSeconds) < cpu.rlim_max
-                           ? rlim_t(ceilings.cpuSeconds)
-                           : cpu.rlim_max;
-        setrlimit(RLIMIT_CPU, &cpu);
-    }
-    char *const arguments[] = {const_cast<char *>(path), nullptr};
-    execv(path, arguments);
-    const int code = errno;
-    (void)!::write(report, &code, sizeof code);
-    _exit(127);
-}
-
-} // namespace
-
-CheckerProcess::~CheckerProcess()
-{
-    kill();
-}
-
-bool CheckerProcess::start(const std::string &program, const CheckerCeilings &ceilings, int &error)
-{
-    kill();
-    int channel[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) {
-        error = errno;
-        return false;
-    }
-    // Tells a failed exec from a started program: it closes on exec, or carries the error.
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) {
-        error = errno;
-        close(channel[0]);
-        close(channel[1]);
-        return false;
-    }
-    const pid_t parent = getpid();
-    const int niceness = backgroundNiceness();
-    const pid_t pid = fork();
-    if (pid == 0)
-        becomeChecker(program.c_str(), channel[1], report[1], parent, ceilings, niceness);
-    const int forkError = errno;
-    close(channel[1]);
-    close(report[1]);
-    if (pid < 0) {
-        error = forkError;
-        close(channel[0]);
-        close(report[0]);
-        return false;
-    }
-    int code = 0;
-    ssize_t got;
-    do
-        got = ::read(report[0], &code, sizeof code);
-    while (got < 0 && errno == EINTR);
-    close(report[0]);
-    if (got == ssize_t(sizeof code)) {
-        int status = 0;
-        waitFor(pid, status, 0);
-        close(channel[0]);
-        error = code;
-        return false;
-    }
-    fcntl(channel[0], F_SETFL, fcntl(channel[0], F_GETFL) | O_NONBLOCK);
-    m_pid = pid;
-    m_channel = channel[0];
-    m_ending = {};
-    return true;
-}
-
-bool CheckerProcess::started() const
-{
-    return m_pid > 0;
-}
-
-bool CheckerProcess::hasEnded()
-{
-    if (m_pid <= 0)
-        return false;
-    int status = 0;
-    if (waitFor(m_pid, status, WNOHANG) != m_pid)
-        return false;
-    m_ending = endingOf(status);
-    m_pid = -1;
-    closeChannel();
-    return true;
-}
-
-bool CheckerProcess::write(const char *data, std::size_t size, int timeoutMs)
-{
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (size > 0) {
-        // MSG_NOSIGNAL: a checker that died must not take the editor with it through SIGPIPE.
-        const ssize_t sent = ::send(m_channel, data, size, MSG_NOSIGNAL);
-        if (sent > 0) {
-            data += sent;
-            size -= std::size_t(sent);
-            continue;
-        }
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0)
-                return false;
-            pollfd ready{m_channel, POLLOUT, 0};
-            poll(&ready, 1, int(left));
-            continue;
-        }
-        return false;
+        const int sent = _write(_fileno(stdout), data, unsigned(size));
+        if (sent <= 0)
+            return false;
+        data += sent;
+        size -= std::size_t(sent);
     }
     return true;
 }
-
-CheckerProcess::Read CheckerProcess::read(char *buffer, std::size_t size, int timeoutMs, std::size_t &got)
-{
-    got = 0;
-    pollfd ready{m_channel, POLLIN, 0};
-    if (poll(&ready, 1, timeoutMs) <= 0)
-        return Read::Timeout;
-    const ssize_t taken = ::recv(m_channel, buffer, size, 0);
-    if (taken > 0) {
-        got = std::size_t(taken);
-        return Read::Data;
-    }
-    if (taken < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-        return Read::Timeout;
-    return Read::End;
-}
-
-void CheckerProcess::allowCpuTime(unsigned) {}
-
-void CheckerProcess::closeChannel()
-{
-    if (m_channel >= 0)
-        close(m_channel);
-    m_channel = -1;
-}
-
-void CheckerProcess::kill()
-{
-    if (m_pid <= 0)
-        return;
-    ::kill(m_pid, SIGKILL);
-    int status = 0;
-    waitFor(m_pid, status, 0);
-    m_ending = endingOf(status);
-    m_pid = -1;
-    closeChannel();
-}
-
-CheckerEnding CheckerProcess::finish()
-{
-    if (m_pid <= 0)
-        return m_ending;
-    // Its output has closed; a process that lingers after that is ended.
-    for (int waited = 0; waited < 100; ++waited) {
-        if (hasEnded())
-            return m_ending;
-        usleep(10000);
-    }
-    kill();
-    return m_ending;
-}
-
-void raiseCpuCeiling(unsigned budgetSeconds)
-{
-    // The ceiling moves in whole seconds, a second beyond what the budget needs, and is looked
-    // at again only once half a second has passed: the process's one thread cannot have used
-    // more meanwhile, so each script still finds its whole budget, without a system call each.
-    constexpr auto kLookAgain = std::chrono::milliseconds(500);
-    static rlim_t lastCeiling = 0;
-    static unsigned lastBudget = 0;
-    static std::chrono::steady_clock::time_point lookedAt;
-    const auto now = std::chrono::steady_clock::now();
-    if (lastCeiling != 0 && budgetSeconds == lastBudget && now - lookedAt < kLookAgain)
-        return;
-    lookedAt = now;
-    lastBudget = budgetSeconds;
-    rusage used{};
-    if (getrusage(RUSAGE_SELF, &used) != 0)
-        return;
-    const rlim_t ceiling = rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 2) + budgetSeconds;
-    rlimit cpu{};
-    if (ceiling == lastCeiling || getrlimit(RLIMIT_CPU, &cpu) != 0)
-        return;
-    lastCeiling = ceiling;
-    cpu.rlim_cur = cpu.rlim_max == RLIM_INFINITY || ceiling < cpu.rlim_max ? ceiling : cpu.rlim_max;
-    setrlimit(RLIMIT_CPU, &cpu);
-}
-
-void useBinaryStandardStreams() {}
-
-#endif
