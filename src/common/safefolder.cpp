@@ -14,11 +14,7 @@ namespace SafeFolderParts {
 
 bool isPlainPart(const std::string &name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
-#ifdef _WIN32
-        && name.find('\\') == std::string::npos
-#endif
-        ;
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(Separators) == std::string::npos;
 }
 
 // ".<name>.<random>.tmp": hidden, and never a name the folder's owner gives its files.

@@ -15,6 +15,8 @@
 
 using namespace SafeFolderParts;
 
+const char *const SafeFolderParts::Separators = "/";
+
 namespace {
 
 int openRetrying(int folder, const char *name, int flags, mode_t mode = 0)

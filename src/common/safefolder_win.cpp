@@ -12,6 +12,9 @@
 
 using namespace SafeFolderParts;
 
+// Either one parts a path on Windows.
+const char *const SafeFolderParts::Separators = "/\\";
+
 namespace {
 
 int codeOfLastError()

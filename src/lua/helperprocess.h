@@ -34,6 +34,11 @@ struct HelperEnding
     int exitCode = 0;
 };
 
+// Whether the system ended the helper at its processor-time ceiling.
+bool endedAtCpuCeiling(const HelperEnding &ending);
+// The Polish name of a signal that ends a process; null for one without a name of ours.
+const char *signalName(int signal);
+
 // Where a helper program lies: set by main() (and by tests), read by the threads that start it.
 class HelperProgram
 {

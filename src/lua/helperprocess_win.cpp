@@ -245,6 +245,18 @@ HelperEnding HelperProcess::finish()
     return m_ending;
 }
 
+// A job that reaches its processor-time limit ends its processes with this code.
+bool endedAtCpuCeiling(const HelperEnding &ending)
+{
+    return ending.exitCode == int(ERROR_NOT_ENOUGH_QUOTA);
+}
+
+// No signal ends a process on Windows: its exit code tells how it ended.
+const char *signalName(int)
+{
+    return nullptr;
+}
+
 // The editor moves the job's time ceiling (allowCpuTime): a process cannot move its own job's.
 void raiseCpuCeiling(unsigned) {}
 

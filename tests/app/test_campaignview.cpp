@@ -124,6 +124,7 @@ bool near(const QColor &a, const QColor &b)
     return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
 }
 
+#ifndef Q_OS_WIN
 // A script that writes the id of the process it becomes, then runs the real layout program.
 QString recordingLayout(const QString &folder)
 {
@@ -143,6 +144,7 @@ long cpuTicks(pid_t pid)
     const QList<QByteArray> fields = stat.readAll().split(')').value(1).trimmed().split(' ');
     return fields.value(11).toLong() + fields.value(12).toLong();
 }
+#endif
 
 } // namespace
 
@@ -1214,6 +1216,9 @@ private slots:
     // The layout process killed with SIGKILL while Graphviz works: the missions in rows, and why.
     void layoutKilledMidLayout()
     {
+#ifdef Q_OS_WIN
+        QSKIP("A shell script stands in for the layout process to record its process; Windows runs no shell script.");
+#else
         for (int n = 0; n < 255; ++n)
             writeRaw(missionPath("Large", QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0'))),
                      wizardMission(1 + n % 12, n + 1 < 255 ? n + 1 : 0, n > 0 ? n / 2 : 0));
@@ -1243,6 +1248,7 @@ private slots:
                  QStringLiteral("Misje: 255, powiązania: 507, uwagi: 0; ") + CheckTexts::LayoutFailed.arg("M00"));
         QCOMPARE(view->GraphView->graph().nodes.size(), 255);
         QVERIFY(prompts.errors.isEmpty());
+#endif
     }
 
     // 20,000 missions of three links each: our rows at once, a view that opens readable on the

@@ -10,6 +10,7 @@
 #include "common/textencoding.h"
 #include "editor/editortexts.h"
 #include "lua/luaengine.h"
+#include "platform.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -22,10 +23,7 @@
 #include <QUrl>
 #include <QtTest>
 
-#include <csignal>
 #include <functional>
-#include <sys/types.h>
-#include <unistd.h>
 
 namespace {
 
@@ -406,7 +404,12 @@ private slots:
 
         // A client of its own that the test can kill: the server watches its process.
         QProcess parent;
+#ifdef Q_OS_WIN
+        // Windows has no sleep program: a second server idles on its open input.
+        parent.start(QStringLiteral(GRIMWAKE_EDITOR), {"--lsp"});
+#else
         parent.start("sleep", {"600"});
+#endif
         QVERIFY(parent.waitForStarted());
         QVERIFY(client.initialize(m_campaign, {}, parent.processId()).contains("result"));
         if (how.contains("shutdown")) {
@@ -419,7 +422,7 @@ private slots:
         if (how.contains("close"))
             client.process().closeWriteChannel();
         if (how.contains("kill"))
-            ::kill(pid_t(parent.processId()), SIGKILL);
+            killProcess(parent.processId());
         QCOMPARE(client.ended(), status);
         parent.kill();
         parent.waitForFinished();
