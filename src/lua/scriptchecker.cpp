@@ -8,7 +8,6 @@
 #include "lua/sandbox.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <algorithm>
 #include <chrono>
@@ -187,7 +186,7 @@ private:
         int error = 0;
         if (m_process.start(program, {HelperAddressSpaceBytes, cpuBudget(limits)}, error))
             return true;
-        reason = LuaTexts::Unavailable.arg(QDir::toNativeSeparators(QFile::decodeName(program.c_str())),
+        reason = LuaTexts::Unavailable.arg(QDir::toNativeSeparators(QString::fromStdString(program)),
                                            systemReason(error));
         return false;
     }
@@ -271,7 +270,7 @@ Checker &checker(CheckerRole role)
 
 void setCheckerProgram(const QString &path)
 {
-    checkerPath().set(QFile::encodeName(path).toStdString());
+    checkerPath().set(path.toStdString());
 }
 
 void prestartChecker(CheckerRole role)

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyleOptionGraphicsItem>
 #include <QTemporaryDir>
@@ -411,6 +412,10 @@ private slots:
         QFETCH(int, deadline);
         QFETCH(bool, stop);
         QFETCH(QString, status);
+#ifdef Q_OS_WIN
+        if (program != "missing")
+            QSKIP("Shell scripts stand in for a silent and a broken layout process; Windows runs no shell script.");
+#endif
         writeRaw(m_dir.filePath("silent"), "#!/bin/sh\nexec sleep 600\n");
         writeRaw(m_dir.filePath("broken"), "#!/bin/sh\nhead -c 4 >/dev/null\necho GWL1garbage\n");
         for (const char *name : {"silent", "broken"})
@@ -721,8 +726,13 @@ private slots:
     // marks of missions with findings.
     void svgKeepsNamesAndMarks()
     {
+#ifdef Q_OS_WIN
+        // Windows takes none of \\ " < > in a folder's name.
+        const QStringList names{QStringLiteral("M'cytat' & x"), QStringLiteral("Misja żółć ĄĘ"), QStringLiteral("M%n%l{r}")};
+#else
         const QStringList names{QStringLiteral("M\\back\\N\\G\\L"), QStringLiteral("M\"cytat\" 'x'"),
                                 QStringLiteral("M<&>"), QStringLiteral("Misja żółć ĄĘ"), QStringLiteral("M\\n\\l\\r")};
+#endif
         writeRaw(missionPath("Hostile", "M00"), wizardMission(1, 0));
         for (const QString &name : names)
             writeRaw(missionPath("Hostile", name), wizardMission(1, 0));
@@ -751,7 +761,12 @@ private slots:
 
     void exportsStartInThePicturesFolderThenTheLastOne()
     {
+#ifdef Q_OS_WIN
+        // The shell names the user's Pictures folder: no variable moves it.
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+#else
         const QString pictures = m_dir.filePath("Obrazy");
+#endif
         const QString chosen = m_dir.filePath("wykresy");
         QVERIFY(QDir().mkpath(pictures));
         QVERIFY(QDir().mkpath(chosen));
@@ -1184,10 +1199,17 @@ private slots:
     void longAndOddNames()
     {
         const QString longName = "M" + QString(199, QChar('x'));
+        // Windows takes no control character in a folder's name.
+#ifdef Q_OS_WIN
+        const bool controls = false;
+#else
+        const bool controls = true;
+#endif
         const QString control = QStringLiteral("M\tnowa\nlinia\x01");
         writeRaw(missionPath("Odd", "M00"), wizardMission(1, 0));
         writeRaw(missionPath("Odd", longName), wizardMission(1, 0));
-        writeRaw(missionPath("Odd", control), wizardMission(1, 0));
+        if (controls)
+            writeRaw(missionPath("Odd", control), wizardMission(1, 0));
         ScriptedPrompts prompts;
         TForm1 form(m_game);
         openCampaign(form, prompts, "Odd");
@@ -1197,7 +1219,8 @@ private slots:
         QVERIFY(cut.label.value(0).endsWith(QChar(0x2026)));
         QVERIFY(cut.size.width() < 250);
         QVERIFY(view.GraphView->graphScene()->nodeItem(nodeIndex(graph, longName))->toolTip().contains(longName));
-        QCOMPARE(graph.nodes[nodeIndex(graph, control)].label.value(0), QStringLiteral("M\\x09nowa\\x0alinia\\x01"));
+        if (controls)
+            QCOMPARE(graph.nodes[nodeIndex(graph, control)].label.value(0), QStringLiteral("M\\x09nowa\\x0alinia\\x01"));
         const QString path = m_dir.filePath("odd.svg");
         view.exportSvg(path);
         QFile file(path);
@@ -1209,7 +1232,7 @@ private slots:
                 texts << xml.readElementText();
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-        QVERIFY(texts.contains(QStringLiteral("M\\x09nowa\\x0alinia\\x01")));
+        QVERIFY(!controls || texts.contains(QStringLiteral("M\\x09nowa\\x0alinia\\x01")));
         QVERIFY(texts.contains(cut.label.value(0)));
     }
 

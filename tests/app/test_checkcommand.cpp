@@ -491,17 +491,21 @@ private slots:
         QFETCH(QString, campaign);
         QFETCH(QString, layout);
         QFETCH(QString, note);
+#ifdef Q_OS_WIN
+        if (layout == "killed")
+            QSKIP("A shell script stands in for a layout process killed at once; Windows runs no shell script.");
+#endif
         QString game;
         if (layout != "ours") {
             game = m_dir.filePath("uklad-" + layout + "/");
             QDir().mkpath(game);
-            for (const char *program : {"grimwake-editor", "grimwake-checker"}) {
+            for (const QString &program : {GamePaths::EditorProgram, GamePaths::CheckerProgram}) {
                 QFile::copy(m_game + program, game + program);
                 QFile(game + program).setPermissions(QFile(m_game + program).permissions());
             }
             if (layout == "killed") {
-                writeRaw(game + "grimwake-layout", "#!/bin/sh\nkill -KILL $$\n");
-                QFile(game + "grimwake-layout").setPermissions(QFile(m_game + "grimwake-editor").permissions());
+                writeRaw(game + GamePaths::LayoutProgram, "#!/bin/sh\nkill -KILL $$\n");
+                QFile(game + GamePaths::LayoutProgram).setPermissions(QFile(m_game + GamePaths::EditorProgram).permissions());
             }
             copyTree(campaigns() + campaign, game + "Data/Campaigns/" + campaign);
         }

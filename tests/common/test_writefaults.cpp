@@ -457,7 +457,7 @@ private slots:
         QFETCH(int, written);
         QFETCH(int, size);
         if (!shimLoaded())
-            QSKIP("The fault shim is not preloaded (run this test through ctest).");
+            QSKIP(kNoShim);
         m_root = m_dir.filePath(QStringLiteral("partway%1").arg(written));
         const QString path = m_root + "/Mission.lua";
         const QByteArray old = oldScript(false);

@@ -1172,9 +1172,11 @@ private slots:
         QCOMPARE(prompts.shown.takeLast(), WizardTexts::TemplateExists.arg("Gamma"));
         QCOMPARE(listed(dialog.Sources), QStringList({"Szablon: Gamma", "Misja: M02"}));
         QCOMPARE(readFileBytes(WizardTemplates::path("Gamma")), beta);
-        // A change of case alone asks nothing.
+        // A change of case alone asks nothing. Wine keeps a file's case when only that changes, so
+        // there the template stays as it was, whole.
         rename("gamma");
-        QCOMPARE(listed(dialog.Sources), QStringList({"Szablon: gamma", "Misja: M02"}));
+        const QString renamed = runningUnderWine() ? "Szablon: Gamma" : "Szablon: gamma";
+        QCOMPARE(listed(dialog.Sources), QStringList({renamed, "Misja: M02"}));
         QCOMPARE(readFileBytes(WizardTemplates::path("gamma")), beta);
         QVERIFY(prompts.shown.isEmpty());
         QVERIFY(prompts.errors.isEmpty());
@@ -1187,7 +1189,7 @@ private slots:
         QFile::setPermissions(WizardTemplates::folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (!writable) {
             QCOMPARE(prompts.errors.size(), 1);
-            QCOMPARE(listed(dialog.Sources), QStringList({"Szablon: gamma", "Misja: M02"}));
+            QCOMPARE(listed(dialog.Sources), QStringList({renamed, "Misja: M02"}));
         }
         QVERIFY(QDir(WizardTemplates::folder()).removeRecursively());
     }
