@@ -55,6 +55,23 @@ SafeFolder::Kind kindOfAttributes(DWORD attributes)
     return SafeFolder::Kind::File;
 }
 
+// A regular file with another name as well counts as a link, as on Linux: the other name may be
+// someone else's. The search's attributes do not tell it; the file's own information does.
+SafeFolder::Kind kindOfEntry(const std::wstring &path, DWORD attributes)
+{
+    const SafeFolder::Kind kind = kindOfAttributes(attributes);
+    if (kind != SafeFolder::Kind::File)
+        return kind;
+    const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return kind;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool linked = GetFileInformationByHandle(handle, &info) && info.nNumberOfLinks > 1;
+    CloseHandle(handle);
+    return linked ? SafeFolder::Kind::Link : kind;
+}
+
 // Opens the entry itself, never what a reparse point leads to, and refuses anything but a regular
 // file with one name.
 int openRegular(const std::wstring &path, DWORD access, DWORD share, DWORD disposition, HANDLE &handle)
@@ -160,14 +177,17 @@ int SafeFolder::openFolder(const std::string &name, bool create, SafeFolder &fol
 
 SafeFolder::Kind SafeFolder::kindOf(const std::string &name) const
 {
-    return isPlainPart(name) ? kindOfAttributes(GetFileAttributesW((m_path + wide(name)).c_str())) : Kind::Missing;
+    if (!isPlainPart(name))
+        return Kind::Missing;
+    const std::wstring path = m_path + wide(name);
+    return kindOfEntry(path, GetFileAttributesW(path.c_str()));
 }
 
 long long SafeFolder::sizeOf(const std::string &name) const
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!isPlainPart(name) || !GetFileAttributesExW((m_path + wide(name)).c_str(), GetFileExInfoStandard, &data)
-        || kindOfAttributes(data.dwFileAttributes) != Kind::File)
+        || kindOfEntry(m_path + wide(name), data.dwFileAttributes) != Kind::File)
         return -1;
     return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
@@ -182,7 +202,7 @@ int SafeFolder::list(std::vector<Entry> &entries) const
     do {
         const std::string name = narrow(found.cFileName);
         if (name != "." && name != "..")
-            entries.push_back({name, kindOfAttributes(found.dwFileAttributes)});
+            entries.push_back({name, kindOfEntry(m_path + found.cFileName, found.dwFileAttributes)});
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return 0;

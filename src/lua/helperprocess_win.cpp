@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <mutex>
 #include <fcntl.h>
 #include <io.h>
 
@@ -58,6 +59,11 @@ HelperProcess::~HelperProcess()
 bool HelperProcess::start(const std::string &program, const HelperCeilings &ceilings, int &error)
 {
     kill();
+    // One helper starts at a time: a pipe end that may be inherited exists only until its own helper
+    // has it, so no other helper inherits it and keeps it open (a system that ignores the handle list
+    // below would give it every inheritable handle).
+    static std::mutex starting;
+    const std::lock_guard<std::mutex> one(starting);
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE childInput = nullptr, ourInput = nullptr, ourOutput = nullptr, childOutput = nullptr;
     if (!CreatePipe(&childInput, &ourInput, &inherit, 0)) {

@@ -673,7 +673,12 @@ private slots:
         QFETCH(QString, workspace);
         QFETCH(QString, uri);
         QFETCH(bool, served);
-        QVERIFY(QFileInfo::exists(m_campaign + "/BriefingRoom/M09") || QFile::link(m_other + "/BriefingRoom/M00", m_campaign + "/BriefingRoom/M09"));
+#ifdef Q_OS_WIN
+        if (uri.contains("/M09/") && !symbolicLinksAllowed(m_dir.path()))
+            QSKIP(NoSymbolicLinks);
+#endif
+        QVERIFY(QFileInfo::exists(m_campaign + "/BriefingRoom/M09")
+                || makeSymbolicLink(m_other + "/BriefingRoom/M00", m_campaign + "/BriefingRoom/M09"));
         Client client;
         client.initialize(workspace);
         client.notify("textDocument/didOpen",

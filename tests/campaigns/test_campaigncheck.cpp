@@ -475,6 +475,10 @@ private slots:
                     link(n, n / 3, 3);
             }
         }
+#ifdef Q_OS_WIN
+        // Windows runs no shell script to tell whether the layout process started: the outcome says it.
+        QCOMPARE(layOutMissionGraph(graph), graphviz ? LayoutOutcome::Graphviz : LayoutOutcome::TooLarge);
+#else
         QTemporaryDir dir;
         const QString started = dir.filePath("started");
         const QString wrapper = dir.filePath("layout");
@@ -488,6 +492,7 @@ private slots:
         const auto restore = qScopeGuard([layout] { setLayoutProgram(layout); });
         QCOMPARE(layOutMissionGraph(graph), graphviz ? LayoutOutcome::Graphviz : LayoutOutcome::TooLarge);
         QCOMPARE(QFileInfo::exists(started), graphviz);
+#endif
         if (!graphviz || shape != "far")
             return;
         // Graphviz's rows are the distances from the first mission.

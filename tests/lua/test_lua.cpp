@@ -480,7 +480,8 @@ private slots:
             QVERIFY2(run.error->message.contains(message), qPrintable(run.error->message));
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
         // A checker stopped by its deadline is gone; one that answered waits for the next script.
-        QTRY_VERIFY_WITH_TIMEOUT(noCheckerBusy(), 2000);
+        // Under Wine a process takes longer to end and to tell its processor time.
+        QTRY_VERIFY_WITH_TIMEOUT(noCheckerBusy(), 10000);
     }
 
     // What a script may do and give back: the whole string and table libraries, a print
