@@ -517,9 +517,13 @@ private slots:
         QCOMPARE(history.keep(m_game, path, "v0", "new", VersionCause::Save), FileHistory::Keeping::Kept);
         const QString fileFolder = QFileInfo(history.versions(m_game, path).first().path).path() + "/";
         // Each would sort first or last by name, or parse with the toolkit's lenient number reading.
-        const QStringList foreign{" 99999999999999-0.v", "+99999999999999-0.v", "\t99999999999999-0.v",
-                                  "099999999999999-9.v", "099999999999999-0.v.tmp", "0999999999999 9-0.v",
-                                  "09999999999999\u0669-0.v", "00000000000000-0.v"};
+        QStringList foreign{" 99999999999999-0.v", "+99999999999999-0.v", "099999999999999-9.v",
+                            "099999999999999-0.v.tmp", "0999999999999 9-0.v", "09999999999999\u0669-0.v",
+                            "00000000000000-0.v"};
+#ifndef Q_OS_WIN
+        // Windows takes no control character in a name.
+        foreign << "\t99999999999999-0.v";
+#endif
         for (const QString &name : foreign)
             writeRaw(fileFolder + name, "foreign");
         QVERIFY(QDir().mkpath(fileFolder + "099999999999998-0.v"));
