@@ -2,7 +2,6 @@
 
 #include "app/apptexts.h"
 #include "app/checkcommandtexts.h"
-#include "app/missiongraphscene.h"
 #include "campaigns/campaigncheck.h"
 #include "campaigns/missiongraph.h"
 #include "common/fileerror.h"
@@ -190,15 +189,14 @@ QString jsonReport(const CampaignReport &report, const QList<ShownFinding> &find
 
 // The same picture the campaign view draws and exports; says on standard error, as the view's
 // status line does, when the missions stand in rows instead of Graphviz's layout, and why.
-void writeGraph(const CampaignReport &report, const QString &path, const QString &campaign)
+void writeGraph(const CampaignReport &report, const QString &path, const QString &campaign,
+                const GraphPicture &picture)
 {
     MissionGraph graph = missionGraph(report);
-    MissionGraphScene::sizeNodes(graph);
+    picture.sizeNodes(graph);
     const LayoutOutcome outcome = layOutMissionGraph(graph);
-    MissionGraphScene scene;
-    scene.setGraph(graph);
     const bool svg = QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0;
-    writeFileBytes(path, svg ? scene.svg(campaign) : scene.png());
+    writeFileBytes(path, picture.draw(graph, campaign, svg));
     const QString note = layoutNote(outcome, graph);
     if (!note.isEmpty())
         printError(note);
@@ -224,7 +222,7 @@ bool wantsCheckCommand(const QStringList &arguments)
     });
 }
 
-int runCheckCommand(const QStringList &arguments, const QString &gameFolder)
+int runCheckCommand(const QStringList &arguments, const QString &gameFolder, const GraphPicture &picture)
 {
     const std::optional<Options> options = parseOptions(arguments);
     if (!options)
@@ -254,7 +252,7 @@ int runCheckCommand(const QStringList &arguments, const QString &gameFolder)
     printTo(stdout, options->json ? jsonReport(report, findings, QDir(folder).dirName()) : textReport(report, findings));
     if (!options->graph.isEmpty()) {
         try {
-            writeGraph(report, QFileInfo(options->graph).absoluteFilePath(), QDir(folder).dirName());
+            writeGraph(report, QFileInfo(options->graph).absoluteFilePath(), QDir(folder).dirName(), picture);
         } catch (const FileError &error) {
             printError(error.message());
             return CannotRun;

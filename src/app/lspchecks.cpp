@@ -5,7 +5,8 @@
 #include "common/backgroundwork.h"
 #include "common/missionfiles.h"
 #include "editor/editortexts.h"
-#include "editor/syntaxcheck.h"
+#include "editor/livecheck.h"
+#include "lua/luaengine.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -52,7 +53,7 @@ LspDocumentChecks::LspDocumentChecks(const CampaignScript &script, QObject *pare
     m_pause.setSingleShot(true);
     // The pause is the window's to the millisecond: the checks after it are timed from its end.
     m_pause.setTimerType(Qt::PreciseTimer);
-    m_pause.setInterval(LiveSyntaxCheck::DelayMs);
+    m_pause.setInterval(LiveCheckDelayMs);
     connect(&m_pause, &QTimer::timeout, this, &LspDocumentChecks::checkAfterPause);
     for (Lane *lane : {&m_syntax, &m_fields, &m_campaign})
         connect(&lane->watcher, &QFutureWatcherBase::finished, this, [this, lane] { finished(*lane); });

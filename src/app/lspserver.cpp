@@ -17,7 +17,7 @@
 #include "common/missionfiles.h"
 #include "common/textencoding.h"
 #include "common/textfile.h"
-#include "editor/completion.h"
+#include "editor/completionfields.h"
 #include "editor/editortexts.h"
 #include "lua/scriptchecker.h"
 

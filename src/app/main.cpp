@@ -4,6 +4,7 @@
 #include "app/driver.h"
 #include "app/lspserver.h"
 #include "app/mainwindow.h"
+#include "app/missiongraphscene.h"
 #include "app/toolkittexts.h"
 #include "app/windowarguments.h"
 #include "campaigns/missiongraph.h"
@@ -52,7 +53,13 @@ int main(int argc, char *argv[])
     setLayoutProgram(gameFolder + GamePaths::LayoutProgram);
     int status = 0;
     if (checkCommand) {
-        status = runCheckCommand(arguments, gameFolder);
+        const GraphPicture picture{&MissionGraphScene::sizeNodes,
+                                   [](const MissionGraph &graph, const QString &campaign, bool svg) {
+                                       MissionGraphScene scene;
+                                       scene.setGraph(graph);
+                                       return svg ? scene.svg(campaign) : scene.png();
+                                   }};
+        status = runCheckCommand(arguments, gameFolder, picture);
     } else if (languageServer) {
         status = runLanguageServer();
     } else {

@@ -47,11 +47,6 @@ void showCompletion(CodeEditor &editor, bool onlyAfterTable)
 
 } // namespace
 
-QStringList completionFields()
-{
-    return MissionScriptFieldNames();
-}
-
 QStringList completionWords()
 {
     QStringList words = LuaKeywordLexer::luaKeywords() + MissionScriptFunctions();

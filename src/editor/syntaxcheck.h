@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/livecheck.h"
 #include "lua/luaengine.h"
 
 #include <QFutureWatcher>
@@ -25,7 +26,7 @@ class LiveSyntaxCheck : public QObject
 public:
     LiveSyntaxCheck(CodeEditor *editor, QStatusBar *statusBar);
 
-    static constexpr int DelayMs = 500;
+    static constexpr int DelayMs = LiveCheckDelayMs;
 
     // The line (from 1) of the error shown, 0 when none is.
     int shownLine() const { return m_shownLine + 1; }

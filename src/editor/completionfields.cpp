@@ -1,0 +1,8 @@
+#include "editor/completionfields.h"
+
+#include "wizard/missionscript.h"
+
+QStringList completionFields()
+{
+    return MissionScriptFieldNames();
+}
