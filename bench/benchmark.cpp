@@ -32,7 +32,7 @@ std::map<int, double> processorSpeeds()
     cpu_set_t all;
     if (sched_getaffinity(0, sizeof all, &all) != 0)
         return speeds;
-    const QByteArray script = MissionScriptBytes(fullValues());
+    const QByteArray script = missionScriptBytes(fullValues());
     for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
         cpu_set_t one;
         CPU_ZERO(&one);

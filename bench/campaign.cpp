@@ -267,7 +267,7 @@ void campaignRows(BenchContext &context)
         values.EndCampaign = values.ZadanieA == 0;
         const QString folder = checked + "/" + missionName(n);
         QDir().mkpath(folder);
-        linked.append(MissionScriptBytes(values));
+        linked.append(missionScriptBytes(values));
         checkedPaths << folder + "/Mission.lua";
         writeRaw(checkedPaths.last(), linked.last());
     }
@@ -404,7 +404,7 @@ void campaignRows(BenchContext &context)
                     if (view)
                         view->check();
                     else
-                        view = &ShowCampaignCheck(*context.form);
+                        view = &showCampaignCheck(*context.form);
                     // The check's end comes through the event loop, never before it runs.
                     QEventLoop loop;
                     QObject::connect(view, &CampaignView::checked, &loop, &QEventLoop::quit);
@@ -426,7 +426,7 @@ void campaignRows(BenchContext &context)
         for (int n = 0; n < kMissions; ++n) {
             MissionWizardValues values = fullValues();
             values.ZadanieA2 = n + 1 < kMissions ? n + 1 : -1;
-            scripts.append(MissionScriptBytes(values));
+            scripts.append(missionScriptBytes(values));
             writeRaw(room + missionName(n) + "/Mission.lua", scripts.last());
         }
         qsizetype found = 0;

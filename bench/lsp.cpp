@@ -122,7 +122,7 @@ private:
 // The generated mission with helper functions after it, up to the size.
 QByteArray lspScript()
 {
-    QByteArray script = MissionScriptBytes(fullValues());
+    QByteArray script = missionScriptBytes(fullValues());
     for (int n = 0; script.size() < kLspScriptBytes; ++n)
         script += "function Pomocnik" + QByteArray::number(n) + "(x)\r\n\tlocal y = x * 2 -- 'komentarz'\r\n\treturn y + "
             + QByteArray::number(n) + "\r\nend\r\n";

@@ -47,7 +47,7 @@ void startupRows(BenchContext &context)
         for (int n = 0; n < 3; ++n) {
             const QString folder = smallGame + QStringLiteral("Data/Campaigns/Mala/BriefingRoom/M0%1").arg(n);
             QDir().mkpath(folder);
-            writeRaw(folder + "/Mission.lua", MissionScriptBytes(fullValues()));
+            writeRaw(folder + "/Mission.lua", missionScriptBytes(fullValues()));
         }
         TForm1 idleForm(smallGame);
         idleForm.Form2->SelectedCampaign = "Mala";

@@ -4,6 +4,7 @@
 #include "app/scriptpreview.h"
 #include "campaigns/scaffold.h"
 #include "wizard/missionscript.h"
+#include "wizard/readback.h"
 #include "wizard/wizarddialog.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -73,14 +74,14 @@ void wizardRows(BenchContext &context)
 {
     {
         const MissionWizardValues values = fullValues();
-        const QByteArray one = MissionScriptBytes(values);
+        const QByteArray one = missionScriptBytes(values);
         const QList<QByteArray> lines = one.split('\n');
         qsizetype total = 0;
         const auto times = inTurns(
             11, [] {},
             [&] {
                 for (int i = 0; i < 10000; ++i)
-                    total += MissionScriptBytes(values).size();
+                    total += missionScriptBytes(values).size();
             },
             [&] {
                 for (int i = 0; i < 10000; ++i) {
@@ -99,13 +100,13 @@ void wizardRows(BenchContext &context)
         // Reading back runs the script in the checker's fresh sandbox; the floor is a fresh bare
         // state per script that loads it, calls LoadMission and walks the table it gets.
         const MissionWizardValues values = fullValues();
-        const QByteArray one = MissionScriptBytes(values);
+        const QByteArray one = missionScriptBytes(values);
         qsizetype total = 0;
         const auto times = inTurns(
             11, [] {},
             [&] {
                 for (int i = 0; i < 100; ++i)
-                    total += ReadMissionScript(one, 3).ListBox1.size();
+                    total += readMissionScript(one, 3).ListBox1.size();
             },
             [&] {
                 for (int i = 0; i < 100; ++i)
@@ -120,8 +121,8 @@ void wizardRows(BenchContext &context)
         wizard.SetStartState();
         wizard.SetValues(fullValues());
         const QString written = context.dir + "/Mission.lua";
-        writeRaw(written, MissionScriptBytes(fullValues()));
-        AttachScriptPreview(wizard, written);
+        writeRaw(written, missionScriptBytes(fullValues()));
+        attachScriptPreview(wizard, written);
         wizard.show();
         wizard.BitBtn5->click();
         settle();
@@ -130,7 +131,7 @@ void wizardRows(BenchContext &context)
         QsciScintilla plain;
         plain.resize(560, 629);
         plain.show();
-        const QByteArray shown = MissionScriptBytes(wizard.Values());
+        const QByteArray shown = missionScriptBytes(wizard.Values());
         const auto times = inTurns(
             11, [] {},
             [&] {
@@ -151,7 +152,7 @@ void wizardRows(BenchContext &context)
         QFile::link(module, scaffoldGame + "Data/Modules/Grimwake");
         int run = 0;
         const auto times = inTurns(
-            11, [] {}, [&] { CreateCampaignScaffold(scaffoldGame, QStringLiteral("K%1").arg(++run), "Nowa", "ab"); },
+            11, [] {}, [&] { createCampaignScaffold(scaffoldGame, QStringLiteral("K%1").arg(++run), "Nowa", "ab"); },
             [&] {
                 const QString target = context.dir + QStringLiteral("/copy%1/").arg(++run);
                 QDirIterator it(module, QDir::Files, QDirIterator::Subdirectories);

@@ -21,7 +21,7 @@ LuaLimits fuzzLimits()
 std::optional<MissionReadBack> readBack(const QByteArray &script)
 {
     try {
-        return MissionReadBackOfRun(script, runInSandbox(script, 3, fuzzLimits()));
+        return missionReadBackOfRun(script, runInSandbox(script, 3, fuzzLimits()));
     } catch (const MissionScriptError &) {
         return std::nullopt;
     }
@@ -36,11 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!first)
         return 0;
     const MissionWizardValues untouched;
-    for (const WizardControl &control : WizardControls()) {
+    for (const WizardControl &control : wizardControls()) {
         if (control.kind != WizardControl::Kind::SpinEdit || !control.number
             || first->values.*control.number == untouched.*control.number)
             continue;
-        const WizardRange range = WizardControlRange(control);
+        const WizardRange range = wizardControlRange(control);
         const int value = first->values.*control.number;
         // The two type fields have the type's own range, checked by the read-back itself.
         if (control.number != &MissionWizardValues::SpinEdit1 && control.number != &MissionWizardValues::SpinEdit2)
@@ -48,10 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     FUZZ_CHECK(first->note().isEmpty() == (first->corrected.isEmpty() && first->computed.isEmpty()));
 
-    const QByteArray written = MissionScriptBytes(first->values);
+    const QByteArray written = missionScriptBytes(first->values);
     const std::optional<MissionReadBack> second = readBack(written);
     FUZZ_CHECK(second.has_value());
     FUZZ_CHECK(second->corrected.isEmpty() && second->computed.isEmpty());
-    FUZZ_CHECK(MissionScriptBytes(second->values) == written);
+    FUZZ_CHECK(missionScriptBytes(second->values) == written);
     return 0;
 }

@@ -18,7 +18,7 @@ public:
     {
         MissionWizardValues v;
         v.ComboBox1 = range(1, 12);
-        const MissionTypeRow &type = MissionTypeRule(v.ComboBox1);
+        const MissionTypeRow &type = missionTypeRule(v.ComboBox1);
         v.SpinEdit1 = type.firstFieldShown ? number(type.firstMinimum, type.firstMaximum) : type.firstValue;
         v.SpinEdit2 = type.secondField == MissionTypeRow::SecondField::Civilians ? number(1, 32) : 0;
         v.SpinEdit4 = number(0, 50000000);
@@ -69,7 +69,7 @@ public:
         v.SpinEdit16 = number(0, 254);
         v.SpinEdit17 = number(-1, 254);
         v.SpinEdit18 = number(-1, 254);
-        SetNextMissionEnabledStates(v);
+        setNextMissionEnabledStates(v);
         return v;
     }
 

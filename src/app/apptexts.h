@@ -115,6 +115,17 @@ inline const QString LinkUnsaved = QStringLiteral("misja ma niezapisane zmiany w
 inline const QString LinkChangedOutside = QStringLiteral("plik Mission.lua zmienił się od sprawdzenia kampanii");
 // %1: the mission's folder name.
 inline const QString LinkQuestion = QStringLiteral("Zmienić powiązanie w pliku Mission.lua misji \"%1\"?");
+// The fixes in the findings list. %1: the mission's folder name.
+inline const QString FixQuestion = QStringLiteral("Poprawić plik Mission.lua misji \"%1\"?");
+inline const QString FixOutdated =
+    QStringLiteral("Skrypt misji %1 zmienił się od sprawdzenia kampanii: poprawka nie pasuje do niego. Kampania zostanie sprawdzona ponownie.");
+inline const QString ChangeLinkCaption = QStringLiteral("Zmień na istniejącą misję");
+// %1: the field (NextMission, NextMission2, NextMission3), %2: the mission.
+inline const QString ChangeLinkPrompt = QStringLiteral("Misja, do której ma prowadzić %1 misji %2:");
+inline const QString LinkFromCaption = QStringLiteral("Powiąż z misją");
+inline const QString LinkFromPrompt = QStringLiteral("Misja i powiązanie, które ma prowadzić do misji %1:");
+// %1: the mission, %2: its link ("Następna misja (prawidłowo wykonana)").
+inline const QString LinkFromEntry = QStringLiteral("%1: %2");
 inline const QString FindMissionPlaceholder = QStringLiteral("Znajdź misję");
 inline const QString GraphOverviewTip = QStringLiteral("Cały graf: kliknij, aby pokazać to miejsce");
 inline const QString MissingFolderNode = QStringLiteral("brak katalogu");
@@ -182,6 +193,7 @@ inline const QString VersionCauses[] = {
     QStringLiteral("Inny program"),
     QStringLiteral("Usunięcie misji"),
     QStringLiteral("Zmiana nazwy misji"),
+    QStringLiteral("Poprawka"),
 };
 // %1: the link's path. A link planted among the program's own data is never followed.
 inline const QString DataLinkLeft = QStringLiteral("Pominięto dowiązanie w danych programu: %1");

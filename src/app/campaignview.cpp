@@ -1,11 +1,13 @@
 #include "app/campaignview.h"
 
 #include "app/apptexts.h"
+#include "app/missiondialogs.h"
 #include "app/missiongraphscene.h"
 #include "app/missionhost.h"
 #include "campaigns/checktexts.h"
 #include "campaigns/linkedit.h"
 #include "common/fileerror.h"
+#include "common/folders.h"
 #include "common/gamepaths.h"
 #include "common/inerttext.h"
 #include "common/missionfiles.h"
@@ -13,6 +15,7 @@
 #include "common/textencoding.h"
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
+#include "editor/editorfixes.h"
 #include "editor/scriptdocument.h"
 #include "wizard/scriptdiffdialog.h"
 
@@ -30,6 +33,7 @@ namespace {
 
 constexpr int kMissionRole = Qt::UserRole;
 constexpr int kLineRole = Qt::UserRole + 1;
+constexpr int kFindingRole = Qt::UserRole + 2; // the finding's index in the report
 // Each entry costs the window's thread time, and one script can give tens of thousands of findings.
 constexpr int kMaxListedPerMission = 100;
 
@@ -48,6 +52,8 @@ CampaignView::CampaignView(MissionHost &host)
         Checked checked = m_watcher.result();
         m_report = checked.report;
         m_scripts = checked.scripts;
+        m_edited = checked.edited;
+        m_editedText = checked.editedText;
         if (checked.laidOut)
             m_layout = checked.layout;
         showReport(std::move(checked.graph), checked.laidOut);
@@ -69,6 +75,8 @@ CampaignView::CampaignView(MissionHost &host)
     connect(GraphView, &MissionGraphView::nodeMenuRequested, this, &CampaignView::GraphViewNodeMenuRequested);
     connect(GraphView, &MissionGraphView::linkingChanged, this, &CampaignView::GraphViewLinkingChanged);
     connect(FindingsList, &QListWidget::itemDoubleClicked, this, &CampaignView::FindingsListDoubleClick);
+    FindingsList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FindingsList, &QWidget::customContextMenuRequested, this, &CampaignView::FindingsListContextMenu);
     connect(FindingsList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
         if (item)
             GraphView->showMission(item->data(kMissionRole).toString());
@@ -123,6 +131,8 @@ void CampaignView::startCheck(bool layOut)
     m_watcher.setFuture(QtConcurrent::run([folder = m_briefingRoom, edited, text, stop = m_stop, cancel = m_cancel,
                                            deadline = m_layoutDeadlineMs, layOut] {
         Checked checked;
+        checked.edited = edited;
+        checked.editedText = text;
         checked.report = checkCampaign(folder, edited, text, &checked.scripts, cancel.get());
         if (cancel->load())
             return checked;
@@ -144,6 +154,7 @@ void CampaignView::startCheck(bool layOut)
 void CampaignView::showReport(MissionGraph graph, bool laidOut)
 {
     ActionStop->setEnabled(false);
+    ++m_reportGeneration;
     if (laidOut) {
         GraphView->drawGraph(graph, m_host.SelectedMission());
     } else {
@@ -194,6 +205,7 @@ void CampaignView::fillFindings()
             item->setIcon(isErrorFinding(finding.kind) ? error : warning);
             item->setData(kMissionRole, finding.mission);
             item->setData(kLineRole, finding.line);
+            item->setData(kFindingRole, int(next));
         }
         if (left > 0) {
             auto *item = new QListWidgetItem(AppTexts::MoreFindingsEntry.arg(mission.name).arg(left), FindingsList);
@@ -256,7 +268,7 @@ void CampaignView::editLink(const QString &from, int which, const QString &to)
     if (!mission || m_checking)
         return;
     const bool choiceWindow = mission->fields.value(QStringLiteral("MissionBox")).toBool();
-    const int target = to.isEmpty() ? -1 : MissionNumberOfFolder(to);
+    const int target = to.isEmpty() ? -1 : missionNumberOfFolder(to);
     if (mission->number < 0)
         return refuseLinkEdit(from, AppTexts::LinkNoNumber.arg(from));
     if (!to.isEmpty() && target < 0)
@@ -326,6 +338,126 @@ void CampaignView::reloadInEditor(const QString &mission)
 void CampaignView::updateUndo()
 {
     ActionUndo->setEnabled(!m_undo.isEmpty() && !m_checking);
+}
+
+void CampaignView::FindingsListContextMenu(const QPoint &at)
+{
+    const QListWidgetItem *item = FindingsList->itemAt(at);
+    const QVariant index = item ? item->data(kFindingRole) : QVariant();
+    if (!index.isValid() || index.toInt() >= m_report.findings.size())
+        return;
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const quint64 generation = m_reportGeneration;
+    menu->addActions(fixActions(m_report.findings[index.toInt()].fixes, menu,
+                                [this, generation, finding = index.toInt()](const FindingFix &fix) {
+                                    if (generation == m_reportGeneration)
+                                        makeFix(finding, fix);
+                                }));
+    if (menu->actions().isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(FindingsList->viewport()->mapToGlobal(at));
+}
+
+void CampaignView::makeFix(int index, const FindingFix &fix)
+{
+    if (m_checking || index < 0 || index >= m_report.findings.size())
+        return;
+    // A copy: a check started below replaces the report.
+    const CampaignFinding finding = m_report.findings[index];
+    switch (fix.kind) {
+    case FindingFix::Kind::Edit:
+        return makeEditFix(finding, fix);
+    case FindingFix::Kind::CreateMission:
+        // The host adds it to its open campaign, which must still be this one.
+        if (m_host.campaignFolder() + GamePaths::BriefingRoom != m_briefingRoom + QLatin1Char('/'))
+            return check();
+        m_host.addMission(fix.number);
+        if (folderExists(m_briefingRoom + QLatin1Char('/') + missionFolderName(fix.number)))
+            check();
+        return;
+    case FindingFix::Kind::ChangeLink:
+        return chooseLinkTarget(finding.mission, fix.which);
+    case FindingFix::Kind::LinkFrom:
+        return chooseLinkSource(finding.mission);
+    case FindingFix::Kind::OpenWizard:
+        if (m_host.openMission(finding.mission, 0)) {
+            m_host.runWizard();
+            check();
+        }
+        return;
+    }
+}
+
+void CampaignView::makeEditFix(const CampaignFinding &finding, const FindingFix &fix)
+{
+    const QString path = m_briefingRoom + QLatin1Char('/') + finding.mission + QLatin1Char('/') + GamePaths::MissionFile;
+    // A mission in the editor is fixed in the editor's text, unsaved: the check read that text, or,
+    // for a mission opened since, its file, which the editor must still hold unedited.
+    if (m_host.missionDocument().path() == path) {
+        const QByteArray checked = finding.mission == m_edited ? m_editedText : m_scripts.value(finding.mission);
+        if (!applyFixInEditor(m_host.missionDocument().editor(), checked, fix))
+            prompts().inform(AppTexts::FixOutdated.arg(finding.mission));
+        else
+            openMission(finding.mission, finding.line);
+        return startCheck(false);
+    }
+    try {
+        const QByteArray onDisk = readFileBytes(path);
+        const auto read = m_scripts.constFind(finding.mission);
+        const std::optional<QByteArray> after =
+            read != m_scripts.cend() && *read == onDisk ? applyFix(onDisk, fix) : std::nullopt;
+        if (!after) {
+            prompts().inform(AppTexts::FixOutdated.arg(finding.mission));
+            return startCheck(false);
+        }
+        ScriptDiffDialog diff(AppTexts::FixQuestion.arg(finding.mission), onDisk, *after, this);
+        if (prompts().runModal(diff) != QDialog::Accepted)
+            return;
+        if (!writeScript([this](const QString &text) { m_host.showNotice(text); }, m_host.gameFolder(), path, onDisk,
+                         *after, VersionCause::Fix)
+                 .written)
+            prompts().inform(AppTexts::FixOutdated.arg(finding.mission));
+    } catch (const FileError &error) {
+        prompts().showError(error.message());
+        return;
+    }
+    startCheck(false);
+}
+
+void CampaignView::chooseLinkTarget(const QString &mission, int which)
+{
+    QStringList names;
+    for (const CampaignMission &each : std::as_const(m_report.missions)) {
+        if (each.number >= 0 && each.name != mission)
+            names << each.name;
+    }
+    MissionChoiceDialog dialog(AppTexts::ChangeLinkCaption, AppTexts::ChangeLinkPrompt.arg(nextMissionField(which), mission),
+                               names, this);
+    if (prompts().runModal(dialog) != QDialog::Accepted || dialog.chosen() < 0)
+        return;
+    editLink(mission, which, names[dialog.chosen()]);
+}
+
+void CampaignView::chooseLinkSource(const QString &mission)
+{
+    QStringList entries;
+    QList<std::pair<QString, int>> links;
+    for (const CampaignMission &each : std::as_const(m_report.missions)) {
+        if (each.number < 0 || !each.hasScript || each.name == mission)
+            continue;
+        for (const auto &[text, which] : linkChoices(each.name)) {
+            entries << AppTexts::LinkFromEntry.arg(each.name, text);
+            links.append({each.name, which});
+        }
+    }
+    MissionChoiceDialog dialog(AppTexts::LinkFromCaption, AppTexts::LinkFromPrompt.arg(mission), entries, this);
+    if (prompts().runModal(dialog) != QDialog::Accepted || dialog.chosen() < 0)
+        return;
+    const auto &[from, which] = links[dialog.chosen()];
+    editLink(from, which, mission);
 }
 
 // The one place a link edit writes the script.
@@ -457,7 +589,7 @@ void CampaignView::ActionExportSvgTriggered()
     }
 }
 
-CampaignView &ShowCampaignCheck(MissionHost &host)
+CampaignView &showCampaignCheck(MissionHost &host)
 {
     auto *view = host.hostWindow().findChild<CampaignView *>();
     if (!view)

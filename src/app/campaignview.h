@@ -56,6 +56,12 @@ public:
     // The context menu of a mission's node: open it, link it to another, remove each of its links.
     QMenu *nodeMenu(const QString &mission);
 
+    // Makes a fix of the report's finding (its index): an edit of a script open in the editor
+    // goes into the editor's text; one of another script is shown as the difference first, then
+    // written with a version kept. A script changed since the check is not fixed and the campaign
+    // is checked again, as it is after every fix made.
+    void makeFix(int finding, const FindingFix &fix);
+
     // Throw FileError when the file cannot be written; a failed write leaves no file changed.
     void exportPng(const QString &path);
     void exportSvg(const QString &path);
@@ -71,6 +77,8 @@ private:
         bool laidOut = false;               // false: the missions keep where the graph shown has them
         LayoutOutcome layout = LayoutOutcome::Graphviz;
         QHash<QString, QByteArray> scripts; // each mission's Mission.lua as the check read it
+        QString edited;                     // the mission checked from the editor's text
+        QByteArray editedText;
     };
 
     // A link edit as it was written, to take it back.
@@ -88,6 +96,10 @@ private:
     void reloadInEditor(const QString &mission);
     void giveUpCheck();
     void FindingsListDoubleClick(QListWidgetItem *item);
+    void FindingsListContextMenu(const QPoint &at);
+    void makeEditFix(const CampaignFinding &finding, const FindingFix &fix);
+    void chooseLinkTarget(const QString &mission, int which);
+    void chooseLinkSource(const QString &mission);
     void GraphViewMissionActivated(const QString &name);
     void GraphViewLinkDragged(const QString &from, const QString &to, const QPoint &at);
     void GraphViewArrowMenuRequested(int arrow, const QPoint &at);
@@ -114,9 +126,12 @@ private:
     LayoutOutcome m_layout = LayoutOutcome::Graphviz; // of the graph shown
     CampaignReport m_report;
     QHash<QString, QByteArray> m_scripts;
+    QString m_edited;
+    QByteArray m_editedText;
+    quint64 m_reportGeneration = 0; // counts the reports shown: a fix offered for an older one is not made
     QList<LinkUndo> m_undo;
     bool m_checking = false;
 };
 
 // Opens (or brings up) the campaign view of the host and starts a check.
-CampaignView &ShowCampaignCheck(MissionHost &host);
+CampaignView &showCampaignCheck(MissionHost &host);

@@ -7,8 +7,13 @@
 #include "common/fileerror.h"
 #include "common/folders.h"
 #include "common/gamepaths.h"
+#include "common/filehistory.h"
 #include "common/inerttext.h"
+#include "common/textencoding.h"
+#include "common/scriptwrite.h"
 #include "common/textfile.h"
+#include "editor/editortexts.h"
+#include "wizard/linediff.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +37,8 @@ struct Options
     bool json = false;
     QString graph;
     bool help = false;
+    bool fix = false;
+    bool dryRun = false;
 };
 
 void printTo(std::FILE *stream, const QString &text)
@@ -53,6 +60,8 @@ std::optional<Options> parseOptions(const QStringList &arguments)
     bool campaignGiven = false;
     bool formatGiven = false;
     bool graphGiven = false;
+    bool fixGiven = false;
+    bool dryRunGiven = false;
     const auto refuse = [](const QString &message) {
         printError(message + QLatin1Char('\n') + CheckCommandTexts::SeeHelp);
         return std::nullopt;
@@ -72,6 +81,20 @@ std::optional<Options> parseOptions(const QStringList &arguments)
                 options.campaign = arguments[++i];
             else
                 options.campaign = value;
+        } else if (argument == QLatin1String("--fix")) {
+            if (!once(fixGiven))
+                return refuse(CheckCommandTexts::RepeatedOption.arg(argument));
+            options.fix = true;
+            // The campaign may follow, or come with --check.
+            if (i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1String("--"))) {
+                if (!once(campaignGiven))
+                    return refuse(CheckCommandTexts::RepeatedOption.arg(QStringLiteral("--check")));
+                options.campaign = arguments[++i];
+            }
+        } else if (argument == QLatin1String("--dry-run")) {
+            if (!once(dryRunGiven))
+                return refuse(CheckCommandTexts::RepeatedOption.arg(argument));
+            options.dryRun = true;
         } else if (name == QLatin1String("--format") && hasValue) {
             if (!once(formatGiven))
                 return refuse(CheckCommandTexts::RepeatedOption.arg(name));
@@ -93,6 +116,10 @@ std::optional<Options> parseOptions(const QStringList &arguments)
     }
     if (!options.help && options.campaign.isEmpty())
         return refuse(CheckCommandTexts::NoCampaignGiven);
+    if (options.dryRun && !options.fix)
+        return refuse(CheckCommandTexts::DryRunWithoutFix);
+    if (options.dryRun && options.json)
+        return refuse(CheckCommandTexts::DryRunAsJson);
     return options;
 }
 
@@ -164,7 +191,16 @@ QString textReport(const CampaignReport &report, const QList<ShownFinding> &find
         + QLatin1Char('\n');
 }
 
-QString jsonReport(const CampaignReport &report, const QList<ShownFinding> &findings, const QString &campaign)
+// A fix as made, for the lines and the JSON.
+struct ShownFix
+{
+    QString file;
+    int line;
+    QString change;
+};
+
+QString jsonReport(const CampaignReport &report, const QList<ShownFinding> &findings, const QString &campaign,
+                   const std::optional<QList<ShownFix>> &fixed)
 {
     QJsonArray list;
     for (const ShownFinding &shown : findings) {
@@ -178,13 +214,64 @@ QString jsonReport(const CampaignReport &report, const QList<ShownFinding> &find
             {QStringLiteral("text"), finding.text},
         });
     }
-    const QJsonObject document{
+    QJsonObject document{
         {QStringLiteral("campaign"), campaign},
         {QStringLiteral("missions"), report.missions.size()},
         {QStringLiteral("links"), report.links.size()},
         {QStringLiteral("findings"), list},
     };
+    if (fixed) {
+        QJsonArray made;
+        for (const ShownFix &fix : *fixed) {
+            made.append(QJsonObject{
+                {QStringLiteral("file"), fix.file},
+                {QStringLiteral("line"), fix.line > 0 ? QJsonValue(fix.line) : QJsonValue()},
+                {QStringLiteral("text"), fix.change},
+            });
+        }
+        document.insert(QStringLiteral("fixed"), made);
+    }
     return QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented));
+}
+
+// The game folder whose history keeps the versions of a campaign's scripts: the one the campaign
+// lies in, wherever that is, or else the program's own.
+QString historyGameFolder(const QString &campaignFolder, const QString &gameFolder)
+{
+    const QString marker = QLatin1Char('/') + GamePaths::CampaignsRoot;
+    const qsizetype at = campaignFolder.lastIndexOf(marker, -1, Qt::CaseInsensitive);
+    if (at >= 0 && !campaignFolder.mid(at + marker.size()).contains(QLatin1Char('/')))
+        return campaignFolder.left(at + 1);
+    return gameFolder;
+}
+
+// The changes as a unified diff of the file's lines, read in its encoding; each line inert, so the
+// terminal gets nothing from the script but text.
+QString unifiedDiff(const QString &file, const QByteArray &before, const QByteArray &after)
+{
+    const TextEncoding encoding = decideEncoding(before);
+    const QString shown = inertLine(file);
+    QString text = QStringLiteral("--- %1\n+++ %1\n").arg(shown);
+    for (const DiffHunk &hunk : diffHunks(before, after)) {
+        text += QStringLiteral("@@ -%1,%2 +%3,%4 @@\n")
+                    .arg(hunk.beforeStart)
+                    .arg(hunk.beforeCount)
+                    .arg(hunk.afterStart)
+                    .arg(hunk.afterCount);
+        for (const DiffLine &line : hunk.lines) {
+            QByteArray bytes = line.text;
+            const bool ended = bytes.endsWith('\n');
+            if (ended)
+                bytes.chop(bytes.endsWith("\r\n") ? 2 : 1);
+            const QChar mark = line.kind == DiffLine::Kind::Same    ? QLatin1Char(' ')
+                             : line.kind == DiffLine::Kind::Removed ? QLatin1Char('-')
+                                                                    : QLatin1Char('+');
+            text += mark + inertLine(decodeText(bytes, encoding), Tabs::Kept) + QLatin1Char('\n');
+            if (!ended)
+                text += CheckCommandTexts::NoLineEnd + QLatin1Char('\n');
+        }
+    }
+    return text;
 }
 
 // The same picture the campaign view draws and exports; says on standard error, as the view's
@@ -218,6 +305,7 @@ bool wantsCheckCommand(const QStringList &arguments)
     return std::any_of(arguments.cbegin(), arguments.cend(), [](const QString &argument) {
         const QString name = argument.section(QLatin1Char('='), 0, 0);
         return name == QLatin1String("--check") || name == QLatin1String("--format") || name == QLatin1String("--graph")
+            || argument == QLatin1String("--fix") || argument == QLatin1String("--dry-run")
             || argument == QLatin1String("--help") || argument == QLatin1String("-h");
     });
 }
@@ -243,13 +331,52 @@ int runCheckCommand(const QStringList &arguments, const QString &gameFolder, con
         return CannotRun;
     }
 
-    const CampaignReport report = checkCampaign(briefingRoom);
+    CampaignReport report;
+    std::optional<QList<ShownFix>> fixed;
+    bool notFixed = false;
+    if (options->fix) {
+        const CampaignFixes fixes = fixCampaign(briefingRoom);
+        report = fixes.report;
+        if (report.checkerError.isEmpty() && options->dryRun) {
+            QString diff;
+            for (const FixedScript &script : fixes.scripts)
+                diff += unifiedDiff(shownPath(script.path), script.before, script.after);
+            printTo(stdout, diff);
+        } else if (report.checkerError.isEmpty()) {
+            const QHash<QString, QString> refused = writeFixedScripts(historyGameFolder(folder, gameFolder), fixes);
+            fixed.emplace();
+            for (const FixedScript &script : fixes.scripts) {
+                const QString file = shownPath(script.path);
+                if (refused.contains(script.mission)) {
+                    printError(CheckCommandTexts::NotFixed.arg(inertLine(file), refused.value(script.mission)));
+                    notFixed = true;
+                    continue;
+                }
+                for (const auto &[line, change] : script.made)
+                    fixed->append({file, line, change});
+            }
+            // What is left is what the files hold, whichever were written.
+            if (notFixed)
+                report = checkCampaign(briefingRoom);
+            if (!options->json) {
+                QString lines;
+                for (const ShownFix &fix : std::as_const(*fixed)) {
+                    lines += inertLine(fix.file) + QLatin1Char(':')
+                        + (fix.line > 0 ? QString::number(fix.line) + QLatin1Char(':') : QString()) + QLatin1Char(' ')
+                        + CheckCommandTexts::Fixed.arg(inertLine(fix.change)) + QLatin1Char('\n');
+                }
+                printTo(stdout, lines);
+            }
+        }
+    } else {
+        report = checkCampaign(briefingRoom);
+    }
     if (!report.checkerError.isEmpty()) {
         printError(report.checkerError);
         return CannotRun;
     }
     const QList<ShownFinding> findings = shownFindings(report, briefingRoom);
-    printTo(stdout, options->json ? jsonReport(report, findings, QDir(folder).dirName()) : textReport(report, findings));
+    printTo(stdout, options->json ? jsonReport(report, findings, QDir(folder).dirName(), fixed) : textReport(report, findings));
     if (!options->graph.isEmpty()) {
         try {
             writeGraph(report, QFileInfo(options->graph).absoluteFilePath(), QDir(folder).dirName(), picture);
@@ -258,7 +385,31 @@ int runCheckCommand(const QStringList &arguments, const QString &gameFolder, con
             return CannotRun;
         }
     }
+    if (notFixed)
+        return CannotRun;
     const bool anyError = std::any_of(findings.cbegin(), findings.cend(),
                                       [](const ShownFinding &shown) { return isErrorFinding(shown.finding->kind); });
     return anyError ? Errors : findings.isEmpty() ? NoFindings : WarningsOnly;
+}
+
+QHash<QString, QString> writeFixedScripts(const QString &gameFolder, const CampaignFixes &fixes)
+{
+    QHash<QString, QString> refused;
+    for (const FixedScript &script : fixes.scripts) {
+        try {
+            // The bytes the check read are the ones the fixes fit: a file that holds others by now
+            // is left as it is.
+            const ScriptWrite write =
+                replaceScript(fileHistory(), gameFolder, script.path, script.before, script.after, VersionCause::Fix);
+            if (!write.written) {
+                refused.insert(script.mission, write.found ? CheckCommandTexts::ChangedDuringFix
+                                                           : CheckCommandTexts::GoneDuringFix);
+            } else if (write.keeping == FileHistory::Keeping::Failed) {
+                printError(EditorTexts::VersionNotKept.arg(inertLine(shownPath(script.path)), inertLine(write.versionFailure)));
+            }
+        } catch (const FileError &error) {
+            refused.insert(script.mission, inertLine(error.message()));
+        }
+    }
+    return refused;
 }

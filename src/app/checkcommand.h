@@ -1,6 +1,9 @@
 #pragma once
 
+#include "campaigns/campaignfix.h"
+
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +12,7 @@
 struct MissionGraph;
 
 // True when the arguments (without the program's name) ask for the campaign check
-// on the command line instead of the window.
+// (or its fixes) on the command line instead of the window.
 bool wantsCheckCommand(const QStringList &arguments);
 
 // How the command draws a campaign's graph: the campaign view's own picture, handed in by the
@@ -31,3 +34,8 @@ void quietToolkitNotices();
 // does; returns the exit status: 0 no findings, 1 warnings only, 2 errors, 3 the
 // check could not run. Drawing the graph needs a QApplication (it is drawn with widgets).
 int runCheckCommand(const QStringList &arguments, const QString &gameFolder, const GraphPicture &picture);
+
+// Writes each script --fix changed over the bytes its check read, a version of them kept in the
+// history of gameFolder. A file that holds other bytes by now, or is gone, is not written, nor
+// one that cannot be: the reason for each, by mission.
+QHash<QString, QString> writeFixedScripts(const QString &gameFolder, const CampaignFixes &fixes);

@@ -118,7 +118,16 @@ void TForm1::ToolButton6Click()
     TForm5 dialog(this);
     if (prompts().runModal(dialog) != QDialog::Accepted)
         return;
-    const QString name = MissionFolderName(dialog.SpinEdit1->value());
+    addMission(dialog.SpinEdit1->value());
+}
+
+void TForm1::addMission(int number)
+{
+    if (SynEdit1->modifiedFlag()) {
+        prompts().inform(AppTexts::AddRefused);
+        return;
+    }
+    const QString name = missionFolderName(number);
     const QString briefingRoom = CampaignDir + GamePaths::BriefingRoom;
     if (MissionFolderTaken(name)) {
         prompts().inform(AppTexts::MissionExists);

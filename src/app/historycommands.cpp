@@ -57,12 +57,12 @@ bool TForm1::restoreIntoNewMission(const QString &goneFolder, const QByteArray &
 {
     TForm5 dialog(this);
     // The number the mission had is offered first: free again unless another mission took it.
-    dialog.SpinEdit1->setValue(qMax(0, MissionNumberOfFolder(goneFolder)));
+    dialog.SpinEdit1->setValue(qMax(0, missionNumberOfFolder(goneFolder)));
     dialog.Label2->setText(AppTexts::RestoreIntoMissionHint);
     fitLinesToWidth(dialog.Label2);
     if (prompts().runModal(dialog) != QDialog::Accepted)
         return false;
-    const QString name = MissionFolderName(dialog.SpinEdit1->value());
+    const QString name = missionFolderName(dialog.SpinEdit1->value());
     if (MissionFolderTaken(name)) {
         prompts().inform(AppTexts::MissionExists);
         return false;

@@ -39,7 +39,8 @@ K campaignKind(FieldFinding::Kind kind)
 
 void giveBackMemory()
 {
-#ifdef __GLIBC__
+// The sanitizers' allocator leaves glibc's heap unset, whose lazy setup races in malloc_trim.
+#if defined(__GLIBC__) && !defined(GRIMWAKE_SANITIZE)
     // A large script's compile leaves its megabytes in the worker's heap otherwise.
     malloc_trim(0);
 #endif
@@ -93,7 +94,7 @@ void LspDocumentChecks::checkSyntax(const QByteArray &script)
         Outcome outcome;
         if (const std::optional<LuaError> error = checkLuaSyntax(script))
             outcome.findings.append({K::SyntaxError, error->line > 0 ? error->line : 1,
-                                     EditorTexts::SyntaxErrorNote.arg(error->message)});
+                                     EditorTexts::SyntaxErrorNote.arg(error->message), {}, script});
         giveBackMemory();
         return outcome;
     });
@@ -106,12 +107,12 @@ void LspDocumentChecks::checkAfterPause()
         return;
     const QByteArray script = m_bytes;
     if (!m_checkerOff) {
-        run(m_fields, [script, number = std::max(0, MissionNumberOfFolder(m_script.mission))] {
+        run(m_fields, [script, number = std::max(0, missionNumberOfFolder(m_script.mission))] {
             Outcome outcome;
             // A script that does not parse gives the game nothing: no field of it is checked.
             if (!checkLuaSyntax(script)) {
                 for (const FieldFinding &finding : checkMissionScriptFields(script, number, &outcome.unavailable))
-                    outcome.findings.append({campaignKind(finding.kind), finding.line, finding.text});
+                    outcome.findings.append({campaignKind(finding.kind), finding.line, finding.text, finding.fixes, script});
             }
             giveBackMemory();
             return outcome;
@@ -123,7 +124,7 @@ void LspDocumentChecks::checkAfterPause()
         for (const CampaignFinding &finding : report.findings) {
             if (finding.mission == mission && std::find(std::begin(kCampaignKinds), std::end(kCampaignKinds), finding.kind)
                                                    != std::end(kCampaignKinds))
-                outcome.findings.append({finding.kind, finding.line, finding.text});
+                outcome.findings.append({finding.kind, finding.line, finding.text, finding.fixes, script});
         }
         return outcome;
     });

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "campaigns/campaigncheck.h"
+#include "common/textencoding.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -11,16 +13,29 @@ struct LspFinding
     CampaignFinding::Kind kind;
     int line = 0; // the script's line (from 1), 0 when it concerns no line
     QString text;
+    QList<FindingFix> fixes;
+    QByteArray checked; // the script's bytes the fixes were worked out on
 };
 
-// A change of the script that settles a finding: whole lines of the text the user sees replaced.
-struct ScriptFix
+// One replacement in the text the client holds: [start, end) as indexes into it.
+struct TextReplacement
+{
+    qsizetype start = 0;
+    qsizetype end = 0;
+    QString text;
+};
+
+// A fix of a finding as a change of the client's text.
+struct TextFix
 {
     QString title;
-    int line = 1;      // the first line replaced (from 1)
-    int lineCount = 0; // how many lines go; 0 inserts before line
-    QString text;      // what stands there instead, each line with its line end
+    bool preferred = false; // sure enough that the command line makes it
+    QList<TextReplacement> replacements; // in the order of the text, none overlapping
 };
 
-// The fixes a finding offers on the script's text, as the client's code actions.
-QList<ScriptFix> findingFixes(const LspFinding &finding, const QString &text);
+// The fixes of the finding that change the script's own text and nothing else, placed in the
+// client's text. script: the bytes the checks get of text, in the file's encoding. Nothing when
+// the script is no longer what the check read, or when text is not what those bytes show (a
+// character the file's encoding cannot hold): an edit would land in the wrong place.
+QList<TextFix> findingFixes(const LspFinding &finding, const QByteArray &script, TextEncoding encoding,
+                            const QString &text);

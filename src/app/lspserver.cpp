@@ -191,6 +191,7 @@ private:
     bool m_hoverMarkdown = false;
     bool m_completionMarkdown = false;
     bool m_symbolTree = false;
+    bool m_versionedEdits = false; // the client takes a workspace edit's documentChanges
     LspWorkspace m_workspace;
     QHash<QString, Document *> m_documents;
     mutable QHash<QString, QJsonArray> m_completions; // the fields with their help, by mission folder
@@ -424,6 +425,12 @@ QJsonValue LspServer::initialize(const QJsonObject &params)
                        .toObject()
                        .value(QStringLiteral("hierarchicalDocumentSymbolSupport"))
                        .toBool();
+    m_versionedEdits = capabilities.value(QStringLiteral("workspace"))
+                           .toObject()
+                           .value(QStringLiteral("workspaceEdit"))
+                           .toObject()
+                           .value(QStringLiteral("documentChanges"))
+                           .toBool();
 
     const QJsonArray folders = params.value(QStringLiteral("workspaceFolders")).toArray();
     for (const QJsonValue &folder : folders)
@@ -657,7 +664,7 @@ QJsonValue LspServer::definition(const Document &document, qsizetype index, cons
     if (!number)
         return QJsonValue::Null;
     // Matched as the campaign check matches a link's folder: whatever the case.
-    const QString wanted = MissionFolderName(*number);
+    const QString wanted = missionFolderName(*number);
     for (const QString &folder : listSubfolders(document.script.briefingRoom)) {
         if (folder.compare(wanted, Qt::CaseInsensitive) != 0)
             continue;
@@ -715,25 +722,44 @@ QJsonValue LspServer::symbols(const Document &document, qsizetype, const QJsonOb
 
 QJsonValue LspServer::codeActions(const Document &document, qsizetype, const QJsonObject &params) const
 {
+    QJsonArray actions;
+    const QJsonValue only = params.value(QStringLiteral("context")).toObject().value(QStringLiteral("only"));
+    if (only.isArray()) {
+        const QJsonArray kinds = only.toArray();
+        const bool quickfix = std::any_of(kinds.cbegin(), kinds.cend(), [](const QJsonValue &kind) {
+            return kind == QStringLiteral("quickfix") || kind == QString();
+        });
+        if (!quickfix)
+            return actions;
+    }
     const QJsonObject asked = params.value(QStringLiteral("range")).toObject();
     const int first = asked.value(QStringLiteral("start")).toObject().value(QStringLiteral("line")).toInt();
     const int last = asked.value(QStringLiteral("end")).toObject().value(QStringLiteral("line")).toInt(first);
-    QJsonArray actions;
+    // The bytes the checks would get now: a fix worked out on others is not offered.
+    const QByteArray script = fileBytesOfEditor(document.text.text().toUtf8(), document.encoding);
     for (const LspFinding &finding : document.shown) {
         const int line = std::clamp(finding.line - 1, 0, document.text.lineCount() - 1);
         if (line < first || line > last)
             continue;
-        for (const ScriptFix &fix : findingFixes(finding, document.text.text())) {
-            const qsizetype from = document.text.lineStart(fix.line - 1);
-            const qsizetype to = document.text.lineStart(fix.line - 1 + fix.lineCount);
-            const QJsonObject edit{{QStringLiteral("range"), range(document.text, from, to)},
-                                   {QStringLiteral("newText"), fix.text}};
+        for (const TextFix &fix : findingFixes(finding, script, document.encoding, document.text.text())) {
+            QJsonArray edits;
+            for (const TextReplacement &replacement : fix.replacements)
+                edits.append(QJsonObject{{QStringLiteral("range"), range(document.text, replacement.start, replacement.end)},
+                                         {QStringLiteral("newText"), replacement.text}});
+            // A client that takes a document's version applies the edit only to the text it was made for.
+            const QJsonObject edit = m_versionedEdits
+                ? QJsonObject{{QStringLiteral("documentChanges"),
+                               QJsonArray{QJsonObject{{QStringLiteral("textDocument"),
+                                                       QJsonObject{{QStringLiteral("uri"), document.uri},
+                                                                   {QStringLiteral("version"), document.version}}},
+                                                      {QStringLiteral("edits"), edits}}}}}
+                : QJsonObject{{QStringLiteral("changes"), QJsonObject{{document.uri, edits}}}};
             actions.append(QJsonObject{
-                {QStringLiteral("title"), fix.title},
+                {QStringLiteral("title"), inertLine(fix.title)},
                 {QStringLiteral("kind"), QStringLiteral("quickfix")},
+                {QStringLiteral("isPreferred"), fix.preferred},
                 {QStringLiteral("diagnostics"), QJsonArray{diagnostic(document, finding)}},
-                {QStringLiteral("edit"),
-                 QJsonObject{{QStringLiteral("changes"), QJsonObject{{document.uri, QJsonArray{edit}}}}}},
+                {QStringLiteral("edit"), edit},
             });
         }
     }

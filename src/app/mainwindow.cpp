@@ -578,7 +578,7 @@ void TForm1::ToolButton1Click()
 
 void TForm1::ToolButton19Click()
 {
-    ShowCampaignCheck(*this);
+    showCampaignCheck(*this);
 }
 
 void TForm1::ToolButton4Click()

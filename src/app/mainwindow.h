@@ -39,6 +39,7 @@ public:
     ScriptDocument &missionDocument() override { return *m_document; }
     bool openMission(const QString &name, int line) override;
     void runWizard() override { ToolButton5Click(); }
+    void addMission(int number) override;
     void showNotice(const QString &text) override;
     QString shownNotice() const override;
     QWidget &hostWindow() override { return *this; }

@@ -4,6 +4,9 @@
 #include "ui_newmissiondialog.h"
 
 #include <QDialog>
+#include <QStringList>
+
+class QListWidget;
 
 // Asks for the number of a new mission.
 class TForm5 : public QDialog, public Ui::TForm5
@@ -24,4 +27,21 @@ class TFormNowyKatalog : public QDialog, public Ui::TFormNowyKatalog
 
 public:
     explicit TFormNowyKatalog(QWidget *parent = nullptr);
+};
+
+// Asks which of the listed entries (a mission, or a link of a mission) a fix takes. OK is
+// enabled while an entry is chosen; a double-click on one takes it.
+class MissionChoiceDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    MissionChoiceDialog(const QString &caption, const QString &prompt, const QStringList &entries,
+                        QWidget *parent = nullptr);
+
+    QListWidget *ChoiceList;
+    QPushButton *OkButton;
+
+    // The row chosen, -1 for none.
+    int chosen() const;
 };

@@ -142,7 +142,7 @@ QString captionOf(const MissionGraph::Node &node)
 {
     if (!node.exists)
         return AppTexts::MissingFolderNode;
-    const QString caption = MissionTypeCaption(node.type);
+    const QString caption = missionTypeCaption(node.type);
     return caption.isEmpty() ? AppTexts::UnknownTypeNode : caption;
 }
 

@@ -33,6 +33,9 @@ public:
     virtual bool openMission(const QString &name, int line) = 0;
     // "Kreator": the wizard for the selected mission.
     virtual void runWizard() = 0;
+    // "Dodaj misje" past its question: the mission of that number made, then the wizard for it;
+    // refused, as the button is, while the editor holds unsaved edits.
+    virtual void addMission(int number) = 0;
     // The campaign's Missions.lua in its editor; prepare (when given) acts on the editor first.
     virtual void EditMissionsFile(const std::function<void(CodeEditor &)> &prepare) = 0;
     // The window's short notices: shows one, and the one it shows.

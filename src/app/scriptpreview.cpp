@@ -79,7 +79,7 @@ ScriptPreview::ScriptPreview(const QByteArray &onDisk, QWidget *parent)
 
 void ScriptPreview::showValues(const MissionWizardValues &values)
 {
-    const QByteArray script = MissionScriptBytes(values);
+    const QByteArray script = missionScriptBytes(values);
     const long firstVisible = m_editor->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
     // A read-only document refuses every change, also this one.
     m_editor->setReadOnly(false);
@@ -97,7 +97,7 @@ void ScriptPreview::showValues(const MissionWizardValues &values)
         }
         ++line;
     }
-    const QStringList dropped = DroppedInputs(values);
+    const QStringList dropped = droppedInputs(values);
     m_statusLine->setText(dropped.isEmpty() ? WizardTexts::NothingDropped
                                             : WizardTexts::DroppedNote.arg(dropped.join(QStringLiteral("; "))));
 }
@@ -138,7 +138,7 @@ QList<int> ScriptPreview::markedLines() const
     return lines;
 }
 
-void AttachScriptPreview(TForm4 &wizard, const QString &path)
+void attachScriptPreview(TForm4 &wizard, const QString &path)
 {
     QObject::connect(wizard.BitBtn5, &QPushButton::clicked, &wizard, [&wizard, path] {
         auto *preview = wizard.findChild<ScriptPreview *>();

@@ -51,4 +51,4 @@ QRect previewFrame(const QRect &wizardFrame, int buttonsTop, const QSize &wanted
 
 // Gives the wizard's "Podgląd" button its view of the script at path; the view follows every
 // change of the wizard's values while it is open, and the wizard wherever it is moved.
-void AttachScriptPreview(TForm4 &wizard, const QString &path);
+void attachScriptPreview(TForm4 &wizard, const QString &path);

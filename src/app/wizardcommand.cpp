@@ -29,7 +29,7 @@ void fillFromScript(QWidget *window, TForm4 &wizard, const QString &path, const 
         return;
     try {
         const MissionReadBack readBack =
-            ReadMissionScriptWaiting(window, readFileBytes(path), qMax(0, MissionNumberOfFolder(folder)));
+            readMissionScriptWaiting(window, readFileBytes(path), qMax(0, missionNumberOfFolder(folder)));
         wizard.SetValues(readBack.values);
         const QString note = readBack.note();
         wizard.SetStatusLine(note.isEmpty() ? WizardTexts::ReadBack : WizardTexts::ReadBack + QLatin1Char(' ') + note);
@@ -58,13 +58,13 @@ void TForm1::ToolButton5Click()
     wizard.SetStartState();
     const QString path = SelectedMissionFolder() + QLatin1Char('/') + GamePaths::MissionFile;
     fillFromScript(this, wizard, path, folder);
-    AttachScriptPreview(wizard, path);
+    attachScriptPreview(wizard, path);
     wizard.SetCampaignFolder(QFileInfo(SelectedMissionFolder()).path());
     // Until the user writes or leaves: declining the change goes back to the wizard as it was.
     for (;;) {
         if (prompts().runModal(wizard) != QDialog::Accepted)
             return;
-        const QByteArray script = MissionScriptBytes(wizard.Values());
+        const QByteArray script = missionScriptBytes(wizard.Values());
         bool declined = false;
         try {
             std::optional<QByteArray> onDisk = bytesOnDisk(path);

@@ -2,6 +2,7 @@
 
 #include "campaigns/checktexts.h"
 #include "campaigns/fieldcheck.h"
+#include "campaigns/linkedit.h"
 #include "common/fileerror.h"
 #include "common/folders.h"
 #include "common/gamepaths.h"
@@ -10,6 +11,7 @@
 #include "lua/scriptchecker.h"
 
 #include <QHash>
+#include <QSet>
 #include <QByteArrayView>
 
 #include <algorithm>
@@ -122,6 +124,14 @@ FieldSetting fieldSetting(const QByteArray &script, const QString &field, int re
     return {};
 }
 
+FindingFix wizardFix()
+{
+    FindingFix fix;
+    fix.kind = FindingFix::Kind::OpenWizard;
+    fix.title = CheckTexts::FixOpenWizard;
+    return fix;
+}
+
 CampaignFinding scriptFinding(const QString &mission, const LuaError &error)
 {
     using K = LuaError::Kind;
@@ -129,24 +139,24 @@ CampaignFinding scriptFinding(const QString &mission, const LuaError &error)
     case K::Syntax:
         return {CampaignFinding::Kind::SyntaxError, mission, error.line,
                 error.line > 0 ? CheckTexts::SyntaxError.arg(error.line).arg(error.message)
-                               : CheckTexts::SyntaxErrorNoLine.arg(error.message)};
+                               : CheckTexts::SyntaxErrorNoLine.arg(error.message), {}};
     case K::Precompiled:
     case K::TooLarge:
-        return {CampaignFinding::Kind::SyntaxError, mission, error.line, CheckTexts::NotLoaded.arg(error.message)};
+        return {CampaignFinding::Kind::SyntaxError, mission, error.line, CheckTexts::NotLoaded.arg(error.message), {}};
     case K::MemoryLimit:
     case K::InstructionLimit:
     case K::TimeLimit:
-        return {CampaignFinding::Kind::RuntimeError, mission, error.line, CheckTexts::Stopped.arg(error.message)};
+        return {CampaignFinding::Kind::RuntimeError, mission, error.line, CheckTexts::Stopped.arg(error.message), {}};
     case K::Aborted:
     case K::Unavailable:
     case K::Cancelled:
-        return {CampaignFinding::Kind::RuntimeError, mission, 0, error.message};
+        return {CampaignFinding::Kind::RuntimeError, mission, 0, error.message, {}};
     case K::Runtime:
         break;
     }
     return {CampaignFinding::Kind::RuntimeError, mission, error.line,
             error.line > 0 ? CheckTexts::RuntimeError.arg(error.line).arg(error.message)
-                           : CheckTexts::RuntimeErrorNoLine.arg(error.message)};
+                           : CheckTexts::RuntimeErrorNoLine.arg(error.message), {}};
 }
 
 // A global name on the line where the script failed is that failure told twice.
@@ -171,13 +181,13 @@ void appendFieldFindings(const QString &mission, const QList<FieldFinding> &foun
             kind = K::UnusedName;
             break;
         }
-        findings.append({kind, mission, finding.line, finding.text});
+        findings.append({kind, mission, finding.line, finding.text, finding.fixes});
     }
 }
 
 // Runs one mission and notes what is wrong with its script; its links are added to the report.
 void checkMission(CampaignReport &report, int index, const QByteArray &script, const MissionRun &run,
-                  QList<CampaignFinding> &findings, const std::atomic_bool *cancel)
+                  const QSet<QString> &folders, QList<CampaignFinding> &findings, const std::atomic_bool *cancel)
 {
     CampaignMission &mission = report.missions[index];
     if (run.error && run.error->kind == LuaError::Kind::Unavailable) {
@@ -188,9 +198,9 @@ void checkMission(CampaignReport &report, int index, const QByteArray &script, c
     if (run.error)
         findings.append(scriptFinding(mission.name, *run.error));
     else if (!run.hasLoadMission)
-        findings.append({CampaignFinding::Kind::NoLoadMission, mission.name, 0, CheckTexts::NoLoadMission});
+        findings.append({CampaignFinding::Kind::NoLoadMission, mission.name, 0, CheckTexts::NoLoadMission, {wizardFix()}});
     else if (run.missions.isEmpty())
-        findings.append({CampaignFinding::Kind::NotAdded, mission.name, 0, CheckTexts::NotAdded});
+        findings.append({CampaignFinding::Kind::NotAdded, mission.name, 0, CheckTexts::NotAdded, {wizardFix()}});
     appendFieldFindings(mission.name, checkMissionFields(script, run, cancel), run, findings);
     if (run.missions.isEmpty())
         return;
@@ -211,7 +221,10 @@ void checkMission(CampaignReport &report, int index, const QByteArray &script, c
         link.line = setting.line;
         // As the script writes it; a value computed elsewhere as Lua prints it.
         link.value = setting.written.isEmpty() ? QString::number(number, 'g', 14) : setting.written;
-        link.target = missionNumber ? MissionFolderName(link.number) : link.value;
+        link.target = missionNumber ? missionFolderName(link.number) : link.value;
+        // Only a link that names no folder is offered another target, so only its line is tried.
+        if (!folders.contains(link.target.toLower()))
+            link.editable = editLinkLine(script, which, 0, false).refusal.isEmpty();
         report.links.append(link);
     }
 }
@@ -229,9 +242,27 @@ void resolveLinks(CampaignReport &report, QHash<QString, QList<CampaignFinding>>
         }
         const QString &from = report.missions[link.from].name;
         const QString field = nextMissionField(link.which);
+        QList<FindingFix> fixes;
+        if (link.number >= 0 && link.number <= MaxNewMissionNumber) {
+            FindingFix create;
+            create.kind = FindingFix::Kind::CreateMission;
+            create.title = CheckTexts::FixCreateMission.arg(link.target);
+            create.number = link.number;
+            fixes.append(create);
+        }
+        const bool otherMission = std::any_of(report.missions.cbegin(), report.missions.cend(),
+                                              [&from](const CampaignMission &m) { return m.number >= 0 && m.name != from; });
+        if (link.editable && otherMission) {
+            FindingFix change;
+            change.kind = FindingFix::Kind::ChangeLink;
+            change.title = CheckTexts::FixChangeLink;
+            change.which = link.which;
+            fixes.append(change);
+        }
         findings[from].append({CampaignFinding::Kind::MissingNext, from, link.line,
                                link.number < 0 ? CheckTexts::NotMissionNumber.arg(field, link.value)
-                                               : CheckTexts::MissingNext.arg(field, link.value, link.target)});
+                                               : CheckTexts::MissingNext.arg(field, link.value, link.target),
+                               fixes});
     }
 }
 
@@ -268,10 +299,21 @@ void findUnreachable(CampaignReport &report, QHash<QString, QList<CampaignFindin
         }
     }
     const QString &first = report.missions[report.first].name;
+    const qsizetype withScripts = std::count_if(report.missions.cbegin(), report.missions.cend(),
+                                                [](const CampaignMission &m) { return m.number >= 0 && m.hasScript; });
     for (int i = 0; i < report.missions.size(); ++i) {
         if (!reached[i]) {
-            const QString &name = report.missions[i].name;
-            findings[name].append({CampaignFinding::Kind::Unreachable, name, 0, CheckTexts::Unreachable.arg(first)});
+            const CampaignMission &mission = report.missions[i];
+            QList<FindingFix> fixes;
+            // Another mission, one with a number and a script to set its link in, can lead here.
+            if (mission.number >= 0 && withScripts > (mission.hasScript ? 1 : 0)) {
+                FindingFix link;
+                link.kind = FindingFix::Kind::LinkFrom;
+                link.title = CheckTexts::FixLinkFrom;
+                fixes.append(link);
+            }
+            findings[mission.name].append(
+                {CampaignFinding::Kind::Unreachable, mission.name, 0, CheckTexts::Unreachable.arg(first), fixes});
         }
     }
 }
@@ -296,13 +338,24 @@ QString nextMissionField(int which)
 CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedMission, const QByteArray &editedText,
                              QHash<QString, QByteArray> *scriptsRead, const std::atomic_bool *cancel)
 {
+    QHash<QString, QByteArray> texts;
+    if (!editedMission.isEmpty())
+        texts.insert(editedMission, editedText);
+    return checkCampaignTexts(briefingRoom, texts, scriptsRead, cancel);
+}
+
+CampaignReport checkCampaignTexts(const QString &briefingRoom, const QHash<QString, QByteArray> &texts,
+                                  QHash<QString, QByteArray> *scriptsRead, const std::atomic_bool *cancel)
+{
     CampaignReport report;
     QHash<QString, QList<CampaignFinding>> findings;
+    QSet<QString> folders; // in lower case, as links find them
     for (const QString &name : listSubfolders(briefingRoom)) {
         CampaignMission mission;
         mission.name = name;
-        mission.number = MissionNumberOfFolder(name);
+        mission.number = missionNumberOfFolder(name);
         report.missions.append(mission);
+        folders.insert(name.toLower());
     }
     // Several scripts wait in the checker's queue, so it runs the next while this thread checks
     // the last one's fields; only a few, so a campaign of large scripts is never held whole.
@@ -319,15 +372,16 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
         pending.pop_front();
         pendingBytes -= next.script.size();
         const MissionRun run = next.run.get();
-        checkMission(report, next.index, next.script, run, findings[report.missions[next.index].name], cancel);
+        checkMission(report, next.index, next.script, run, folders, findings[report.missions[next.index].name], cancel);
     };
     for (int i = 0; i < report.missions.size() && !(cancel && cancel->load()); ++i) {
         CampaignMission &mission = report.missions[i];
         QList<CampaignFinding> &found = findings[mission.name];
         const QString path = briefingRoom + QLatin1Char('/') + mission.name + QLatin1Char('/') + GamePaths::MissionFile;
-        const bool edited = !editedMission.isEmpty() && mission.name == editedMission;
+        const auto text = texts.constFind(mission.name);
+        const bool edited = text != texts.cend();
         const bool reading = !edited && report.checkerError.isEmpty();
-        QByteArray script = edited ? editedText : QByteArray();
+        QByteArray script = edited ? *text : QByteArray();
         std::optional<QString> unreadable;
         mission.hasScript = edited;
         if (reading) {
@@ -344,13 +398,13 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
         if (!mission.hasScript)
             mission.hasScript = fileExists(path);
         if (!mission.hasScript) {
-            found.append({CampaignFinding::Kind::NoScript, mission.name, 0, CheckTexts::NoScript});
+            found.append({CampaignFinding::Kind::NoScript, mission.name, 0, CheckTexts::NoScript, {}});
             continue;
         }
         if (!report.checkerError.isEmpty())
             continue;
         if (unreadable) {
-            found.append({CampaignFinding::Kind::Unreadable, mission.name, 0, CheckTexts::Unreadable.arg(*unreadable)});
+            found.append({CampaignFinding::Kind::Unreadable, mission.name, 0, CheckTexts::Unreadable.arg(*unreadable), {}});
         } else {
             std::future<MissionRun> run = startMissionScript(script, std::max(0, mission.number), CheckerRole::Batch);
             pendingBytes += script.size();
@@ -366,7 +420,7 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
     findUnreachable(report, findings);
     // The game has nothing to start such a campaign with.
     if (report.missions.isEmpty())
-        report.findings.append({CampaignFinding::Kind::NoMissions, QString(), 0, CheckTexts::NoMissions});
+        report.findings.append({CampaignFinding::Kind::NoMissions, QString(), 0, CheckTexts::NoMissions, {}});
     for (const CampaignMission &mission : std::as_const(report.missions))
         report.findings.append(findings.value(mission.name));
     return report;

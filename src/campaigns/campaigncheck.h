@@ -1,5 +1,6 @@
 #pragma once
 
+#include "campaigns/findingfix.h"
 #include "lua/luaengine.h"
 
 #include <QByteArray>
@@ -21,6 +22,7 @@ struct CampaignFinding
     QString mission; // the mission folder's name; empty for a finding of the whole campaign
     int line = 0;    // the script's line (from 1), 0 when it concerns no line
     QString text;
+    QList<FindingFix> fixes; // what can be done about it, as the check that found it works it out
 };
 
 struct CampaignMission
@@ -42,6 +44,7 @@ struct CampaignLink
     QString target;    // the folder it names, as the list spells it when it exists
     int to = -1;       // index into missions, -1 when no such folder exists
     int line = 0;      // the line that sets it, 0 when not found
+    bool editable = false; // naming no folder: the graph's link edit can change its line
 };
 
 struct CampaignReport
@@ -72,3 +75,7 @@ CampaignReport checkCampaign(const QString &briefingRoom, const QString &editedM
                              const QByteArray &editedText = QByteArray(),
                              QHash<QString, QByteArray> *scriptsRead = nullptr,
                              const std::atomic_bool *cancel = nullptr);
+// The same with every mission named in texts run from its text there instead of its file.
+CampaignReport checkCampaignTexts(const QString &briefingRoom, const QHash<QString, QByteArray> &texts,
+                                  QHash<QString, QByteArray> *scriptsRead = nullptr,
+                                  const std::atomic_bool *cancel = nullptr);

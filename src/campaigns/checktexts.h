@@ -44,6 +44,25 @@ inline const QString TableValue = QStringLiteral("tabela");
 inline const QString UndefinedName = QStringLiteral("Nieznana nazwa %1: skrypt jej używa, ale nic jej nie nadaje");
 inline const QString UnusedName = QStringLiteral("Zmienna globalna %1 jest ustawiana, ale nigdzie nie czytana");
 
+// The fixes of findings, as a menu offers them after FixEntry. %1: the name or the value written instead.
+inline const QString FixEntry = QStringLiteral("Popraw: %1");
+inline const QString FixRenameField = QStringLiteral("Zmień na NewMission.%1");
+inline const QString FixRenameName = QStringLiteral("Zmień na %1");
+inline const QString FixLargest = QStringLiteral("Ustaw %1 — największa wartość");
+inline const QString FixSmallest = QStringLiteral("Ustaw %1 — najmniejsza wartość");
+inline const QString FixNumber = QStringLiteral("Zmień na liczbę %1");
+inline const QString FixTrueFalse = QStringLiteral("Zmień na %1");
+// %1: the mission's folder.
+inline const QString FixCreateMission = QStringLiteral("Utwórz misję %1");
+inline const QString FixChangeLink = QStringLiteral("Zmień na istniejącą misję…");
+inline const QString FixLinkFrom = QStringLiteral("Powiąż z…");
+inline const QString FixOpenWizard = QStringLiteral("Otwórz w Kreatorze");
+// A fix as made. %1: the name before, %2: after.
+inline const QString RenamedField = QStringLiteral("NewMission.%1 → NewMission.%2");
+inline const QString RenamedName = QStringLiteral("%1 → %2");
+// %1: the field, %2: its value before, %3: after.
+inline const QString ChangedValue = QStringLiteral("%1 %2 → %3");
+
 // The help on a field. %1: the field; %2, %3: its range.
 inline const QString HelpRange = QStringLiteral("Zakres: %1..%2");
 inline const QString HelpTrueFalse = QStringLiteral("Wartość: true lub false");

@@ -80,7 +80,7 @@ void TForm2::SpeedButton1Click()
 {
     const QString gameFolder = m_host.gameFolder();
     try {
-        switch (CreateCampaignScaffold(gameFolder, LabeledEdit1->text(), LabeledEdit2->text(), Edit2->text())) {
+        switch (createCampaignScaffold(gameFolder, LabeledEdit1->text(), LabeledEdit2->text(), Edit2->text())) {
         case ScaffoldResult::EmptyFolderName:
             prompts().inform(kNoFolderName);
             return;
@@ -100,7 +100,7 @@ void TForm2::SpeedButton1Click()
 
 void TForm2::SpeedButton3Click()
 {
-    SeedRandomNames(quint32(QDateTime::currentMSecsSinceEpoch()));
+    seedRandomNames(quint32(QDateTime::currentMSecsSinceEpoch()));
     Edit2->setText(GenerateRandomName().remove(QLatin1Char(' ')));
 }
 

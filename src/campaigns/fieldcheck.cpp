@@ -1,6 +1,8 @@
 #include "campaigns/fieldcheck.h"
 
 #include "campaigns/checktexts.h"
+#include "campaigns/fieldfixes.h"
+#include "campaigns/scriptscan.h"
 #include "common/textencoding.h"
 #include "lua/scriptchecker.h"
 #include "wizard/missionscript.h"
@@ -30,7 +32,7 @@ const QHash<QString, QList<const Field *>> &fieldsByName()
 {
     static const QHash<QString, QList<const Field *>> byName = [] {
         QHash<QString, QList<const Field *>> hash;
-        for (const Field &field : MissionScriptFields())
+        for (const Field &field : missionScriptFields())
             hash[field.name].append(&field);
         return hash;
     }();
@@ -85,6 +87,7 @@ public:
     }
 
     bool cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
+    const std::atomic_bool *cancelFlag() const { return m_cancel; }
 
 private:
     static constexpr qint64 kBudget = 20'000'000;
@@ -103,7 +106,7 @@ class NameIndex
 public:
     enum class Outcome { Found, None, Stopped };
 
-    // Of two names as near, the earlier in names is suggested.
+    // Of two names as near, the earlier in names comes first.
     explicit NameIndex(const QStringList &names)
     {
         m_entries.reserve(size_t(names.size()));
@@ -114,9 +117,10 @@ public:
         });
     }
 
-    // The known name nearest to name, whatever the case, when it is near enough to be a
-    // slip of the keyboard; Stopped when the search ran out of budget first.
-    Outcome nearest(const QString &name, NameSearch &search, QString &found) const
+    // The known names nearest to name, whatever the case, when they are near enough to be a
+    // slip of the keyboard: every one as near, in the order of names. Stopped when the search
+    // ran out of budget first.
+    Outcome nearest(const QString &name, NameSearch &search, QStringList &found) const
     {
         const QString folded = name.toLower();
         const int allowed = std::clamp(int(name.size()) / 4, 1, 3);
@@ -130,8 +134,8 @@ public:
     }
 
 private:
-    // Of the names other than name itself within bound of it, the earliest.
-    Outcome within(const QString &name, const QString &folded, int bound, NameSearch &search, QString &found) const
+    // The names other than name itself within bound of it, by rank.
+    Outcome within(const QString &name, const QString &folded, int bound, NameSearch &search, QStringList &found) const
     {
         const char16_t *query = reinterpret_cast<const char16_t *>(folded.constData());
         const int m = int(folded.size());
@@ -142,7 +146,7 @@ private:
         std::vector<int> rows(size_t(width), far);
         for (int j = 0; j <= std::min(bound, m); ++j)
             rows[size_t(j + bound)] = j;
-        const Entry *best = nullptr;
+        std::vector<const Entry *> near;
         const char16_t *held = nullptr; // the candidate whose start the rows hold
         int depth = 0;
         size_t i = 0;
@@ -200,14 +204,19 @@ private:
                            - m_entries.begin());
                 continue;
             }
-            const bool near = std::abs(n - m) <= bound && rows[size_t(n) * size_t(width) + size_t(m - n + bound)] <= bound;
-            if (near && entry.name != name && (!best || entry.rank < best->rank))
-                best = &entry;
+            const bool close = std::abs(n - m) <= bound && rows[size_t(n) * size_t(width) + size_t(m - n + bound)] <= bound;
+            if (close && entry.name != name)
+                near.push_back(&entry);
             ++i;
         }
-        if (!best)
+        if (near.empty())
             return Outcome::None;
-        found = best->name;
+        std::sort(near.begin(), near.end(), [](const Entry *a, const Entry *b) { return a->rank < b->rank; });
+        found.clear();
+        for (const Entry *entry : near) {
+            if (!found.contains(entry->name))
+                found.append(entry->name);
+        }
         return Outcome::Found;
     }
 
@@ -221,30 +230,37 @@ private:
     std::vector<Entry> m_entries; // by folded, then rank
 };
 
-// The text after a finding on a name: the suggestion, nothing, or (the first time the search
-// runs out) the note that this name and those after it get none.
-QString suggestionFor(const QString &name, const NameIndex &index, NameSearch &search, bool &stopped)
+// What a finding on a name suggests: the names it may have meant, every one as near (the
+// text names the first), and the text after the finding: the suggestion, nothing, or (the
+// first time the search runs out) the note that this name and those after it get none.
+struct Suggestion
+{
+    QStringList names;
+    QString text;
+};
+
+Suggestion suggestionFor(const QString &name, const NameIndex &index, NameSearch &search, bool &stopped)
 {
     if (stopped)
-        return QString();
-    QString found;
+        return {};
+    QStringList found;
     switch (index.nearest(name, search, found)) {
     case NameIndex::Outcome::Found:
-        return CheckTexts::DidYouMean.arg(found);
+        return {found, CheckTexts::DidYouMean.arg(found.first())};
     case NameIndex::Outcome::None:
-        return QString();
+        return {};
     case NameIndex::Outcome::Stopped:
         break;
     }
     stopped = true;
-    return CheckTexts::SuggestionsStopped;
+    return {{}, CheckTexts::SuggestionsStopped};
 }
 
 const NameIndex &plainFieldIndex()
 {
     static const NameIndex index = [] {
         QStringList names;
-        for (const Field &field : MissionScriptFields()) {
+        for (const Field &field : missionScriptFields()) {
             if (field.kind != Field::Kind::PointList)
                 names.append(field.name);
         }
@@ -257,7 +273,7 @@ const NameIndex &numberedFieldIndex()
 {
     static const NameIndex index = [] {
         QStringList names;
-        for (const Field &field : MissionScriptFields()) {
+        for (const Field &field : missionScriptFields()) {
             if (field.kind == Field::Kind::PointList)
                 names.append(field.name);
         }
@@ -266,17 +282,21 @@ const NameIndex &numberedFieldIndex()
     return index;
 }
 
-QString suggestedField(const QString &key, NameSearch &search, bool &stopped)
+Suggestion suggestedField(const QString &key, NameSearch &search, bool &stopped)
 {
     const auto [stem, number] = splitNumbered(key);
     if (number > 0 && !stopped) {
-        QString base;
-        const NameIndex::Outcome outcome = numberedFieldIndex().nearest(stem, search, base);
-        if (outcome == NameIndex::Outcome::Found)
-            return CheckTexts::DidYouMean.arg(base + QString::number(number));
+        QStringList bases;
+        const NameIndex::Outcome outcome = numberedFieldIndex().nearest(stem, search, bases);
+        if (outcome == NameIndex::Outcome::Found) {
+            QStringList names;
+            for (const QString &base : std::as_const(bases))
+                names << base + QString::number(number);
+            return {names, CheckTexts::DidYouMean.arg(names.first())};
+        }
         if (outcome == NameIndex::Outcome::Stopped) {
             stopped = true;
-            return CheckTexts::SuggestionsStopped;
+            return {{}, CheckTexts::SuggestionsStopped};
         }
     }
     return suggestionFor(key, plainFieldIndex(), search, stopped);
@@ -313,7 +333,7 @@ std::optional<int> wholeNumber(const QVariant &value)
 
 const WizardControl *controlOf(const Field &field)
 {
-    for (const WizardControl &control : WizardControls()) {
+    for (const WizardControl &control : wizardControls()) {
         if ((field.number && control.number == field.number) || (field.flag && control.flag == field.flag)
             || (field.points && control.points == field.points))
             return &control;
@@ -330,7 +350,7 @@ std::optional<WizardRange> allowedRange(const Field &field, const LuaTable &fiel
         const std::optional<int> type = wholeNumber(fields.value(QStringLiteral("Typ")));
         if (!type || *type < 1 || *type > kMissionTypes)
             return std::nullopt;
-        const MissionTypeRow &row = MissionTypeRule(*type);
+        const MissionTypeRow &row = missionTypeRule(*type);
         if (field.number == &V::SpinEdit1)
             return row.firstFieldShown ? std::optional<WizardRange>({row.firstMinimum, row.firstMaximum}) : std::nullopt;
         return row.secondField == MissionTypeRow::SecondField::Civilians
@@ -340,13 +360,13 @@ std::optional<WizardRange> allowedRange(const Field &field, const LuaTable &fiel
     // The wizard's controls and their ranges never change: each field's is found once.
     static const QHash<const Field *, std::optional<WizardRange>> ranges = [] {
         QHash<const Field *, std::optional<WizardRange>> hash;
-        for (const Field &known : MissionScriptFields()) {
+        for (const Field &known : missionScriptFields()) {
             const WizardControl *control = controlOf(known);
             if (!control) {
                 hash.insert(&known, std::nullopt);
                 continue;
             }
-            WizardRange range = WizardControlRange(*control);
+            WizardRange range = wizardControlRange(*control);
             range.minimum = std::max(range.minimum, 0);
             hash.insert(&known, range);
         }
@@ -376,7 +396,52 @@ QString valueProblem(const Field &field, const QVariant &value, const LuaTable &
     return QString();
 }
 
-void checkTable(const MissionRun &run, TextEncoding encoding, NameSearch &search, QList<FieldFinding> &out)
+// The fix of a bad value where what was meant is plain: the nearest value of the range the wizard
+// brings a spin edit's value into when it reads the script, the number or the truth value a
+// text spells.
+std::optional<FieldFixRequest> valueFix(const Field &field, const QString &key, const QVariant &value,
+                                        const LuaTable &fields, TextEncoding encoding)
+{
+    FieldFixRequest request;
+    request.kind = FieldFixRequest::Kind::SetValue;
+    request.name = key.toLatin1();
+    request.value = value;
+    if (value.typeId() == QMetaType::QByteArray) {
+        const QByteArray text = value.toByteArray();
+        if (field.kind == Field::Kind::Flag) {
+            if (text != "true" && text != "false")
+                return std::nullopt;
+            request.title = CheckTexts::FixTrueFalse.arg(QString::fromLatin1(text));
+        } else {
+            const qsizetype digits = text.startsWith('-') ? text.size() - 1 : text.size();
+            const bool plain = digits > 0 && digits <= 9
+                && std::all_of(text.cend() - digits, text.cend(), [](char c) { return c >= '0' && c <= '9'; });
+            if (!plain)
+                return std::nullopt;
+            request.title = CheckTexts::FixNumber.arg(QString::fromLatin1(text));
+        }
+        request.literal = text;
+    } else if (value.typeId() == QMetaType::Double && field.kind != Field::Kind::Flag) {
+        const WizardControl *control = controlOf(field);
+        const std::optional<WizardRange> range = allowedRange(field, fields);
+        const double d = value.toDouble();
+        if (!control || control->kind != WizardControl::Kind::SpinEdit || !range || std::isnan(d)
+            || (d >= range->minimum && d <= range->maximum))
+            return std::nullopt;
+        const bool below = d < range->minimum;
+        const int nearest = below ? range->minimum : range->maximum;
+        request.literal = QByteArray::number(nearest);
+        request.title = (below ? CheckTexts::FixSmallest : CheckTexts::FixLargest).arg(nearest);
+        request.automatic = true;
+    } else {
+        return std::nullopt;
+    }
+    request.change = CheckTexts::ChangedValue.arg(key, shownValue(value, encoding), QString::fromLatin1(request.literal));
+    return request;
+}
+
+void checkTable(const MissionRun &run, TextEncoding encoding, NameSearch &search, QList<FieldFinding> &out,
+                QList<FieldFixRequest> &fixes)
 {
     const LuaTable &fields = run.missions.first();
     const int fallbackLine = run.newMissionLine > 0 ? run.newMissionLine : run.missionLines.value(0);
@@ -389,15 +454,30 @@ void checkTable(const MissionRun &run, TextEncoding encoding, NameSearch &search
             continue;
         }
         const QString problem = valueProblem(*lines.first(), it.value(), fields, encoding);
-        if (!problem.isEmpty())
-            out.append({FieldFinding::Kind::BadValue, line, problem});
+        if (problem.isEmpty())
+            continue;
+        if (std::optional<FieldFixRequest> fix = valueFix(*lines.first(), it.key(), it.value(), fields, encoding)) {
+            fix->finding = int(out.size());
+            fix->line = run.fieldLines.value(it.key());
+            fixes.append(*fix);
+        }
+        out.append({FieldFinding::Kind::BadValue, line, problem, {}});
     }
     // Suggested in the order of the lines, so a search that runs out leaves the last ones without.
     std::stable_sort(unknown.begin(), unknown.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     bool stopped = false;
     for (const auto &[line, key] : std::as_const(unknown)) {
-        out.append({FieldFinding::Kind::UnknownField, line,
-                    CheckTexts::UnknownField.arg(key) + suggestedField(key, search, stopped)});
+        const Suggestion suggestion = suggestedField(key, search, stopped);
+        if (!suggestion.names.isEmpty()) {
+            FieldFixRequest fix;
+            fix.kind = FieldFixRequest::Kind::RenameField;
+            fix.finding = int(out.size());
+            fix.name = key.toLatin1();
+            fix.line = run.fieldLines.value(key);
+            fix.candidates = suggestion.names;
+            fixes.append(fix);
+        }
+        out.append({FieldFinding::Kind::UnknownField, line, CheckTexts::UnknownField.arg(key) + suggestion.text, {}});
     }
 }
 
@@ -407,220 +487,6 @@ bool setForTheGame(const QByteArray &name)
     return name == "NewMission" || name == "SectorY" || name == "LoadMission";
 }
 
-bool isNameStart(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-bool isNameByte(char c)
-{
-    return isNameStart(c) || (c >= '0' && c <= '9');
-}
-
-// Reads a script as Lua's lexer does, for the places where a global name stands as a variable:
-// not in a string or a comment, not after "." or ":", not a key of a table constructor.
-class VariableScan
-{
-public:
-    VariableScan(const QByteArray &script, const NameSearch &search) : m_text(script), m_search(search) {}
-
-    // Calls found(name, line) for each such place in the order of the text; false when the
-    // check was given up meanwhile.
-    template<typename Found>
-    bool scan(Found &&found)
-    {
-        const qsizetype n = m_text.size();
-        const char *p = m_text.constData();
-        qsizetype i = 0;
-        // Lua's loader skips a first line that starts with "#"; its line still counts.
-        if (n > 0 && p[0] == '#') {
-            while (i < n && p[i] != '\n' && p[i] != '\r')
-                ++i;
-        }
-        qsizetype nextLook = i + kLookEvery;
-        while (i < n) {
-            if (i >= nextLook) {
-                if (m_search.cancelled())
-                    return false;
-                nextLook = i + kLookEvery;
-            }
-            const char c = p[i];
-            const char next = i + 1 < n ? p[i + 1] : '\0';
-            if (c == '\n' || c == '\r') {
-                i = lineEnd(i);
-            } else if (c == ' ' || c == '\t' || c == '\v' || c == '\f') {
-                ++i;
-            } else if (c == '-' && next == '-') {
-                i += 2;
-                if (const qsizetype level = bracketLevel(i); level >= 0) {
-                    i = skipLongBracket(i, level);
-                } else {
-                    while (i < n && p[i] != '\n' && p[i] != '\r')
-                        ++i;
-                }
-            } else if (c == '[' && bracketLevel(i) >= 0) {
-                i = skipLongBracket(i, bracketLevel(i));
-                token(Token::Other, found);
-            } else if (c == '"' || c == '\'') {
-                i = skipString(i);
-                token(Token::Other, found);
-            } else if ((c >= '0' && c <= '9') || (c == '.' && next >= '0' && next <= '9')) {
-                ++i;
-                while (i < n && (isNameByte(p[i]) || p[i] == '.'
-                                 || ((p[i] == '+' || p[i] == '-') && (p[i - 1] == 'e' || p[i - 1] == 'E'))))
-                    ++i;
-                token(Token::Other, found);
-            } else if (isNameStart(c)) {
-                const qsizetype start = i;
-                while (i < n && isNameByte(p[i]))
-                    ++i;
-                word(QByteArrayView(p + start, i - start), found);
-            } else {
-                punctuation(i, found);
-            }
-        }
-        token(Token::Other, found);
-        return true;
-    }
-
-private:
-    enum class Token { Other, Dot, Colon, Assign };
-    static constexpr qsizetype kLookEvery = 64 * 1024;
-    static constexpr char kBlock = 'b';
-
-    // Past a line end: "\r\n" and "\n\r" are one, as Lua counts them.
-    qsizetype lineEnd(qsizetype i)
-    {
-        ++m_line;
-        const char c = m_text[i];
-        if (i + 1 < m_text.size() && (m_text[i + 1] == '\n' || m_text[i + 1] == '\r') && m_text[i + 1] != c)
-            return i + 2;
-        return i + 1;
-    }
-
-    // The level of a long bracket opening at i ("[[" 0, "[==[" 2), -1 when none opens there.
-    qsizetype bracketLevel(qsizetype i) const
-    {
-        if (i >= m_text.size() || m_text[i] != '[')
-            return -1;
-        qsizetype j = i + 1;
-        while (j < m_text.size() && m_text[j] == '=')
-            ++j;
-        return j < m_text.size() && m_text[j] == '[' ? j - i - 1 : -1;
-    }
-
-    qsizetype skipLongBracket(qsizetype i, qsizetype level)
-    {
-        i += level + 2;
-        while (i < m_text.size()) {
-            const char c = m_text[i];
-            if (c == '\n' || c == '\r') {
-                i = lineEnd(i);
-                continue;
-            }
-            if (c == ']') {
-                qsizetype j = i + 1;
-                while (j < m_text.size() && m_text[j] == '=')
-                    ++j;
-                if (j - i - 1 == level && j < m_text.size() && m_text[j] == ']')
-                    return j + 1;
-            }
-            ++i;
-        }
-        return i;
-    }
-
-    qsizetype skipString(qsizetype i)
-    {
-        const char quote = m_text[i++];
-        while (i < m_text.size() && m_text[i] != quote) {
-            const char c = m_text[i];
-            if (c == '\n' || c == '\r')
-                return i;
-            if (c == '\\' && i + 1 < m_text.size()) {
-                ++i;
-                if (m_text[i] == '\n' || m_text[i] == '\r') {
-                    i = lineEnd(i);
-                    continue;
-                }
-            }
-            ++i;
-        }
-        return i + 1;
-    }
-
-    template<typename Found>
-    void punctuation(qsizetype &i, Found &&found)
-    {
-        const char c = m_text[i];
-        const char next = i + 1 < m_text.size() ? m_text[i + 1] : '\0';
-        ++i;
-        if ((c == '=' || c == '<' || c == '>' || c == '~') && next == '=') {
-            ++i;
-            token(Token::Other, found);
-        } else if (c == '.' && next == '.') {
-            while (i < m_text.size() && m_text[i] == '.')
-                ++i;
-            token(Token::Other, found);
-        } else if (c == '=') {
-            token(Token::Assign, found);
-        } else if (c == '.') {
-            token(Token::Dot, found);
-        } else if (c == ':') {
-            token(Token::Colon, found);
-        } else {
-            token(Token::Other, found);
-            if (c == '{' || c == '(' || c == '[')
-                m_open.push_back(c);
-            else if ((c == '}' || c == ')' || c == ']') && !m_open.empty())
-                m_open.pop_back();
-        }
-    }
-
-    template<typename Found>
-    void word(QByteArrayView name, Found &&found)
-    {
-        static const QSet<QByteArrayView> keywords{"and", "break", "do", "else", "elseif", "end", "false",
-                                                   "for", "function", "if", "in", "local", "nil", "not",
-                                                   "or", "repeat", "return", "then", "true", "until", "while"};
-        const bool afterField = m_last == Token::Dot || m_last == Token::Colon;
-        token(Token::Other, found);
-        if (!keywords.contains(name)) {
-            if (!afterField)
-                m_pending = {name, m_line, !m_open.empty() && m_open.back() == '{'};
-            return;
-        }
-        if (name == "do" || name == "function" || name == "if" || name == "repeat")
-            m_open.push_back(kBlock);
-        else if ((name == "end" || name == "until") && !m_open.empty())
-            m_open.pop_back();
-    }
-
-    // A name waits for the token after it: in a table constructor, a name before "=" is a key.
-    template<typename Found>
-    void token(Token kind, Found &&found)
-    {
-        if (!m_pending.name.isNull() && !(m_pending.inTable && kind == Token::Assign))
-            found(m_pending.name, m_pending.line);
-        m_pending = {};
-        m_last = kind;
-    }
-
-    struct Pending
-    {
-        QByteArrayView name;
-        int line = 0;
-        bool inTable = false;
-    };
-
-    const QByteArray &m_text;
-    const NameSearch &m_search;
-    int m_line = 1;
-    Token m_last = Token::Other;
-    Pending m_pending;
-    std::vector<char> m_open; // "{", "(", "[" and kBlock for a block, innermost last
-};
-
 // Lua gives an assignment the line where its value ends ("Helper = {" ... "}" that of "}"); the
 // line shown is where the assignment starts, that of the name itself: its last place as a variable
 // up to that line. False when the check was given up meanwhile.
@@ -629,12 +495,13 @@ bool moveToAssignmentStarts(const QByteArray &script, const NameSearch &search, 
     QHash<QByteArrayView, std::pair<int, int>> lines; // the line Lua gives, the start found
     for (const GlobalUse &set : std::as_const(sets))
         lines.insert(set.name, {set.line, 0});
-    VariableScan scan(script, search);
-    const bool done = scan.scan([&lines](QByteArrayView name, int line) {
-        const auto it = lines.find(name);
-        if (it != lines.end() && line <= it->first)
-            it->second = line;
-    });
+    const bool done = scanScriptNames(script, [&lines](const ScriptName &use) {
+        if (use.role != ScriptName::Role::Variable && use.role != ScriptName::Role::Declared)
+            return;
+        const auto it = lines.find(use.name);
+        if (it != lines.end() && use.line <= it->first)
+            it->second = use.line;
+    }, search.cancelFlag());
     if (!done)
         return false;
     for (GlobalUse &set : sets) {
@@ -670,7 +537,8 @@ NameLines nameLines(const QList<GlobalUse> &uses)
 }
 
 // False when the check was given up meanwhile.
-bool checkGlobals(const QByteArray &script, const QList<GlobalUse> &uses, NameSearch &search, QList<FieldFinding> &out)
+bool checkGlobals(const QByteArray &script, const QList<GlobalUse> &uses, NameSearch &search, QList<FieldFinding> &out,
+                  QList<FieldFixRequest> &fixes)
 {
     static const QStringList providedNames = sandboxGlobalNames();
     static const QSet<QString> provided(providedNames.cbegin(), providedNames.cend());
@@ -693,7 +561,7 @@ bool checkGlobals(const QByteArray &script, const QList<GlobalUse> &uses, NameSe
     if (!unused.isEmpty() && !moveToAssignmentStarts(script, search, unused))
         return false;
     for (const GlobalUse &name : std::as_const(unused))
-        out.append({FieldFinding::Kind::UnusedName, name.line, CheckTexts::UnusedName.arg(QString::fromUtf8(name.name))});
+        out.append({FieldFinding::Kind::UnusedName, name.line, CheckTexts::UnusedName.arg(QString::fromUtf8(name.name)), {}});
     if (undefined.isEmpty())
         return true;
     // Suggested in the order of the lines, so a search that runs out leaves the last ones without.
@@ -702,10 +570,19 @@ bool checkGlobals(const QByteArray &script, const QList<GlobalUse> &uses, NameSe
     bool stopped = false;
     for (const GlobalUse &name : std::as_const(undefined)) {
         const QString text = QString::fromUtf8(name.name);
-        const QString after = suggestionFor(text, index, search, stopped);
+        const Suggestion after = suggestionFor(text, index, search, stopped);
         if (search.cancelled())
             return false;
-        out.append({FieldFinding::Kind::UndefinedName, name.line, CheckTexts::UndefinedName.arg(text) + after});
+        if (!after.names.isEmpty()) {
+            FieldFixRequest fix;
+            fix.kind = FieldFixRequest::Kind::RenameName;
+            fix.finding = int(out.size());
+            fix.name = name.name;
+            fix.line = name.line;
+            fix.candidates = after.names;
+            fixes.append(fix);
+        }
+        out.append({FieldFinding::Kind::UndefinedName, name.line, CheckTexts::UndefinedName.arg(text) + after.text, {}});
     }
     return true;
 }
@@ -720,9 +597,14 @@ QList<FieldFinding> checkMissionFields(const QByteArray &script, const MissionRu
     // A script that failed before it could define one still has its names, from its compile.
     if ((!run.hasLoadMission && !run.error) || search.cancelled())
         return findings;
+    const TextEncoding encoding = decideEncoding(script);
+    QList<FieldFixRequest> fixes;
     if (!run.missions.isEmpty())
-        checkTable(run, decideEncoding(script), search, findings);
-    if (search.cancelled() || !checkGlobals(script, run.globals, search, findings))
+        checkTable(run, encoding, search, findings, fixes);
+    if (search.cancelled() || !checkGlobals(script, run.globals, search, findings, fixes))
+        return {};
+    addFieldFixes(script, encoding, fixes, findings, search.cancelFlag());
+    if (search.cancelled())
         return {};
     std::stable_sort(findings.begin(), findings.end(),
                      [](const FieldFinding &a, const FieldFinding &b) { return a.line < b.line; });
@@ -751,11 +633,11 @@ QString fieldHelpText(const QString &field, const QString &missionFolder)
             continue;
         shown.insert(control);
         QStringList labels;
-        WizardRange range = WizardControlRange(*control);
+        WizardRange range = wizardControlRange(*control);
         if (control->number == &V::SpinEdit1 || control->number == &V::SpinEdit2) {
             range = {INT_MAX, INT_MIN};
             for (int type = 1; type <= kMissionTypes; ++type) {
-                const MissionTypeRow &row = MissionTypeRule(type);
+                const MissionTypeRow &row = missionTypeRule(type);
                 const bool first = control->number == &V::SpinEdit1;
                 if (first ? !row.firstFieldShown : row.secondField != MissionTypeRow::SecondField::Civilians)
                     continue;
@@ -776,7 +658,7 @@ QString fieldHelpText(const QString &field, const QString &missionFolder)
                                                            : CheckTexts::HelpRange.arg(range.minimum).arg(range.maximum));
         QStringList hints;
         for (int type = 0; control->hintButton && type <= kMissionTypes; ++type) {
-            const QString hint = FieldHintText(QLatin1String(control->hintButton), type, missionFolder);
+            const QString hint = fieldHintText(QLatin1String(control->hintButton), type, missionFolder);
             if (!hint.isEmpty() && !hints.contains(hint))
                 hints.append(hint);
         }

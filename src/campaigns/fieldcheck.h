@@ -1,5 +1,6 @@
 #pragma once
 
+#include "campaigns/findingfix.h"
 #include "lua/luaengine.h"
 
 #include <QByteArray>
@@ -18,6 +19,7 @@ struct FieldFinding
     Kind kind;
     int line = 0; // the script's line (from 1), 0 when none is known
     QString text;
+    QList<FindingFix> fixes; // what the check is sure would mend it, nearest first
 };
 
 // Checks the table that run captured from the first AIM_AddMission call (when

@@ -416,7 +416,7 @@ QByteArray indentOf(const QByteArray &script, const Line &line)
 // Where the generator writes a field among the others; -1 for a field it never writes.
 int rankOf(const QString &name, bool last)
 {
-    const QList<MissionScriptField> &fields = MissionScriptFields();
+    const QList<MissionScriptField> &fields = missionScriptFields();
     int rank = -1;
     for (int i = 0; i < fields.size(); ++i) {
         const MissionScriptField &field = fields[i];

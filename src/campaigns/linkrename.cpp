@@ -15,8 +15,8 @@ namespace {
 // leads to M07 (in any case), never to M7 or M007.
 int linkNumberOf(const QString &folder)
 {
-    const int number = MissionNumberOfFolder(folder);
-    return number >= 0 && MissionFolderName(number).compare(folder, Qt::CaseInsensitive) == 0 ? number : -1;
+    const int number = missionNumberOfFolder(folder);
+    return number >= 0 && missionFolderName(number).compare(folder, Qt::CaseInsensitive) == 0 ? number : -1;
 }
 
 } // namespace

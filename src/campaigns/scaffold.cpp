@@ -74,7 +74,7 @@ QString oneLine(QString value)
 
 } // namespace
 
-QString CampaignFolderName(const QString &folderText)
+QString campaignFolderName(const QString &folderText)
 {
     static const QString replaced = QStringLiteral(" \"`\\!#$%&()*+,-./:;<=>?@[]^{|}~");
     QString name = folderText;
@@ -85,19 +85,19 @@ QString CampaignFolderName(const QString &folderText)
     return name;
 }
 
-ScaffoldResult CreateCampaignScaffold(const QString &gameFolder, const QString &folderText,
+ScaffoldResult createCampaignScaffold(const QString &gameFolder, const QString &folderText,
                                       const QString &campaignName, const QString &shortName)
 {
     if (folderText.isEmpty())
         return ScaffoldResult::EmptyFolderName;
     const QString root = gameFolder + GamePaths::CampaignsRoot;
-    const QString campaign = root + CampaignFolderName(folderText);
+    const QString campaign = root + campaignFolderName(folderText);
     if (folderExists(campaign))
         return ScaffoldResult::FolderExists;
     const QString module = gameFolder + GamePaths::ModuleFolder;
 
     createFolderPath(campaign + GamePaths::BriefingRoom);
-    const QString firstMission = campaign + GamePaths::BriefingRoom + MissionFolderName(0);
+    const QString firstMission = campaign + GamePaths::BriefingRoom + missionFolderName(0);
     createFolderPath(firstMission);
     WriteEmptyMission(firstMission + QLatin1Char('/') + GamePaths::MissionFile);
 
@@ -144,7 +144,7 @@ ScaffoldResult CreateCampaignScaffold(const QString &gameFolder, const QString &
     return ScaffoldResult::Created;
 }
 
-void SeedRandomNames(quint32 seed)
+void seedRandomNames(quint32 seed)
 {
     randomNames().seed(seed);
 }

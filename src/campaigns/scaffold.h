@@ -9,15 +9,15 @@ enum class ScaffoldResult { Created, EmptyFolderName, FolderExists };
 // files, the short-name scripts when shortName is given, and info.ini.
 // Returns EmptyFolderName or FolderExists having changed nothing; throws
 // FileError when one of the files it writes itself cannot be written.
-ScaffoldResult CreateCampaignScaffold(const QString &gameFolder, const QString &folderText,
+ScaffoldResult createCampaignScaffold(const QString &gameFolder, const QString &folderText,
                                       const QString &campaignName, const QString &shortName);
 
 // The folder name for a typed campaign folder text: every character that is
 // awkward in a folder name becomes "_".
-QString CampaignFolderName(const QString &folderText);
+QString campaignFolderName(const QString &folderText);
 
 // Two capitalised words of random letters, such as "Qwer Tyuiopa".
 QString GenerateRandomName();
 
 // Reseeds the generator behind GenerateRandomName.
-void SeedRandomNames(quint32 seed);
+void seedRandomNames(quint32 seed);

@@ -21,7 +21,7 @@ const QString kLockFile = QStringLiteral(".lock");
 constexpr int kTimeDigits = 15;
 // The last time a name holds: one past it would have 16 digits and no longer be read as a version.
 constexpr qint64 kLatestTime = 999'999'999'999'999;
-constexpr int kCauseCount = int(VersionCause::MissionRenamed) + 1;
+constexpr int kCauseCount = int(VersionCause::Fix) + 1;
 
 QString hashName(const QString &text)
 {

@@ -8,7 +8,7 @@
 #include <QString>
 
 // What replaced a kept version of a file.
-enum class VersionCause { Save, Wizard, Replace, CampaignView, ReplacedOutside, Reloaded, MissionDeleted, MissionRenamed };
+enum class VersionCause { Save, Wizard, Replace, CampaignView, ReplacedOutside, Reloaded, MissionDeleted, MissionRenamed, Fix };
 
 struct FileVersion
 {

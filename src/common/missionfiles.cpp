@@ -2,12 +2,12 @@
 
 #include "common/textfile.h"
 
-QString MissionFolderName(int number)
+QString missionFolderName(int number)
 {
     return QStringLiteral("M%1").arg(number, 2, 10, QLatin1Char('0'));
 }
 
-int MissionNumberOfFolder(const QString &folder)
+int missionNumberOfFolder(const QString &folder)
 {
     // "M" or "m" and one to nine digits 0-9: read for every folder of a campaign, so no pattern.
     const qsizetype digits = folder.size() - 1;
@@ -23,7 +23,7 @@ int MissionNumberOfFolder(const QString &folder)
     return number;
 }
 
-QByteArray EmptyMissionBytes()
+QByteArray emptyMissionBytes()
 {
     return crLfLines({
         QStringLiteral("-- Ten plik Mission.lua jest pusty."),
@@ -33,5 +33,5 @@ QByteArray EmptyMissionBytes()
 
 void WriteEmptyMission(const QString &path)
 {
-    writeFileBytes(path, EmptyMissionBytes());
+    writeFileBytes(path, emptyMissionBytes());
 }

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kBookmarkMargin = 0;
+constexpr int kBookmarkMargin = CodeEditor::MarkMargin;
 constexpr int kNumberMargin = 1;
 constexpr int kChangeMargin = 2;
 constexpr int kSeparatorMargin = 3;
@@ -31,7 +31,7 @@ constexpr int kFoldMargin = 4;
 constexpr int kNumberWidth = 17;
 constexpr int kBookmarkMask = (1 << 10) - 1;
 constexpr int kSymbolMask =
-    kBookmarkMask | (1 << CodeEditor::SyntaxErrorMarker) | (1 << CodeEditor::FieldWarningMarker);
+    kBookmarkMask | (1 << CodeEditor::SyntaxErrorMarker) | (1 << CodeEditor::FieldWarningMarker) | (1 << CodeEditor::FixMarker);
 constexpr int kChangeMask = (1 << CodeEditor::ChangedMarker) | (1 << CodeEditor::SavedMarker);
 
 // Every bit a finished insert or delete carries: hidden from the component inside a batch.
@@ -459,7 +459,7 @@ void CodeEditor::removeMarker(int line, int marker)
         markerDelete(line, marker);
 }
 
-QMenu *CodeEditor::createContextMenu()
+QMenu *CodeEditor::createContextMenu(int line)
 {
     QMenu *menu = createStandardContextMenu();
     if (!menu)
@@ -477,6 +477,17 @@ QMenu *CodeEditor::createContextMenu()
                 action->setText(polishText);
         }
     }
+    if (m_leadingActions) {
+        int index = 0;
+        if (line < 0)
+            getCursorPosition(&line, &index);
+        const QList<QAction *> leading = m_leadingActions(line, menu);
+        if (!leading.isEmpty()) {
+            QAction *first = menu->actions().value(0);
+            menu->insertActions(first, leading);
+            menu->insertSeparator(first);
+        }
+    }
     if (!m_contextActions.isEmpty()) {
         menu->addSeparator();
         menu->addActions(m_contextActions);
@@ -486,7 +497,7 @@ QMenu *CodeEditor::createContextMenu()
 
 void CodeEditor::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu *menu = createContextMenu();
+    QMenu *menu = createContextMenu(event->reason() == QContextMenuEvent::Mouse ? lineAt(event->pos()) : -1);
     if (!menu)
         return;
     menu->setAttribute(Qt::WA_DeleteOnClose);

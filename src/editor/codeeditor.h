@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <functional>
 #include <optional>
 
 class QIcon;
@@ -93,11 +94,18 @@ public:
 
     // Added under the standard entries of the editor's context menu.
     void addContextMenuAction(QAction *action) { m_contextActions << action; }
-    // The context menu as the right button opens it: the standard entries in Polish, then the
-    // added ones. The caller owns it.
-    QMenu *createContextMenu();
+    // The context menu as the right button opens it on line (from 0; -1: the caret's line): the
+    // leading entries, the standard entries in Polish, then the added ones. The caller owns it.
+    QMenu *createContextMenu(int line = -1);
+    // Gives the entries put above the standard ones for the line (from 0) the menu is opened on.
+    void setLeadingContextActions(std::function<QList<QAction *>(int line, QObject *parent)> actions)
+    {
+        m_leadingActions = std::move(actions);
+    }
 
-    enum Marker { ChangedMarker = 10, SavedMarker = 11, SyntaxErrorMarker = 12, FieldWarningMarker = 13 };
+    enum Marker { ChangedMarker = 10, SavedMarker = 11, SyntaxErrorMarker = 12, FieldWarningMarker = 13, FixMarker = 14 };
+    // The margin of the bookmarks and the findings' marks.
+    static constexpr int MarkMargin = 0;
 
     // While one lives, the editor's changes reach its listeners (and a screen reader) as
     // always, but not the component's own accessibility event: that one counts the characters
@@ -178,6 +186,7 @@ private:
     bool m_modified = false;
     bool m_replacedSinceSave = false;
     QList<QAction *> m_contextActions;
+    std::function<QList<QAction *>(int, QObject *)> m_leadingActions;
     int m_numberDigits = 0;
     unsigned m_bookmarkDrawn = 0;
     int m_batchDepth = 0;

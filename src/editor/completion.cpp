@@ -49,9 +49,9 @@ void showCompletion(CodeEditor &editor, bool onlyAfterTable)
 
 QStringList completionWords()
 {
-    QStringList words = LuaKeywordLexer::luaKeywords() + MissionScriptFunctions();
+    QStringList words = LuaKeywordLexer::luaKeywords() + missionScriptFunctions();
     words.append(QString::fromLatin1(kTable));
-    for (const QString &field : MissionScriptFieldNames())
+    for (const QString &field : missionScriptFieldNames())
         words.append(QString::fromLatin1(kTable) + QLatin1Char('.') + field);
     return words;
 }

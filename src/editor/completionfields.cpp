@@ -4,5 +4,5 @@
 
 QStringList completionFields()
 {
-    return MissionScriptFieldNames();
+    return missionScriptFieldNames();
 }

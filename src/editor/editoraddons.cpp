@@ -3,6 +3,7 @@
 #include "editor/codeeditor.h"
 #include "editor/completion.h"
 #include "editor/editorcommands.h"
+#include "editor/editorfixes.h"
 #include "editor/editortexts.h"
 #include "editor/encodingindicator.h"
 #include "editor/fieldhelp.h"
@@ -39,5 +40,6 @@ QWidget *setUpScriptEditor(ScriptDocument &document, ScriptKind kind, QBoxLayout
     QObject::connect(fieldCheck, &LiveFieldCheck::unavailable, statusBar,
                      [statusBar](const QString &reason) { statusBar->showMessage(EditorTexts::FieldCheckOff.arg(reason)); });
     new FieldHoverHelp(editor, missionFolder);
+    QObject::connect(new EditorFixes(editor, fieldCheck), &EditorFixes::notice, statusBar, show);
     return encoding;
 }

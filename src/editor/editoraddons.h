@@ -12,7 +12,8 @@ class ScriptDocument;
 // What a script is, and so which add-ons its editor gets beside the find bar, the line commands
 // and the encoding, which every one gets.
 enum class ScriptKind {
-    // A mission's Mission.lua: colours, completion, the syntax and field checks, help on hover.
+    // A mission's Mission.lua: colours, completion, the syntax and field checks with their fixes,
+    // help on hover.
     MissionScript,
     // Another Lua script: the syntax check.
     LuaScript,

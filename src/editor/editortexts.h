@@ -105,4 +105,8 @@ inline const QString GoToLinePrompt = QStringLiteral("Numer wiersza (1 - %1):");
 // %1: the number of the last line.
 inline const QString LineOutOfRange = QStringLiteral("Podaj numer od 1 do %1.");
 
+// The fixes of the field check's findings.
+inline const QString NoFixesOnLine = QStringLiteral("W tym wierszu nie ma nic do poprawienia");
+inline const QString FixOutdated = QStringLiteral("Skrypt zmienił się od sprawdzenia: poprawki pojawią się po następnym sprawdzeniu");
+
 } // namespace EditorTexts

@@ -16,6 +16,7 @@
 #endif
 
 #include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -35,6 +36,20 @@ QImage warningImage()
     return image;
 }
 
+// The warning with a light bulb: the line's finding has fixes. Drawn over the plain warning.
+QImage fixImage()
+{
+    QImage image = warningImage();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(90, 70, 0));
+    painter.setBrush(QColor(255, 250, 170));
+    painter.drawEllipse(QPointF(12, 9.5), 3.5, 3.5);
+    painter.setBrush(QColor(120, 120, 120));
+    painter.drawRect(QRectF(10.5, 13, 3, 2.5));
+    return image;
+}
+
 const QsciStyle &noteStyle()
 {
     static const QsciStyle style(-1, QStringLiteral("Ostrzeżenie"), QColor(110, 80, 0), QColor(255, 246, 196), QFont());
@@ -47,6 +62,7 @@ LiveFieldCheck::LiveFieldCheck(CodeEditor *editor, LiveSyntaxCheck *compiles, st
     : QObject(editor), m_editor(editor), m_missionFolder(std::move(missionFolder))
 {
     editor->markerDefine(warningImage(), CodeEditor::FieldWarningMarker);
+    editor->markerDefine(fixImage(), CodeEditor::FixMarker);
     editor->setAnnotationDisplay(QsciScintilla::AnnotationBoxed);
 
     connect(&m_watcher, &QFutureWatcherBase::finished, this, &LiveFieldCheck::finished);
@@ -92,14 +108,16 @@ void LiveFieldCheck::start(const Job &job)
     m_pendingJob = Job();
     m_runningGeneration = job.generation;
     m_cancel = std::make_shared<std::atomic_bool>(false);
-    m_watcher.setFuture(runInBackground([job, number = qMax(0, MissionNumberOfFolder(m_missionFolder())),
+    m_watcher.setFuture(runInBackground([job, number = qMax(0, missionNumberOfFolder(m_missionFolder())),
                                          cancel = m_cancel] {
         Result result;
         // A script that does not parse gives the game nothing: no field of it is checked.
+        result.script = job.script;
         if (job.parses)
             result.findings = checkMissionScriptFields(job.script, number, &result.unavailable, cancel.get());
         result.cancelled = cancel->load();
-#ifdef __GLIBC__
+// The sanitizers' allocator leaves glibc's heap unset, whose lazy setup races in malloc_trim.
+#if defined(__GLIBC__) && !defined(GRIMWAKE_SANITIZE)
         malloc_trim(0);
 #endif
         return result;
@@ -121,19 +139,28 @@ void LiveFieldCheck::finished()
         return;
     }
     if (m_runningGeneration == m_generation)
-        show(result.findings);
+        show(result.findings, result.script);
     if (m_pending)
         start(m_pendingJob);
 }
 
-void LiveFieldCheck::show(const QList<FieldFinding> &findings)
+void LiveFieldCheck::show(const QList<FieldFinding> &findings, const QByteArray &script)
 {
+    m_findings = findings;
+    m_checkedScript = script;
+    m_shownGeneration = m_generation;
     // A line that shows a syntax error keeps that note: it is the one that matters there.
     auto syntaxErrorAt = [this](int line) {
         return (m_editor->markersAtLine(line) & (1 << CodeEditor::SyntaxErrorMarker)) != 0;
     };
     const bool caretInView = m_editor->caretLineInView();
     m_editor->markerDeleteAll(CodeEditor::FieldWarningMarker);
+    m_editor->markerDeleteAll(CodeEditor::FixMarker);
+    std::set<int> fixable;
+    for (const FieldFinding &finding : findings) {
+        if (!finding.fixes.isEmpty())
+            fixable.insert(std::clamp(finding.line - 1, 0, std::max(0, m_editor->lines() - 1)));
+    }
     for (const int line : std::as_const(m_shownLines)) {
         if (!syntaxErrorAt(line))
             m_editor->clearAnnotations(line);
@@ -161,6 +188,8 @@ void LiveFieldCheck::show(const QList<FieldFinding> &findings)
         noted.back().second.append(EditorTexts::MoreFieldWarnings.arg(left));
     for (const auto &[line, texts] : noted) {
         m_editor->markerAdd(line, CodeEditor::FieldWarningMarker);
+        if (fixable.count(line))
+            m_editor->markerAdd(line, CodeEditor::FixMarker);
         m_editor->annotate(line, texts.join(QLatin1Char('\n')), noteStyle());
         m_shownLines.append(line);
     }

@@ -29,6 +29,11 @@ public:
 
     // The lines (from 1) that show a warning, in order.
     QList<int> shownLines() const;
+    // The findings shown and the text (as the file would hold it) they were found in; current
+    // while the editor still holds that text.
+    const QList<FieldFinding> &shownFindings() const { return m_findings; }
+    const QByteArray &checkedScript() const { return m_checkedScript; }
+    bool shownAreCurrent() const { return m_shownGeneration == m_generation; }
 
     // Notes beyond these are left out, the last note saying how many: each note costs the
     // window's thread time, and a script can have tens of thousands of findings.
@@ -49,11 +54,12 @@ private:
     };
     void start(const Job &job);
     void finished();
-    void show(const QList<FieldFinding> &findings);
+    void show(const QList<FieldFinding> &findings, const QByteArray &script);
     void giveUpRunning();
 
     struct Result
     {
+        QByteArray script;
         QList<FieldFinding> findings;
         QString unavailable;
         bool cancelled = false;
@@ -71,4 +77,7 @@ private:
     bool m_pending = false;
     bool m_off = false;
     QList<int> m_shownLines; // from 0
+    QList<FieldFinding> m_findings;
+    QByteArray m_checkedScript;
+    quint64 m_shownGeneration = ~quint64(0);
 };

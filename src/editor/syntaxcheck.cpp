@@ -101,7 +101,8 @@ void LiveSyntaxCheck::start()
         Compile compile;
         compile.script = fileBytesOfEditor(bytes, encoding);
         compile.error = checkLuaSyntax(compile.script);
-#ifdef __GLIBC__
+// The sanitizers' allocator leaves glibc's heap unset, whose lazy setup races in malloc_trim.
+#if defined(__GLIBC__) && !defined(GRIMWAKE_SANITIZE)
         // The compile of a large script leaves its tens of megabytes in this worker's heap otherwise.
         malloc_trim(0);
 #endif

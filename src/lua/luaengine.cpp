@@ -672,7 +672,9 @@ struct Mission
 // The names come from the compile that runs the script, so the editor never compiles it again for them.
 void noteGlobals(lua_State *L, MissionRun &run)
 {
-    loadedChunkFirstGlobals(L, MissionRun::maxGlobalBytes, run.globals);
+    QList<GlobalUse> uses;
+    if (loadedChunkGlobals(L, uses))
+        run.globals = firstGlobalUses(uses, MissionRun::maxGlobalBytes);
 }
 
 void noteFailure(lua_State *L, int status, Mission &mission)

@@ -30,9 +30,7 @@ constexpr unsigned kOpSetList = 34;
 constexpr char kChunkName[] = "=Mission.lua";
 constexpr int kMaxDepth = 200;
 
-// A compiled chunk's dump as lua_dump hands it over: a few bytes at a time, so
-// the usual sizes are copied without a call. A mission script's dump fits in the
-// first reserve.
+// A compiled chunk's dump as lua_dump hands it over, a few bytes at a time.
 class DumpBuffer
 {
 public:
@@ -46,29 +44,13 @@ public:
     void clear() { m_size = 0; }
 
 private:
-    static constexpr size_t kFirstReserve = 8 * 1024;
-
     bool append(const char *from, size_t size)
     {
         if (size == 0)
             return true;
         if (size > m_capacity - m_size && !grow(size))
             return false;
-        char *to = m_bytes.get() + m_size;
-        switch (size) {
-        case 1:
-            *to = *from;
-            break;
-        case 4:
-            std::memcpy(to, from, 4);
-            break;
-        case 8:
-            std::memcpy(to, from, 8);
-            break;
-        default:
-            std::memcpy(to, from, size);
-            break;
-        }
+        std::memcpy(m_bytes.get() + m_size, from, size);
         m_size += size;
         return true;
     }
@@ -76,7 +58,7 @@ private:
     // Out of memory ends the dump with an error instead of an exception through Lua's C.
     bool grow(size_t size)
     {
-        const size_t capacity = std::max({kFirstReserve, 2 * m_capacity, m_size + size});
+        const size_t capacity = std::max({size_t(4096), 2 * m_capacity, m_size + size});
         std::unique_ptr<char[]> bytes(new (std::nothrow) char[capacity]);
         if (!bytes)
             return false;
@@ -117,12 +99,8 @@ public:
         return function(0);
     }
 
-    size_t constantCount() const { return m_constants.size(); }
-
-    // Calls use(constant, name, line, set) for each use: each function's own uses in
-    // code order, then those of the functions inside it; stops when use returns false.
-    // The constant numbers the name's constant among all of the dump's, so a repeat in
-    // the same function has the same number.
+    // Calls use(name, line, set) for each use: each function's own uses in code order,
+    // then those of the functions inside it.
     template<typename Use>
     void forEachUse(Use &&use) const
     {
@@ -142,10 +120,8 @@ public:
                 if (name.at == kNotAString)
                     continue;
                 const int line = pc < f.lineCount ? int(unsignedAt(f.lines + m_intSize * pc, m_intSize)) : 0;
-                if (!use(f.firstConstant + constant,
-                         QByteArrayView(reinterpret_cast<const char *>(m_data) + name.at, qsizetype(name.size)), line,
-                         op == kOpSetGlobal))
-                    return;
+                use(QByteArrayView(reinterpret_cast<const char *>(m_data) + name.at, qsizetype(name.size)), line,
+                    op == kOpSetGlobal);
             }
         }
     }
@@ -304,46 +280,6 @@ DumpBuffer dumpOnTop(lua_State *L)
     return dump;
 }
 
-// Keeps each name's earliest read and earliest set, in the order the names first come, within a
-// budget of bytes: once it is spent no name is added, but those kept still take earlier lines.
-class FirstUses
-{
-public:
-    explicit FirstUses(qsizetype maxBytes) : m_maxBytes(maxBytes) {}
-
-    // The name's bytes must outlive this.
-    void take(QByteArrayView name, int line, bool set)
-    {
-        QHash<QByteArrayView, qsizetype> &seen = set ? m_set : m_read;
-        const auto it = seen.constFind(name);
-        if (it != seen.cend()) {
-            GlobalUse &kept = m_kept[*it];
-            if (line > 0 && (kept.line == 0 || line < kept.line))
-                kept.line = line;
-            return;
-        }
-        if (m_full)
-            return;
-        m_bytes += name.size() + GlobalUseBytes;
-        if (m_bytes > m_maxBytes) {
-            m_full = true;
-            return;
-        }
-        seen.insert(name, m_kept.size());
-        m_kept.append(GlobalUse{name.toByteArray(), line, set});
-    }
-
-    QList<GlobalUse> takeList() { return std::move(m_kept); }
-
-private:
-    qsizetype m_maxBytes;
-    qsizetype m_bytes = 0;
-    bool m_full = false;
-    QHash<QByteArrayView, qsizetype> m_read; // the name's place in m_kept
-    QHash<QByteArrayView, qsizetype> m_set;
-    QList<GlobalUse> m_kept;
-};
-
 struct StateCloser
 {
     void operator()(lua_State *L) const { lua_close(L); }
@@ -375,42 +311,40 @@ bool loadedChunkGlobals(lua_State *L, QList<GlobalUse> &uses)
     if (!reader.read())
         return false;
     QList<GlobalUse> read;
-    reader.forEachUse([&read](size_t, QByteArrayView name, int line, bool set) {
+    reader.forEachUse([&read](QByteArrayView name, int line, bool set) {
         read.append(GlobalUse{name.toByteArray(), line, set});
-        return true;
     });
     uses = std::move(read);
     return true;
 }
 
-bool loadedChunkFirstGlobals(lua_State *L, qsizetype maxBytes, QList<GlobalUse> &uses)
-{
-    const DumpBuffer dump = dumpOnTop(L);
-    DumpReader reader(dump);
-    if (!reader.read())
-        return false;
-    // Most uses repeat a name of their own function on a later line: the earliest line seen of
-    // each constant, read and set apart, lets them skip the hashing.
-    std::vector<int> earliestRead(reader.constantCount(), 0);
-    std::vector<int> earliestSet(reader.constantCount(), 0);
-    FirstUses first(maxBytes);
-    reader.forEachUse([&](size_t constant, QByteArrayView name, int line, bool set) {
-        int &earliest = (set ? earliestSet : earliestRead)[constant];
-        if (earliest != 0 && (line <= 0 || line >= earliest))
-            return true;
-        if (line > 0)
-            earliest = line;
-        first.take(name, line, set);
-        return true;
-    });
-    uses = first.takeList();
-    return true;
-}
-
 QList<GlobalUse> firstGlobalUses(const QList<GlobalUse> &uses, qsizetype maxBytes)
 {
-    FirstUses first(maxBytes);
-    for (const GlobalUse &use : uses)
-        first.take(use.name, use.line, use.set);
-    return first.takeList();
+    // Each kept name's place in the list, reads and sets apart; the keys are the uses' own bytes.
+    QHash<QByteArrayView, qsizetype> read;
+    QHash<QByteArrayView, qsizetype> set;
+    QList<GlobalUse> first;
+    qsizetype bytes = 0;
+    bool full = false;
+    for (const GlobalUse &use : uses) {
+        QHash<QByteArrayView, qsizetype> &seen = use.set ? set : read;
+        const auto it = seen.constFind(use.name);
+        if (it != seen.cend()) {
+            // Once the budget is spent no name is added, but those kept still take earlier lines.
+            GlobalUse &kept = first[*it];
+            if (use.line > 0 && (kept.line == 0 || use.line < kept.line))
+                kept.line = use.line;
+            continue;
+        }
+        if (full)
+            continue;
+        bytes += use.name.size() + GlobalUseBytes;
+        if (bytes > maxBytes) {
+            full = true;
+            continue;
+        }
+        seen.insert(use.name, first.size());
+        first.append(use);
+    }
+    return first;
 }

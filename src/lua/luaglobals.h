@@ -25,7 +25,3 @@ bool loadedChunkGlobals(lua_State *L, QList<GlobalUse> &uses);
 // more, about what sending it takes), so a script of countless names yields a bounded list.
 constexpr qsizetype GlobalUseBytes = 9;
 QList<GlobalUse> firstGlobalUses(const QList<GlobalUse> &uses, qsizetype maxBytes);
-
-// firstGlobalUses of loadedChunkGlobals in one reading that never copies the
-// uses it drops: what every script's run needs. False as loadedChunkGlobals.
-bool loadedChunkFirstGlobals(lua_State *L, qsizetype maxBytes, QList<GlobalUse> &uses);

@@ -135,3 +135,45 @@ QList<DiffLine> diffLines(const QByteArray &before, const QByteArray &after)
         lines.append({DiffLine::Kind::Same, old[i]});
     return lines;
 }
+
+QList<DiffHunk> diffHunks(const QByteArray &before, const QByteArray &after, int context)
+{
+    const QList<DiffLine> lines = diffLines(before, after);
+    QList<DiffHunk> hunks;
+    const qsizetype n = lines.size();
+    qsizetype i = 0;
+    int oldLine = 1, newLine = 1; // of lines[i]
+    while (i < n) {
+        if (lines[i].kind == DiffLine::Kind::Same) {
+            ++oldLine;
+            ++newLine;
+            ++i;
+            continue;
+        }
+        const qsizetype lead = std::min<qsizetype>(context, std::min<qsizetype>(oldLine - 1, newLine - 1));
+        DiffHunk hunk;
+        hunk.beforeStart = int(oldLine - lead);
+        hunk.afterStart = int(newLine - lead);
+        qsizetype at = i - lead;
+        // Up to the last change that lies no more than 2 * context unchanged lines after another.
+        qsizetype last = i;
+        for (qsizetype j = i; j < n && j - last <= 2 * context + 1; ++j) {
+            if (lines[j].kind != DiffLine::Kind::Same)
+                last = j;
+        }
+        const qsizetype end = std::min(n, last + 1 + context);
+        for (; at < end; ++at) {
+            const DiffLine &line = lines[at];
+            hunk.lines.append(line);
+            hunk.beforeCount += line.kind != DiffLine::Kind::Added;
+            hunk.afterCount += line.kind != DiffLine::Kind::Removed;
+        }
+        for (qsizetype j = i; j < end; ++j) {
+            oldLine += lines[j].kind != DiffLine::Kind::Added;
+            newLine += lines[j].kind != DiffLine::Kind::Removed;
+        }
+        i = end;
+        hunks.append(hunk);
+    }
+    return hunks;
+}

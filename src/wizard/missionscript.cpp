@@ -1,6 +1,6 @@
 #include "wizard/missionscript.h"
 
-#include "lua/scriptchecker.h"
+#include "wizard/scriptrows.h"
 #include "wizard/wizardrules.h"
 #include "wizard/wizardtexts.h"
 
@@ -8,39 +8,11 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
-#include <cmath>
-#include <limits>
-#include <optional>
 #include <string>
 
 namespace {
 
 using V = MissionWizardValues;
-
-// What follows a row's key text.
-enum class Value { None, Number, MissionReference, PointLines };
-
-// NextMission and NextMission2 are written by the choice window's rows and by
-// the rows of the next mission after a finish; the wizard's rules never enable
-// both groups, so a script is read as using the choice window exactly when a
-// line that only that window writes is there.
-enum class Group { Any, ChoiceWindow, NextAfterFinish };
-
-struct BodyRow
-{
-    const char *text;
-    Value kind;
-    int V::*number;
-    bool (*when)(const V &);
-    Group group = Group::Any;
-    // A line without a value stands for this check box (its text ends in its state).
-    bool V::*flag = nullptr;
-    QStringList V::*points = nullptr;
-    const char *indent = "\t";
-    // Read back without this partner's line: the partner is 0, which admits the
-    // line without writing one of its own.
-    int V::*partner = nullptr;
-};
 
 bool always(const V &) { return true; }
 bool typeHasValue1(const V &v)
@@ -95,59 +67,59 @@ constexpr const char *kAddFunction = "AIM_AddMission";
 constexpr std::array<const char *, 2> kOpening = {"\tNewMission = {}", "\tNewMission.ID = MissionID"};
 
 // B1 to B51, in the order they are written; each row is also read back by its key.
-const std::array<BodyRow, 51> kBody = {{
-    {"NewMission.Typ = ", Value::Number, &V::ComboBox1, always},
-    {"NewMission.Value1 = ", Value::Number, &V::SpinEdit1, typeHasValue1},
-    {"NewMission.Value2 = ", Value::Number, &V::SpinEdit2, typeHasValue2},
-    {"NewMission.Money = ", Value::Number, &V::SpinEdit4, always},
-    {"NewMission.NumTroops = ", Value::Number, &V::SpinEdit5, always},
-    {"NewMission.NumElites = ", Value::Number, &V::SpinEdit6, always},
-    {"NewMission.InsertMercGridNo = ", Value::Number, &V::SpinEdit9, always},
-    {"NewMission.ExitMercGridNo = ", Value::Number, &V::SpinEdit10, always},
-    {"NewMission.MissionItems = true", Value::None, nullptr, equipmentInBase, Group::Any, &V::CheckBox2},
-    {"NewMission.MercItemsX = ", Value::Number, &V::SpinEdit12, equipmentSector},
-    {"NewMission.MercItemsY = ", Value::Number, &V::ComboBox2, equipmentSector},
-    {"NewMission.MercItemsZ = ", Value::Number, &V::SpinEdit11, equipmentSector},
-    {"NewMission.EmailEnabled = true", Value::None, nullptr, mailShown, Group::Any, &V::CheckBox1},
-    {"NewMission.StartEmailRecord = ", Value::Number, &V::SpinEdit8, mailRecords},
-    {"NewMission.EndEmailRecord = ", Value::Number, &V::SpinEdit7, mailRecords},
-    {"NewMission.Waypoint", Value::PointLines, nullptr, always, Group::Any, nullptr, &V::ListBox1},
-    {"NewMission.InsertAltMercGridNo", Value::PointLines, nullptr, always, Group::Any, nullptr, &V::ListBox2},
-    {"NewMission.InMercGridNo", Value::PointLines, nullptr, always, Group::Any, nullptr, &V::ListBox3},
-    {"NewMission.GusQuoteNumWin = ", Value::Number, &V::GusQuoteNumWin, quoteWin},
-    {"NewMission.GusNumQuotesWin = ", Value::Number, &V::GusNumQuotesWin, quoteWin},
-    {"NewMission.GusQuoteNumLos = ", Value::Number, &V::GusQuoteNumLos, quoteLos},
-    {"NewMission.GusNumQuotesLos = ", Value::Number, &V::GusNumQuotesLos, quoteLos},
-    {"NewMission.GusQuoteNum = ", Value::Number, &V::GusQuoteNum, quote},
-    {"NewMission.GusNumQuotes = ", Value::Number, &V::GusNumQuotes, quote},
-    {"NewMission.NextMission = ", Value::MissionReference, &V::ZadanieA, choiceMissions, Group::ChoiceWindow},
-    {"NewMission.NextMission2 = ", Value::MissionReference, &V::ZadanieB, choiceMissions, Group::ChoiceWindow},
-    {"NewMission.NextMission3 = ", Value::MissionReference, &V::ZadanieSpecjalne, choiceSpecial, Group::ChoiceWindow},
-    {"NewMission.GusQuoteNumBox = ", Value::Number, &V::GusQuoteNumBox, quoteBox, Group::ChoiceWindow},
-    {"NewMission.GusNumQuotesBox = ", Value::Number, &V::GusNumQuotesBox, quoteBox, Group::ChoiceWindow},
-    {"NewMission.MissionBox = true", Value::None, nullptr, missionBox, Group::ChoiceWindow, &V::CheckBox4},
-    {"NewMission.ButtonBoxA = ", Value::Number, &V::ZadanieTekstA, buttonTextA, Group::ChoiceWindow},
-    {"NewMission.ButtonBoxB = ", Value::Number, &V::ZadanieTekstB, buttonTextB, Group::ChoiceWindow},
-    {"NewMission.TextBox = ", Value::Number, &V::ZadanieText, boxText, Group::ChoiceWindow},
-    {"NewMission.NextMission = ", Value::MissionReference, &V::ZadanieA2, nextAfterGood, Group::NextAfterFinish},
-    {"NewMission.NextMission2 = ", Value::MissionReference, &V::ZadanieB3, nextAfterBad, Group::NextAfterFinish},
-    {"NewMission.WinMissionActionID1 = ", Value::Number, &V::WinMissionActionID1, winAction},
-    {"NewMission.LosMissionActionID1 = ", Value::Number, &V::LosMissionActionID1, losAction},
-    {"NewMission.EndTurnValue = ", Value::Number, &V::EndTurnValue, turnLimit},
-    {"NewMission.EndCampaign = true", Value::None, nullptr, lastMission, Group::Any, &V::EndCampaign},
-    {"NewMission.MissionOK = true", Value::None, nullptr, missionOk, Group::Any, &V::CheckBox3},
-    {"NewMission.MissionOK = false", Value::None, nullptr, missionNotOk, Group::Any, &V::CheckBox3},
-    {"NewMission.TypEndGame = ", Value::Number, &V::TypEndGame, endGame},
-    {"NewMission.EndScreenLosID = ", Value::Number, &V::EndScreenLosID, endScreenLos},
-    {"NewMission.EndScreenWinID = ", Value::Number, &V::EndScreenWinID, endScreenWin},
-    {"NewMission.CarpQuoteNum = ", Value::Number, &V::CarpQuoteNum, carpQuote},
-    {"NewMission.CarpNumQuotes = ", Value::Number, &V::CarpNumQuotes, carpQuote},
-    {"-- Briefing Room", Value::None, nullptr, always, Group::Any, nullptr, nullptr, " \t"},
-    {"NewMission.BRMaxPages = ", Value::Number, &V::SpinEdit15, briefingPages},
-    {"NewMission.BRMaxImages = ", Value::Number, &V::SpinEdit16, briefingImages},
-    {"NewMission.BRImagePositionX = ", Value::Number, &V::SpinEdit17, imageX, Group::Any, nullptr, nullptr, "\t",
+const std::array<BodyRow, MissionScriptRowCount> kBody = {{
+    {"NewMission.Typ = ", RowValue::Number, &V::ComboBox1, always},
+    {"NewMission.Value1 = ", RowValue::Number, &V::SpinEdit1, typeHasValue1},
+    {"NewMission.Value2 = ", RowValue::Number, &V::SpinEdit2, typeHasValue2},
+    {"NewMission.Money = ", RowValue::Number, &V::SpinEdit4, always},
+    {"NewMission.NumTroops = ", RowValue::Number, &V::SpinEdit5, always},
+    {"NewMission.NumElites = ", RowValue::Number, &V::SpinEdit6, always},
+    {"NewMission.InsertMercGridNo = ", RowValue::Number, &V::SpinEdit9, always},
+    {"NewMission.ExitMercGridNo = ", RowValue::Number, &V::SpinEdit10, always},
+    {"NewMission.MissionItems = true", RowValue::None, nullptr, equipmentInBase, RowGroup::Any, &V::CheckBox2},
+    {"NewMission.MercItemsX = ", RowValue::Number, &V::SpinEdit12, equipmentSector},
+    {"NewMission.MercItemsY = ", RowValue::Number, &V::ComboBox2, equipmentSector},
+    {"NewMission.MercItemsZ = ", RowValue::Number, &V::SpinEdit11, equipmentSector},
+    {"NewMission.EmailEnabled = true", RowValue::None, nullptr, mailShown, RowGroup::Any, &V::CheckBox1},
+    {"NewMission.StartEmailRecord = ", RowValue::Number, &V::SpinEdit8, mailRecords},
+    {"NewMission.EndEmailRecord = ", RowValue::Number, &V::SpinEdit7, mailRecords},
+    {"NewMission.Waypoint", RowValue::PointLines, nullptr, always, RowGroup::Any, nullptr, &V::ListBox1},
+    {"NewMission.InsertAltMercGridNo", RowValue::PointLines, nullptr, always, RowGroup::Any, nullptr, &V::ListBox2},
+    {"NewMission.InMercGridNo", RowValue::PointLines, nullptr, always, RowGroup::Any, nullptr, &V::ListBox3},
+    {"NewMission.GusQuoteNumWin = ", RowValue::Number, &V::GusQuoteNumWin, quoteWin},
+    {"NewMission.GusNumQuotesWin = ", RowValue::Number, &V::GusNumQuotesWin, quoteWin},
+    {"NewMission.GusQuoteNumLos = ", RowValue::Number, &V::GusQuoteNumLos, quoteLos},
+    {"NewMission.GusNumQuotesLos = ", RowValue::Number, &V::GusNumQuotesLos, quoteLos},
+    {"NewMission.GusQuoteNum = ", RowValue::Number, &V::GusQuoteNum, quote},
+    {"NewMission.GusNumQuotes = ", RowValue::Number, &V::GusNumQuotes, quote},
+    {"NewMission.NextMission = ", RowValue::MissionReference, &V::ZadanieA, choiceMissions, RowGroup::ChoiceWindow},
+    {"NewMission.NextMission2 = ", RowValue::MissionReference, &V::ZadanieB, choiceMissions, RowGroup::ChoiceWindow},
+    {"NewMission.NextMission3 = ", RowValue::MissionReference, &V::ZadanieSpecjalne, choiceSpecial, RowGroup::ChoiceWindow},
+    {"NewMission.GusQuoteNumBox = ", RowValue::Number, &V::GusQuoteNumBox, quoteBox, RowGroup::ChoiceWindow},
+    {"NewMission.GusNumQuotesBox = ", RowValue::Number, &V::GusNumQuotesBox, quoteBox, RowGroup::ChoiceWindow},
+    {"NewMission.MissionBox = true", RowValue::None, nullptr, missionBox, RowGroup::ChoiceWindow, &V::CheckBox4},
+    {"NewMission.ButtonBoxA = ", RowValue::Number, &V::ZadanieTekstA, buttonTextA, RowGroup::ChoiceWindow},
+    {"NewMission.ButtonBoxB = ", RowValue::Number, &V::ZadanieTekstB, buttonTextB, RowGroup::ChoiceWindow},
+    {"NewMission.TextBox = ", RowValue::Number, &V::ZadanieText, boxText, RowGroup::ChoiceWindow},
+    {"NewMission.NextMission = ", RowValue::MissionReference, &V::ZadanieA2, nextAfterGood, RowGroup::NextAfterFinish},
+    {"NewMission.NextMission2 = ", RowValue::MissionReference, &V::ZadanieB3, nextAfterBad, RowGroup::NextAfterFinish},
+    {"NewMission.WinMissionActionID1 = ", RowValue::Number, &V::WinMissionActionID1, winAction},
+    {"NewMission.LosMissionActionID1 = ", RowValue::Number, &V::LosMissionActionID1, losAction},
+    {"NewMission.EndTurnValue = ", RowValue::Number, &V::EndTurnValue, turnLimit},
+    {"NewMission.EndCampaign = true", RowValue::None, nullptr, lastMission, RowGroup::Any, &V::EndCampaign},
+    {"NewMission.MissionOK = true", RowValue::None, nullptr, missionOk, RowGroup::Any, &V::CheckBox3},
+    {"NewMission.MissionOK = false", RowValue::None, nullptr, missionNotOk, RowGroup::Any, &V::CheckBox3},
+    {"NewMission.TypEndGame = ", RowValue::Number, &V::TypEndGame, endGame},
+    {"NewMission.EndScreenLosID = ", RowValue::Number, &V::EndScreenLosID, endScreenLos},
+    {"NewMission.EndScreenWinID = ", RowValue::Number, &V::EndScreenWinID, endScreenWin},
+    {"NewMission.CarpQuoteNum = ", RowValue::Number, &V::CarpQuoteNum, carpQuote},
+    {"NewMission.CarpNumQuotes = ", RowValue::Number, &V::CarpNumQuotes, carpQuote},
+    {"-- Briefing Room", RowValue::None, nullptr, always, RowGroup::Any, nullptr, nullptr, " \t"},
+    {"NewMission.BRMaxPages = ", RowValue::Number, &V::SpinEdit15, briefingPages},
+    {"NewMission.BRMaxImages = ", RowValue::Number, &V::SpinEdit16, briefingImages},
+    {"NewMission.BRImagePositionX = ", RowValue::Number, &V::SpinEdit17, imageX, RowGroup::Any, nullptr, nullptr, "\t",
      &V::SpinEdit18},
-    {"NewMission.BRImagePositionY = ", Value::Number, &V::SpinEdit18, imageY, Group::Any, nullptr, nullptr, "\t",
+    {"NewMission.BRImagePositionY = ", RowValue::Number, &V::SpinEdit18, imageY, RowGroup::Any, nullptr, nullptr, "\t",
      &V::SpinEdit17},
 }};
 
@@ -190,18 +162,18 @@ void writeBody(std::string &out, const V &values)
         if (!row.when(values))
             continue;
         switch (row.kind) {
-        case Value::None:
+        case RowValue::None:
             out.append(row.indent).append(row.text);
             break;
-        case Value::Number:
+        case RowValue::Number:
             out.append(row.indent).append(row.text);
             appendNumber(out, values.*row.number);
             break;
-        case Value::MissionReference:
+        case RowValue::MissionReference:
             out.append(row.indent).append(row.text);
             appendMissionReference(out, values.*row.number);
             break;
-        case Value::PointLines: {
+        case RowValue::PointLines: {
             int n = 0;
             for (const QString &entry : values.*row.points) {
                 out.append(row.indent).append(row.text);
@@ -220,117 +192,17 @@ void writeBody(std::string &out, const V &values)
 }
 
 
-// The field of NewMission that a row writes ("Typ", "Waypoint"); empty for the comment line.
-QString rowKey(const BodyRow &row)
-{
-    const QLatin1String text(row.text);
-    const QLatin1String prefix("NewMission.");
-    if (!text.startsWith(prefix))
-        return QString();
-    const QLatin1String rest = text.sliced(prefix.size());
-    const qsizetype equals = rest.indexOf(QLatin1String(" ="));
-    return equals < 0 ? QString(rest) : QString(rest.first(equals));
-}
-
-// The state a line without a value writes: "true" or "false" at its end.
-bool flagWritten(const BodyRow &row)
-{
-    return QLatin1String(row.text).endsWith(QLatin1String("true"));
-}
-
-// A number the wizard can hold: whole and within an int.
-std::optional<int> wholeNumber(const QVariant &value)
-{
-    if (value.typeId() != QMetaType::Double)
-        return std::nullopt;
-    const double d = value.toDouble();
-    if (!(d >= double(std::numeric_limits<int>::min()) && d <= double(std::numeric_limits<int>::max()))
-        || d != std::floor(d))
-        return std::nullopt;
-    return int(d);
-}
-
-// Sets the row's member from the fields; true when the row's line is there.
-bool readRow(const BodyRow &row, const LuaTable &fields, V &values)
-{
-    const QString key = rowKey(row);
-    if (key.isEmpty())
-        return false;
-    switch (row.kind) {
-    case Value::None: {
-        const QVariant field = fields.value(key);
-        if (field.typeId() != QMetaType::Bool)
-            return false;
-        values.*row.flag = field.toBool();
-        return field.toBool() == flagWritten(row);
-    }
-    case Value::Number:
-    case Value::MissionReference: {
-        const std::optional<int> n = wholeNumber(fields.value(key));
-        if (n)
-            values.*row.number = *n;
-        return n.has_value();
-    }
-    case Value::PointLines: {
-        QStringList entries;
-        for (int n = 1;; ++n) {
-            const std::optional<int> point = wholeNumber(fields.value(key + QString::number(n)));
-            if (!point)
-                break;
-            entries << QString::number(*point);
-        }
-        values.*row.points = entries;
-        return !entries.isEmpty();
-    }
-    }
-    return false;
-}
-
-bool keySharedWithAnotherGroup(const BodyRow &row)
-{
-    for (const BodyRow &other : kBody) {
-        if (other.group != row.group && rowKey(other) == rowKey(row))
-            return true;
-    }
-    return false;
-}
-
-bool usesChoiceWindow(const LuaTable &fields)
-{
-    for (const BodyRow &row : kBody) {
-        V scratch;
-        if (row.group == Group::ChoiceWindow && !keySharedWithAnotherGroup(row) && readRow(row, fields, scratch))
-            return true;
-    }
-    return false;
-}
-
-V valuesFromFields(const LuaTable &fields)
-{
-    V values;
-    const bool choice = usesChoiceWindow(fields);
-    std::array<bool, kBody.size()> read{};
-    for (size_t i = 0; i < kBody.size(); ++i) {
-        const BodyRow &row = kBody[i];
-        if ((row.group == Group::ChoiceWindow && !choice) || (row.group == Group::NextAfterFinish && choice))
-            continue;
-        read[i] = readRow(row, fields, values);
-    }
-    for (size_t i = 0; i < kBody.size(); ++i) {
-        if (read[i] && kBody[i].partner && values.*kBody[i].partner < 0)
-            values.*kBody[i].partner = 0;
-    }
-    values.CheckBox4 = choice;
-    SetNextMissionEnabledStates(values);
-    return values;
-}
-
 } // namespace
 
-void SetNextMissionEnabledStates(MissionWizardValues &values)
+const std::array<BodyRow, MissionScriptRowCount> &missionScriptRows()
+{
+    return kBody;
+}
+
+void setNextMissionEnabledStates(MissionWizardValues &values)
 {
     const NextMissionStates s =
-        NextMissionEnabledStates(values.CheckBox3, values.CheckBox4, values.EndCampaign, values.TypEndGame);
+        nextMissionEnabledStates(values.CheckBox3, values.CheckBox4, values.EndCampaign, values.TypEndGame);
     values.GroupBox5Enabled = s.GroupBox5;
     values.ZadanieSpecjalneEnabled = s.ZadanieSpecjalne;
     values.ZadanieA2Enabled = s.ZadanieA2;
@@ -340,7 +212,7 @@ void SetNextMissionEnabledStates(MissionWizardValues &values)
     values.EndScreenWinIDEnabled = s.EndScreenWinID;
 }
 
-const QList<MissionScriptField> &MissionScriptFields()
+const QList<MissionScriptField> &missionScriptFields()
 {
     static const QList<MissionScriptField> fields = [] {
         QList<MissionScriptField> list;
@@ -361,22 +233,22 @@ const QList<MissionScriptField> &MissionScriptFields()
             const QLatin1String rest = text.sliced(prefix.size());
             MissionScriptField field;
             field.name = QString(rest.first(std::max<qsizetype>(0, rest.indexOf(QLatin1Char(' ')))));
-            if (row.kind == Value::PointLines)
+            if (row.kind == RowValue::PointLines)
                 field.name = rest;
             field.number = row.number;
             field.flag = row.flag;
             field.points = row.points;
             switch (row.kind) {
-            case Value::None:
+            case RowValue::None:
                 field.kind = MissionScriptField::Kind::Flag;
                 break;
-            case Value::Number:
+            case RowValue::Number:
                 field.kind = MissionScriptField::Kind::Number;
                 break;
-            case Value::MissionReference:
+            case RowValue::MissionReference:
                 field.kind = MissionScriptField::Kind::MissionReference;
                 break;
-            case Value::PointLines:
+            case RowValue::PointLines:
                 field.kind = MissionScriptField::Kind::PointList;
                 break;
             }
@@ -387,7 +259,7 @@ const QList<MissionScriptField> &MissionScriptFields()
     return fields;
 }
 
-QByteArray MissionScriptBytes(const MissionWizardValues &values)
+QByteArray missionScriptBytes(const MissionWizardValues &values)
 {
     // Built in a standard string: its appends are far cheaper than QByteArray's.
     std::string out;
@@ -398,22 +270,22 @@ QByteArray MissionScriptBytes(const MissionWizardValues &values)
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 
-QStringList MissionScriptFieldNames()
+QStringList missionScriptFieldNames()
 {
     QStringList names;
-    for (const MissionScriptField &field : MissionScriptFields()) {
+    for (const MissionScriptField &field : missionScriptFields()) {
         if (!names.contains(field.name))
             names.append(field.name);
     }
     return names;
 }
 
-QStringList MissionScriptFunctions()
+QStringList missionScriptFunctions()
 {
     return {QLatin1String(kLoadFunction), QLatin1String(kAddFunction)};
 }
 
-QStringList DroppedInputs(const MissionWizardValues &v)
+QStringList droppedInputs(const MissionWizardValues &v)
 {
     QStringList dropped;
     struct Quote { const char *name; int number; int count; bool used; };
@@ -449,20 +321,4 @@ MissionScriptError::MissionScriptError(int line, const QString &message)
 QString MissionScriptError::describe() const
 {
     return m_line > 0 ? WizardTexts::AtLine.arg(m_line).arg(m_message) : m_message;
-}
-
-MissionWizardValues ReadMissionScript(const QByteArray &bytes, int missionNumber, const std::atomic_bool *cancel)
-{
-    return MissionValuesOfRun(runMissionScript(bytes, missionNumber, CheckerRole::Interactive, LuaLimits(), cancel));
-}
-
-MissionWizardValues MissionValuesOfRun(const MissionRun &run)
-{
-    if (run.error)
-        throw MissionScriptError(run.error->line, run.error->message);
-    if (!run.hasLoadMission)
-        throw MissionScriptError(0, WizardTexts::NoLoadMission);
-    if (run.missions.isEmpty())
-        throw MissionScriptError(0, WizardTexts::NoAddMission);
-    return valuesFromFields(run.missions.first());
 }

@@ -1,13 +1,10 @@
 #pragma once
 
-#include "lua/luaengine.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <stdexcept>
 
 // A snapshot of the mission wizard's controls, one member per control that
@@ -93,26 +90,26 @@ struct MissionScriptField
 
 // One entry per line of the generator that sets a field, in the order they are
 // written (ID first, from no control); a field that two lines can write appears twice.
-const QList<MissionScriptField> &MissionScriptFields();
+const QList<MissionScriptField> &missionScriptFields();
 
 // Sets the enabled states that the wizard's rules give the next-mission fields for
 // the values' check boxes and end option.
-void SetNextMissionEnabledStates(MissionWizardValues &values);
+void setNextMissionEnabledStates(MissionWizardValues &values);
 
 // The complete Mission.lua for these values: ASCII, CR LF after every line.
-QByteArray MissionScriptBytes(const MissionWizardValues &values);
+QByteArray missionScriptBytes(const MissionWizardValues &values);
 
-// The names of MissionScriptFields, each once, in the order they are first written
+// The names of missionScriptFields, each once, in the order they are first written
 // ("ID", "Typ", ... "Waypoint" for Waypoint1, 2, ...).
-QStringList MissionScriptFieldNames();
+QStringList missionScriptFieldNames();
 
 // The functions of the script's skeleton: the one it defines and the one it calls.
-QStringList MissionScriptFunctions();
+QStringList missionScriptFunctions();
 
 // The inputs set in the wizard that the script leaves out by its rules (a quote
 // number of 9 or less, one choice-window mission without the other, a sector
 // column without a row, picture X 0), each named with the reason.
-QStringList DroppedInputs(const MissionWizardValues &values);
+QStringList droppedInputs(const MissionWizardValues &values);
 
 // Why a script could not be read back into wizard values: the line of the
 // script (from 1, 0 when none is known) and Lua's message or ours.
@@ -132,17 +129,3 @@ private:
 };
 
 
-// Runs the script in the sandbox as LoadMission(missionNumber) and maps the
-// table it hands to AIM_AddMission back to the wizard's values: each line the
-// generator can write has its way back. Fields the script does not set keep
-// the wizard's start values; the enabled states follow the wizard's rules.
-// Throws MissionScriptError when the script does not load or run, or never
-// hands a table to AIM_AddMission. The script runs in the interactive checker
-// process: call this from a worker (ReadMissionScriptWaiting from the window);
-// a true *cancel abandons it.
-MissionWizardValues ReadMissionScript(const QByteArray &bytes, int missionNumber,
-                                      const std::atomic_bool *cancel = nullptr);
-
-// The values of a run already made, as ReadMissionScript maps them; throws
-// MissionScriptError as it does.
-MissionWizardValues MissionValuesOfRun(const MissionRun &run);

@@ -23,7 +23,7 @@ inline const std::array<QString, 12> MissionTypeCaptions = {
 };
 
 // The caption of a type, or an empty text for a number outside 1 to 12.
-inline QString MissionTypeCaption(int type)
+inline QString missionTypeCaption(int type)
 {
     return type >= 1 && type <= int(MissionTypeCaptions.size()) ? MissionTypeCaptions[size_t(type - 1)] : QString();
 }

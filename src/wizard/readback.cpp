@@ -1,6 +1,7 @@
 #include "wizard/readback.h"
 
 #include "lua/scriptchecker.h"
+#include "wizard/scriptrows.h"
 #include "wizard/wizardfields.h"
 #include "wizard/wizardrules.h"
 #include "wizard/wizardtexts.h"
@@ -8,7 +9,138 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
 #include <optional>
+
+namespace {
+
+using V = MissionWizardValues;
+
+// The field of NewMission that a row writes ("Typ", "Waypoint"); empty for the comment line.
+QString rowKey(const BodyRow &row)
+{
+    const QLatin1String text(row.text);
+    const QLatin1String prefix("NewMission.");
+    if (!text.startsWith(prefix))
+        return QString();
+    const QLatin1String rest = text.sliced(prefix.size());
+    const qsizetype equals = rest.indexOf(QLatin1String(" ="));
+    return equals < 0 ? QString(rest) : QString(rest.first(equals));
+}
+
+// The state a line without a value writes: "true" or "false" at its end.
+bool flagWritten(const BodyRow &row)
+{
+    return QLatin1String(row.text).endsWith(QLatin1String("true"));
+}
+
+// A number the wizard can hold: whole and within an int.
+std::optional<int> wholeNumber(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::Double)
+        return std::nullopt;
+    const double d = value.toDouble();
+    if (!(d >= double(std::numeric_limits<int>::min()) && d <= double(std::numeric_limits<int>::max()))
+        || d != std::floor(d))
+        return std::nullopt;
+    return int(d);
+}
+
+// Sets the row's member from the fields; true when the row's line is there.
+bool readRow(const BodyRow &row, const LuaTable &fields, V &values)
+{
+    const QString key = rowKey(row);
+    if (key.isEmpty())
+        return false;
+    switch (row.kind) {
+    case RowValue::None: {
+        const QVariant field = fields.value(key);
+        if (field.typeId() != QMetaType::Bool)
+            return false;
+        values.*row.flag = field.toBool();
+        return field.toBool() == flagWritten(row);
+    }
+    case RowValue::Number:
+    case RowValue::MissionReference: {
+        const std::optional<int> n = wholeNumber(fields.value(key));
+        if (n)
+            values.*row.number = *n;
+        return n.has_value();
+    }
+    case RowValue::PointLines: {
+        QStringList entries;
+        for (int n = 1;; ++n) {
+            const std::optional<int> point = wholeNumber(fields.value(key + QString::number(n)));
+            if (!point)
+                break;
+            entries << QString::number(*point);
+        }
+        values.*row.points = entries;
+        return !entries.isEmpty();
+    }
+    }
+    return false;
+}
+
+bool keySharedWithAnotherGroup(const BodyRow &row)
+{
+    for (const BodyRow &other : missionScriptRows()) {
+        if (other.group != row.group && rowKey(other) == rowKey(row))
+            return true;
+    }
+    return false;
+}
+
+bool usesChoiceWindow(const LuaTable &fields)
+{
+    for (const BodyRow &row : missionScriptRows()) {
+        V scratch;
+        if (row.group == RowGroup::ChoiceWindow && !keySharedWithAnotherGroup(row) && readRow(row, fields, scratch))
+            return true;
+    }
+    return false;
+}
+
+V valuesFromFields(const LuaTable &fields)
+{
+    V values;
+    const bool choice = usesChoiceWindow(fields);
+    const std::array<BodyRow, MissionScriptRowCount> &rows = missionScriptRows();
+    std::array<bool, MissionScriptRowCount> read{};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const BodyRow &row = rows[i];
+        if ((row.group == RowGroup::ChoiceWindow && !choice) || (row.group == RowGroup::NextAfterFinish && choice))
+            continue;
+        read[i] = readRow(row, fields, values);
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (read[i] && rows[i].partner && values.*rows[i].partner < 0)
+            values.*rows[i].partner = 0;
+    }
+    values.CheckBox4 = choice;
+    setNextMissionEnabledStates(values);
+    return values;
+}
+
+} // namespace
+
+MissionWizardValues readMissionScript(const QByteArray &bytes, int missionNumber, const std::atomic_bool *cancel)
+{
+    return missionValuesOfRun(runMissionScript(bytes, missionNumber, CheckerRole::Interactive, LuaLimits(), cancel));
+}
+
+MissionWizardValues missionValuesOfRun(const MissionRun &run)
+{
+    if (run.error)
+        throw MissionScriptError(run.error->line, run.error->message);
+    if (!run.hasLoadMission)
+        throw MissionScriptError(0, WizardTexts::NoLoadMission);
+    if (run.missions.isEmpty())
+        throw MissionScriptError(0, WizardTexts::NoAddMission);
+    return valuesFromFields(run.missions.first());
+}
 
 namespace {
 
@@ -115,19 +247,19 @@ bool isPlainNumber(const QString &text)
 // The range the wizard's control holds for these values; none where the mission type hides it.
 std::optional<WizardRange> rangeOf(const WizardControl &control, const V &values)
 {
-    const MissionTypeRow &row = MissionTypeRule(values.ComboBox1);
+    const MissionTypeRow &row = missionTypeRule(values.ComboBox1);
     if (control.number == &V::SpinEdit1)
         return row.firstFieldShown ? std::optional<WizardRange>({row.firstMinimum, row.firstMaximum}) : std::nullopt;
     if (control.number == &V::SpinEdit2)
         return row.secondField == MissionTypeRow::SecondField::Civilians
                    ? std::optional<WizardRange>({CiviliansMinimum, CiviliansMaximum})
                    : std::nullopt;
-    return WizardControlRange(control);
+    return wizardControlRange(control);
 }
 
 QString fieldNameOf(int V::*number)
 {
-    for (const MissionScriptField &field : MissionScriptFields()) {
+    for (const MissionScriptField &field : missionScriptFields()) {
         if (field.number == number)
             return field.name;
     }
@@ -149,18 +281,18 @@ QString MissionReadBack::note() const
     return text;
 }
 
-MissionReadBack ReadMissionScriptNamingChanges(const QByteArray &bytes, int missionNumber, const std::atomic_bool *cancel)
+MissionReadBack readMissionScriptNamingChanges(const QByteArray &bytes, int missionNumber, const std::atomic_bool *cancel)
 {
-    return MissionReadBackOfRun(bytes, runMissionScript(bytes, missionNumber, CheckerRole::Interactive, LuaLimits(), cancel));
+    return missionReadBackOfRun(bytes, runMissionScript(bytes, missionNumber, CheckerRole::Interactive, LuaLimits(), cancel));
 }
 
-MissionReadBack MissionReadBackOfRun(const QByteArray &bytes, const MissionRun &run)
+MissionReadBack missionReadBackOfRun(const QByteArray &bytes, const MissionRun &run)
 {
     MissionReadBack readBack;
-    readBack.values = MissionValuesOfRun(run);
+    readBack.values = missionValuesOfRun(run);
     V &values = readBack.values;
     const V untouched;
-    for (const WizardControl &control : WizardControls()) {
+    for (const WizardControl &control : wizardControls()) {
         if (control.kind != WizardControl::Kind::SpinEdit || !control.number
             || values.*control.number == untouched.*control.number)
             continue;
@@ -176,7 +308,7 @@ MissionReadBack MissionReadBackOfRun(const QByteArray &bytes, const MissionRun &
         values.*control.number = clamped;
     }
     const QHash<QString, QStringList> assigned = assignedTexts(bytes);
-    for (const MissionScriptField &field : MissionScriptFields()) {
+    for (const MissionScriptField &field : missionScriptFields()) {
         if ((!field.number && !field.flag) || readBack.computed.contains(field.name))
             continue;
         for (const QString &text : assigned.value(field.name)) {

@@ -45,14 +45,14 @@ public:
 
 } // namespace
 
-MissionReadBack ReadMissionScriptWaiting(QWidget *parent, const QByteArray &bytes, int missionNumber)
+MissionReadBack readMissionScriptWaiting(QWidget *parent, const QByteArray &bytes, int missionNumber)
 {
     auto cancel = std::make_shared<std::atomic_bool>(false);
     QFutureWatcher<Outcome> watcher;
     watcher.setFuture(QtConcurrent::run([bytes, missionNumber, cancel] {
         Outcome outcome;
         try {
-            outcome.values = ReadMissionScriptNamingChanges(bytes, missionNumber, cancel.get());
+            outcome.values = readMissionScriptNamingChanges(bytes, missionNumber, cancel.get());
         } catch (const MissionScriptError &error) {
             outcome.error = error;
         }

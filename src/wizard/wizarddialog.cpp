@@ -12,6 +12,7 @@
 #include "wizard/applycontrols.h"
 #include "wizard/readbackwait.h"
 #include "wizard/templatedialog.h"
+#include "wizard/wizardfields.h"
 #include "wizard/wizardhints.h"
 #include "wizard/wizardrules.h"
 #include "wizard/wizardtemplates.h"
@@ -171,7 +172,7 @@ void TForm4::SetStartState()
 void TForm4::ComboBox1Change()
 {
     m_typeShown = ComboBox1->currentIndex();
-    const MissionTypeRow &row = MissionTypeRule(m_typeShown);
+    const MissionTypeRow &row = missionTypeRule(m_typeShown);
     ListBox1->clear();
     Label2->setVisible(row.firstFieldShown);
     if (row.firstCaption)
@@ -249,7 +250,7 @@ void TForm4::TypEndGameChange()
 
 void TForm4::applyNextMissionStates()
 {
-    const NextMissionStates s = NextMissionEnabledStates(CheckBox3->isChecked(), CheckBox4->isChecked(),
+    const NextMissionStates s = nextMissionEnabledStates(CheckBox3->isChecked(), CheckBox4->isChecked(),
                                                          EndCampaign->isChecked(), TypEndGame->currentIndex());
     TypEndGame->setEnabled(s.TypEndGame);
     ZadanieA2->setEnabled(s.ZadanieA2);
@@ -269,7 +270,7 @@ void TForm4::PageControl1Change()
 
 void TForm4::SpeedButton17Click()
 {
-    const QString text = FieldHintText(sender() ? sender()->objectName() : QString(), ComboBox1->currentIndex(),
+    const QString text = fieldHintText(sender() ? sender()->objectName() : QString(), ComboBox1->currentIndex(),
                                        m_missionFolder);
     if (!text.isEmpty())
         prompts().inform(text);
@@ -304,7 +305,7 @@ void TForm4::BitBtn3Click()
         return;
     try {
         createFolderPath(WizardTemplates::folder());
-        writeFileBytes(path, MissionScriptBytes(Values()));
+        writeFileBytes(path, missionScriptBytes(Values()));
         SetStatusLine(WizardTexts::TemplateSaved.arg(name));
     } catch (const FileError &error) {
         prompts().showError(error.message());
@@ -319,7 +320,7 @@ void TForm4::BitBtn4Click()
             if (mission.compare(m_missionFolder, Qt::CaseInsensitive) != 0)
                 missions.append({WizardTexts::MissionItem.arg(mission),
                                  m_briefingRoom + QLatin1Char('/') + mission + QLatin1Char('/') + GamePaths::MissionFile,
-                                 qMax(0, MissionNumberOfFolder(mission)), QString()});
+                                 qMax(0, missionNumberOfFolder(mission)), QString()});
         }
     }
     if (missions.isEmpty() && WizardTemplates::names().isEmpty()) {
@@ -331,7 +332,7 @@ void TForm4::BitBtn4Click()
         return;
     const LoadTemplateDialog::Source source = *choose.chosen();
     try {
-        SetValues(ReadMissionScriptWaiting(this, readFileBytes(source.path), source.missionNumber).values);
+        SetValues(readMissionScriptWaiting(this, readFileBytes(source.path), source.missionNumber).values);
         SetStatusLine(WizardTexts::TemplateLoaded.arg(source.item));
     } catch (const FileError &error) {
         SetStatusLine(WizardTexts::TemplateNotLoaded.arg(source.item, error.reason()));
@@ -359,129 +360,32 @@ QString TForm4::StatusLineText() const
 
 void TForm4::SetValues(const MissionWizardValues &v)
 {
+    // The controls whose changes reset others first, in the order their rules need: the mission
+    // type resets its fields and points, the mail rule the record numbers, the next-mission boxes
+    // the end option. The numbers and points come after them.
     ComboBox1->setCurrentIndex(v.ComboBox1);
     ComboBox1Change();
-    SpinEdit1->setValue(v.SpinEdit1);
-    SpinEdit2->setValue(v.SpinEdit2);
-    SpinEdit4->setValue(v.SpinEdit4);
-    SpinEdit5->setValue(v.SpinEdit5);
-    SpinEdit6->setValue(v.SpinEdit6);
-    SpinEdit9->setValue(v.SpinEdit9);
-    SpinEdit10->setValue(v.SpinEdit10);
-    CheckBox2->setChecked(v.CheckBox2);
-    SpinEdit12->setValue(v.SpinEdit12);
-    ComboBox2->setCurrentIndex(v.ComboBox2);
-    SpinEdit11->setValue(v.SpinEdit11);
-    // The mail rule empties the record numbers: they come after it.
-    CheckBox1->setChecked(v.CheckBox1);
-    SpinEdit8->setValue(v.SpinEdit8);
-    SpinEdit7->setValue(v.SpinEdit7);
-    for (const auto &[list, entries] : {std::pair{ListBox1, &v.ListBox1}, std::pair{ListBox2, &v.ListBox2},
-                                        std::pair{ListBox3, &v.ListBox3}}) {
-        list->clear();
-        list->addItems(*entries);
-    }
-    GusQuoteNumWin->setValue(v.GusQuoteNumWin);
-    GusNumQuotesWin->setValue(v.GusNumQuotesWin);
-    GusQuoteNumLos->setValue(v.GusQuoteNumLos);
-    GusNumQuotesLos->setValue(v.GusNumQuotesLos);
-    GusQuoteNum->setValue(v.GusQuoteNum);
-    GusNumQuotes->setValue(v.GusNumQuotes);
-    // The next-mission rules reset the end option: the boxes first, the option after them.
-    CheckBox3->setChecked(v.CheckBox3);
-    CheckBox4->setChecked(v.CheckBox4);
-    EndCampaign->setChecked(v.EndCampaign);
-    TypEndGame->setCurrentIndex(v.TypEndGame);
+    for (const char *name : {"CheckBox2", "ComboBox2", "CheckBox1", "CheckBox3", "CheckBox4", "EndCampaign", "TypEndGame"})
+        showWizardValue(this, *findWizardControl(QLatin1String(name)), v);
     applyNextMissionStates();
-    ZadanieA->setValue(v.ZadanieA);
-    ZadanieB->setValue(v.ZadanieB);
-    ZadanieSpecjalne->setValue(v.ZadanieSpecjalne);
-    GusQuoteNumBox->setValue(v.GusQuoteNumBox);
-    GusNumQuotesBox->setValue(v.GusNumQuotesBox);
-    ZadanieTekstA->setValue(v.ZadanieTekstA);
-    ZadanieTekstB->setValue(v.ZadanieTekstB);
-    ZadanieText->setValue(v.ZadanieText);
-    ZadanieA2->setValue(v.ZadanieA2);
-    ZadanieB3->setValue(v.ZadanieB3);
-    WinMissionActionID1->setValue(v.WinMissionActionID1);
-    LosMissionActionID1->setValue(v.LosMissionActionID1);
-    EndTurnValue->setValue(v.EndTurnValue);
-    EndScreenLosID->setValue(v.EndScreenLosID);
-    EndScreenWinID->setValue(v.EndScreenWinID);
-    CarpQuoteNum->setValue(v.CarpQuoteNum);
-    CarpNumQuotes->setValue(v.CarpNumQuotes);
-    SpinEdit15->setValue(v.SpinEdit15);
-    SpinEdit16->setValue(v.SpinEdit16);
-    SpinEdit17->setValue(v.SpinEdit17);
-    SpinEdit18->setValue(v.SpinEdit18);
+    for (const WizardControl &control : wizardControls()) {
+        if (control.kind == WizardControl::Kind::SpinEdit || control.kind == WizardControl::Kind::PointList)
+            showWizardValue(this, control, v);
+    }
 }
 
 MissionWizardValues TForm4::Values() const
 {
     // An enabled member is the control's own setting, not whether its group is enabled.
     auto enabled = [](const QWidget *w) { return !w->testAttribute(Qt::WA_ForceDisabled); };
-    auto items = [](const QListWidget *list) {
-        QStringList texts;
-        for (int i = 0; i < list->count(); ++i)
-            texts << list->item(i)->text();
-        return texts;
-    };
     MissionWizardValues v;
-    v.ComboBox1 = ComboBox1->currentIndex();
-    v.SpinEdit1 = SpinEdit1->value();
-    v.SpinEdit2 = SpinEdit2->value();
-    v.SpinEdit4 = SpinEdit4->value();
-    v.SpinEdit5 = SpinEdit5->value();
-    v.SpinEdit6 = SpinEdit6->value();
-    v.SpinEdit9 = SpinEdit9->value();
-    v.SpinEdit10 = SpinEdit10->value();
-    v.CheckBox2 = CheckBox2->isChecked();
-    v.SpinEdit12 = SpinEdit12->value();
-    v.ComboBox2 = ComboBox2->currentIndex();
-    v.SpinEdit11 = SpinEdit11->value();
-    v.CheckBox1 = CheckBox1->isChecked();
-    v.SpinEdit8 = SpinEdit8->value();
-    v.SpinEdit7 = SpinEdit7->value();
-    v.ListBox1 = items(ListBox1);
-    v.ListBox2 = items(ListBox2);
-    v.ListBox3 = items(ListBox3);
-    v.GusQuoteNumWin = GusQuoteNumWin->value();
-    v.GusNumQuotesWin = GusNumQuotesWin->value();
-    v.GusQuoteNumLos = GusQuoteNumLos->value();
-    v.GusNumQuotesLos = GusNumQuotesLos->value();
-    v.GusQuoteNum = GusQuoteNum->value();
-    v.GusNumQuotes = GusNumQuotes->value();
+    takeWizardValues(this, v);
     v.GroupBox5Enabled = enabled(GroupBox5);
-    v.ZadanieA = ZadanieA->value();
-    v.ZadanieB = ZadanieB->value();
-    v.ZadanieSpecjalne = ZadanieSpecjalne->value();
     v.ZadanieSpecjalneEnabled = enabled(ZadanieSpecjalne);
-    v.GusQuoteNumBox = GusQuoteNumBox->value();
-    v.GusNumQuotesBox = GusNumQuotesBox->value();
-    v.CheckBox4 = CheckBox4->isChecked();
-    v.ZadanieTekstA = ZadanieTekstA->value();
-    v.ZadanieTekstB = ZadanieTekstB->value();
-    v.ZadanieText = ZadanieText->value();
-    v.ZadanieA2 = ZadanieA2->value();
     v.ZadanieA2Enabled = enabled(ZadanieA2);
-    v.ZadanieB3 = ZadanieB3->value();
     v.ZadanieB3Enabled = enabled(ZadanieB3);
-    v.WinMissionActionID1 = WinMissionActionID1->value();
-    v.LosMissionActionID1 = LosMissionActionID1->value();
-    v.EndTurnValue = EndTurnValue->value();
-    v.EndCampaign = EndCampaign->isChecked();
-    v.CheckBox3 = CheckBox3->isChecked();
-    v.TypEndGame = TypEndGame->currentIndex();
     v.TypEndGameEnabled = enabled(TypEndGame);
-    v.EndScreenLosID = EndScreenLosID->value();
-    v.EndScreenWinID = EndScreenWinID->value();
     v.EndScreenLosIDEnabled = enabled(EndScreenLosID);
     v.EndScreenWinIDEnabled = enabled(EndScreenWinID);
-    v.CarpQuoteNum = CarpQuoteNum->value();
-    v.CarpNumQuotes = CarpNumQuotes->value();
-    v.SpinEdit15 = SpinEdit15->value();
-    v.SpinEdit16 = SpinEdit16->value();
-    v.SpinEdit17 = SpinEdit17->value();
-    v.SpinEdit18 = SpinEdit18->value();
     return v;
 }

@@ -39,7 +39,7 @@ WizardControl checkBox(const char *name, bool V::*flag, const char *label, const
     return c;
 }
 
-WizardControl pointList(const char *name, const QStringList V::*points, const char *numberField,
+WizardControl pointList(const char *name, QStringList V::*points, const char *numberField,
                         const char *group, const char *label, const char *hint)
 {
     WizardControl c = spinEdit(name, nullptr, 0, 0, 0, group, label, hint);
@@ -108,12 +108,12 @@ const QList<WizardControl> kControls = {
 
 } // namespace
 
-const QList<WizardControl> &WizardControls()
+const QList<WizardControl> &wizardControls()
 {
     return kControls;
 }
 
-const WizardControl *FindWizardControl(const QString &name)
+const WizardControl *findWizardControl(const QString &name)
 {
     for (const WizardControl &control : kControls) {
         if (name == QLatin1String(control.name))
@@ -122,7 +122,7 @@ const WizardControl *FindWizardControl(const QString &name)
     return nullptr;
 }
 
-QStringList WizardListItems(const QString &name)
+QStringList wizardListItems(const QString &name)
 {
     if (name == QLatin1String("ComboBox1")) {
         QStringList items{QStringLiteral("Wybierz typ zadania!")};
@@ -142,13 +142,13 @@ QStringList WizardListItems(const QString &name)
     return {};
 }
 
-WizardRange WizardControlRange(const WizardControl &control)
+WizardRange wizardControlRange(const WizardControl &control)
 {
     switch (control.kind) {
     case K::DropDown:
-        return {control.minimum, int(WizardListItems(QLatin1String(control.name)).size()) - 1};
+        return {control.minimum, int(wizardListItems(QLatin1String(control.name)).size()) - 1};
     case K::PointList:
-        if (const WizardControl *field = FindWizardControl(QLatin1String(control.numberField)))
+        if (const WizardControl *field = findWizardControl(QLatin1String(control.numberField)))
             return {field->minimum, field->maximum};
         break;
     case K::CheckBox:

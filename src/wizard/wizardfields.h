@@ -25,16 +25,16 @@ struct WizardControl
     const char *numberField = nullptr; // a point list: the spin edit whose value it takes
     int MissionWizardValues::*number = nullptr;
     bool MissionWizardValues::*flag = nullptr;
-    const QStringList MissionWizardValues::*points = nullptr;
+    QStringList MissionWizardValues::*points = nullptr;
 };
 
-const QList<WizardControl> &WizardControls();
+const QList<WizardControl> &wizardControls();
 
 // The control of that name, nullptr when the table has none.
-const WizardControl *FindWizardControl(const QString &name);
+const WizardControl *findWizardControl(const QString &name);
 
 // The items of a drop-down list, in order.
-QStringList WizardListItems(const QString &name);
+QStringList wizardListItems(const QString &name);
 
 // The range of values the wizard can give a control: a spin edit's range, a
 // drop-down's accepted items, a point list's number field's range.
@@ -43,4 +43,4 @@ struct WizardRange
     int minimum;
     int maximum;
 };
-WizardRange WizardControlRange(const WizardControl &control);
+WizardRange wizardControlRange(const WizardControl &control);

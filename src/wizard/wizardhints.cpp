@@ -134,7 +134,7 @@ QString TabHintText(int position)
     return QString::fromUtf8(kTabHints[size_t(position)]);
 }
 
-QString FieldHintText(const QString &buttonName, int missionType, const QString &missionFolder)
+QString fieldHintText(const QString &buttonName, int missionType, const QString &missionFolder)
 {
     if (buttonName == QLatin1String("SpeedButton17")) {
         if (missionType == 7)

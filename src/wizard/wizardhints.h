@@ -14,4 +14,4 @@ QString TabHintText(int position);
 // The text a "?" button of the wizard shows, by the button's name, for the
 // chosen mission type and the folder of the mission being edited. Empty when
 // the button shows nothing.
-QString FieldHintText(const QString &buttonName, int missionType, const QString &missionFolder);
+QString fieldHintText(const QString &buttonName, int missionType, const QString &missionFolder);

@@ -25,14 +25,14 @@ const std::array<MissionTypeRow, 13> kMissionTypes = {{
 
 } // namespace
 
-const MissionTypeRow &MissionTypeRule(int missionType)
+const MissionTypeRow &missionTypeRule(int missionType)
 {
     if (missionType < 1 || missionType >= int(kMissionTypes.size()))
         return kMissionTypes[0];
     return kMissionTypes[size_t(missionType)];
 }
 
-NextMissionStates NextMissionEnabledStates(bool okOnly, bool choice, bool last, int end)
+NextMissionStates nextMissionEnabledStates(bool okOnly, bool choice, bool last, int end)
 {
     NextMissionStates s;
     s.TypEndGame = !okOnly && !choice && !last;

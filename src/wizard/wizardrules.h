@@ -24,7 +24,7 @@ struct MissionTypeRow
 };
 
 // The row of a mission type index; anything outside 1 to 12 is the prompt row.
-const MissionTypeRow &MissionTypeRule(int missionType);
+const MissionTypeRow &missionTypeRule(int missionType);
 
 inline const QString CiviliansCaption = QStringLiteral("Ilu cywili uratować, aby ukończyć zadanie.");
 inline constexpr int CiviliansMinimum = 1;
@@ -46,4 +46,4 @@ struct NextMissionStates
     bool ZadanieSpecjalne;
 };
 
-NextMissionStates NextMissionEnabledStates(bool okOnly, bool choice, bool last, int end);
+NextMissionStates nextMissionEnabledStates(bool okOnly, bool choice, bool last, int end);

@@ -2,6 +2,7 @@
 #include "app/campaignview.h"
 #include "app/mainwindow.h"
 #include "app/missiongraphscene.h"
+#include "app/missiondialogs.h"
 #include "campaigns/checktexts.h"
 #include "campaigns/missiongraph.h"
 #include "common/fileerror.h"
@@ -15,6 +16,7 @@
 #include "scriptedprompts.h"
 #include "testhelpers.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFontMetricsF>
 #include <QGraphicsItem>
@@ -36,6 +38,9 @@
 #include <QtTest>
 
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,7 +55,7 @@ QByteArray wizardMission(int type, int next, int next2 = 0)
     values.ZadanieA2 = next;
     values.ZadanieB3 = next2;
     values.EndCampaign = next == 0 && next2 == 0;
-    return MissionScriptBytes(values);
+    return missionScriptBytes(values);
 }
 
 // A mission whose choice window offers missions 1 and 2 (no special mission).
@@ -65,7 +70,7 @@ QByteArray choiceScript()
     values.CheckBox4 = true;
     values.ZadanieA = 1;
     values.ZadanieB = 2;
-    return MissionScriptBytes(values);
+    return missionScriptBytes(values);
 }
 
 QStringList listTexts(const QListWidget *list)
@@ -74,6 +79,40 @@ QStringList listTexts(const QListWidget *list)
     for (int i = 0; i < list->count(); ++i)
         texts << list->item(i)->text();
     return texts;
+}
+
+// The index in the view's report of the mission's first finding of that kind, -1 when none.
+int findingOf(const CampaignView &view, const QString &mission, CampaignFinding::Kind kind)
+{
+    const QList<CampaignFinding> &findings = view.report().findings;
+    for (int i = 0; i < findings.size(); ++i) {
+        if (findings[i].mission == mission && findings[i].kind == kind)
+            return i;
+    }
+    return -1;
+}
+
+// Answers a choice of missions with the entry of that text.
+std::function<int(QDialog &)> choose(const QString &entry, QStringList *offered = nullptr)
+{
+    return [entry, offered](QDialog &dialog) {
+        auto *choice = dynamic_cast<MissionChoiceDialog *>(&dialog);
+        if (!choice)
+            return int(QDialog::Rejected);
+        const QList<QListWidgetItem *> found = choice->ChoiceList->findItems(entry, Qt::MatchExactly);
+        if (offered)
+            *offered = listTexts(choice->ChoiceList);
+        if (found.isEmpty())
+            return int(QDialog::Rejected);
+        choice->ChoiceList->setCurrentItem(found.first());
+        choice->OkButton->click();
+        return choice->result();
+    };
+}
+
+int acceptDiff(QDialog &dialog)
+{
+    return dynamic_cast<ScriptDiffDialog *>(&dialog) ? int(QDialog::Accepted) : int(QDialog::Rejected);
 }
 
 CampaignView &checkNow(TForm1 &form)
@@ -637,6 +676,245 @@ private slots:
         for (const CampaignLink &link : view.report().links)
             links += view.report().missions[link.from].name == from && link.which == which && link.target == to;
         QCOMPARE(links, to.isEmpty() ? 0 : 1);
+    }
+
+    // The entry's context menu lists its fixes; a fix of a script not in the editor is shown as the
+    // difference first, then written whole with its encoding, its line ends and a version kept,
+    // and the campaign is checked again.
+    void fixOfAScriptNotInTheEditor()
+    {
+        const QByteArray before = "-- r\xea" "czna zmiana \xb9\n"
+            + QByteArray(wizardMission(3, 3)).replace("\r\n", "\n").replace("\tAIM_AddMission", "\tNewMission.Mony = 5000\n\tAIM_AddMission");
+        writeRaw(missionPath("Branch", "M05"), before);
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        const int finding = findingOf(view, "M05", CampaignFinding::Kind::UnknownField);
+        QVERIFY(finding >= 0);
+
+        const QString entry = AppTexts::FindingEntry.arg("M05", CheckTexts::WarningKind, view.report().findings[finding].text);
+        const QList<QListWidgetItem *> items = view.FindingsList->findItems(entry, Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        view.show();
+        emit view.FindingsList->customContextMenuRequested(view.FindingsList->visualItemRect(items.first()).center());
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Popraw: Zmień na NewMission.Money"));
+        // Anuluj in the difference writes nothing.
+        bool diffShown = false;
+        prompts.dialogs.enqueue([&](QDialog &dialog) {
+            diffShown = dynamic_cast<ScriptDiffDialog *>(&dialog) != nullptr;
+            return int(QDialog::Rejected);
+        });
+        menu->actions().first()->trigger();
+        menu->close();
+        QVERIFY(diffShown);
+        QCOMPARE(readFileBytes(missionPath("Branch", "M05")), before);
+        QVERIFY(!view.checking());
+
+        prompts.dialogs.enqueue(acceptDiff);
+        QSignalSpy checked(&view, &CampaignView::checked);
+        view.makeFix(finding, view.report().findings[finding].fixes.first());
+        QCOMPARE(readFileBytes(missionPath("Branch", "M05")), QByteArray(before).replace("Mony", "Money"));
+        const QList<FileVersion> kept = fileHistory().versions(m_game, missionPath("Branch", "M05"));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().cause, VersionCause::Fix);
+        QCOMPARE(FileHistory::read(kept.first()), before);
+        QVERIFY(checked.wait(20000));
+        QCOMPARE(findingOf(view, "M05", CampaignFinding::Kind::UnknownField), -1);
+        QVERIFY(prompts.shown.isEmpty());
+    }
+
+    // A script changed since the check, gone, or on a file system that takes no writes: the fix is
+    // not made, the reason is told, the file stays as it is.
+    void fixThatCannotBeMade_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("changed") << "changed";
+        QTest::newRow("gone") << "gone";
+        QTest::newRow("read-only") << "read-only";
+    }
+
+    void fixThatCannotBeMade()
+    {
+        QFETCH(QString, fault);
+        const QByteArray before = QByteArray(wizardMission(3, 3)).replace("\tAIM_AddMission", "\tNewMission.Mony = 5000\r\n\tAIM_AddMission");
+        const QByteArray folder = QFile::encodeName(QFileInfo(missionPath("Branch", "M05")).path());
+        const bool root = geteuid() == 0;
+        bool mounted = false;
+        const auto restore = qScopeGuard([&] {
+            if (mounted)
+                umount2(folder.constData(), MNT_DETACH);
+            chmod(folder.constData(), 0755);
+        });
+        if (fault == "read-only" && root) {
+            if (mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k") != 0)
+                QSKIP("running as root without the right to mount a file system");
+            mounted = true;
+        }
+        writeRaw(missionPath("Branch", "M05"), before);
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        const int finding = findingOf(view, "M05", CampaignFinding::Kind::UnknownField);
+        QVERIFY(finding >= 0);
+        QByteArray onDisk = before;
+        if (fault == "changed") {
+            onDisk.replace("Mony", "Many");
+            writeRaw(missionPath("Branch", "M05"), onDisk);
+        } else if (fault == "gone") {
+            QVERIFY(QFile::remove(missionPath("Branch", "M05")));
+        } else if (mounted) {
+            QCOMPARE(mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        } else {
+            QCOMPARE(chmod(folder.constData(), 0555), 0);
+        }
+        prompts.dialogs.enqueue(acceptDiff);
+        view.makeFix(finding, view.report().findings[finding].fixes.first());
+        if (fault == "changed") {
+            QCOMPARE(prompts.shown, QStringList{AppTexts::FixOutdated.arg("M05")});
+            QVERIFY(view.checking());
+            QVERIFY(QSignalSpy(&view, &CampaignView::checked).wait(20000));
+        } else {
+            QCOMPARE(prompts.errors.size(), 1);
+            QVERIFY2(prompts.errors.first().contains(QDir::toNativeSeparators(missionPath("Branch", "M05"))),
+                     qPrintable(prompts.errors.first()));
+        }
+        if (fault == "gone")
+            QVERIFY(!QFileInfo::exists(missionPath("Branch", "M05")));
+        else
+            QCOMPARE(readFileBytes(missionPath("Branch", "M05")), onDisk);
+    }
+
+    // The mission in the editor was checked from its text: the fix goes into the editor, unsaved,
+    // unless the text has changed since.
+    void fixOfTheMissionInTheEditor()
+    {
+        const QByteArray before = QByteArray(wizardMission(1, 1, 2)).replace("\tAIM_AddMission", "\tNewMission.Mony = 5000\r\n\tAIM_AddMission");
+        writeRaw(missionPath("Branch", "M00"), before);
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        int finding = findingOf(view, "M00", CampaignFinding::Kind::UnknownField);
+        QVERIFY(finding >= 0);
+        QSignalSpy checked(&view, &CampaignView::checked);
+        view.makeFix(finding, view.report().findings[finding].fixes.first());
+        QCOMPARE(form.SynEdit1->checkBytes(), QByteArray(before).replace("Mony", "Money"));
+        QVERIFY(form.SynEdit1->modifiedFlag());
+        QCOMPARE(readFileBytes(missionPath("Branch", "M00")), before);
+        QVERIFY(checked.wait(20000));
+
+        form.SynEdit1->undo();
+        view.check();
+        QVERIFY(checked.wait(20000));
+        finding = findingOf(view, "M00", CampaignFinding::Kind::UnknownField);
+        QVERIFY(finding >= 0);
+        form.SynEdit1->insert("-- edit\r\n");
+        const QByteArray edited = form.SynEdit1->checkBytes();
+        view.makeFix(finding, view.report().findings[finding].fixes.first());
+        QCOMPARE(prompts.shown, QStringList{AppTexts::FixOutdated.arg("M00")});
+        QCOMPARE(form.SynEdit1->checkBytes(), edited);
+        QVERIFY(checked.wait(20000));
+
+        // A mission opened in the editor after the check was checked from its file: the fix goes
+        // into the editor, which holds that file, and never behind its back into the file.
+        const QByteArray other = QByteArray(wizardMission(3, 3)).replace("\tAIM_AddMission", "\tNewMission.Mony = 1\r\n\tAIM_AddMission");
+        writeRaw(missionPath("Branch", "M05"), other);
+        form.SynEdit1->undo();
+        view.check();
+        QVERIFY(checked.wait(20000));
+        finding = findingOf(view, "M05", CampaignFinding::Kind::UnknownField);
+        QVERIFY(finding >= 0);
+        // The undone edit is dropped as M05 is opened.
+        prompts.answers.enqueue(Prompts::Answer::No);
+        QVERIFY(form.openMission("M05", 0));
+        prompts.shown.clear();
+        view.makeFix(finding, view.report().findings[finding].fixes.first());
+        QVERIFY(prompts.shown.isEmpty());
+        QCOMPARE(form.SynEdit1->checkBytes(), QByteArray(other).replace("Mony", "Money"));
+        QVERIFY(form.SynEdit1->modifiedFlag());
+        QCOMPARE(readFileBytes(missionPath("Branch", "M05")), other);
+        QVERIFY(checked.wait(20000));
+    }
+
+    // The findings of links: a missing next mission is made as "Dodaj misje" makes it (and refused
+    // as it is while the editor holds unsaved edits) or changed to an existing mission; a mission
+    // no path reaches gets a link from one chosen; a script without LoadMission opens the wizard.
+    void fixesOfLinks()
+    {
+        writeRaw(missionPath("Branch", "M04"), "-- pusty\r\n");
+        ScriptedPrompts prompts;
+        TForm1 form(m_game);
+        openCampaign(form, prompts, "Branch");
+        CampaignView &view = checkNow(form);
+        QSignalSpy checked(&view, &CampaignView::checked);
+        const auto fixOf = [&view](const QString &mission, CampaignFinding::Kind kind, FindingFix::Kind fixKind) {
+            const int finding = findingOf(view, mission, kind);
+            for (const FindingFix &fix : view.report().findings.value(finding).fixes) {
+                if (fix.kind == fixKind)
+                    return std::pair(finding, fix);
+            }
+            return std::pair(-1, FindingFix());
+        };
+
+        // Refused while the editor holds unsaved edits.
+        auto [missing, create] = fixOf("M02", CampaignFinding::Kind::MissingNext, FindingFix::Kind::CreateMission);
+        QVERIFY(missing >= 0);
+        QCOMPARE(create.title, QStringLiteral("Utwórz misję M07"));
+        form.SynEdit1->insert("-- edit\r\n");
+        view.makeFix(missing, create);
+        QCOMPARE(prompts.shown, QStringList{AppTexts::AddRefused});
+        QVERIFY(!QFileInfo::exists(m_game + "Data/Campaigns/Branch/BriefingRoom/M07"));
+        form.SynEdit1->undo();
+        form.SynEdit1->setModifiedFlag(false);
+
+        QStringList wizards;
+        prompts.dialogs.enqueue([&](QDialog &dialog) {
+            wizards << dialog.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        view.makeFix(missing, create);
+        QVERIFY(QFileInfo(m_game + "Data/Campaigns/Branch/BriefingRoom/M07").isDir());
+        QCOMPARE(wizards, QStringList{AppTexts::WizardCaption.arg("M07")});
+        QVERIFY(checked.wait(20000));
+        QVERIFY(QDir(m_game + "Data/Campaigns/Branch/BriefingRoom/M07").removeRecursively());
+        view.check();
+        QVERIFY(checked.wait(20000));
+
+        auto [stillMissing, change] = fixOf("M02", CampaignFinding::Kind::MissingNext, FindingFix::Kind::ChangeLink);
+        QVERIFY(stillMissing >= 0);
+        QStringList offered;
+        prompts.dialogs.enqueue(choose("M05", &offered));
+        prompts.dialogs.enqueue(acceptDiff);
+        view.makeFix(stillMissing, change);
+        QCOMPARE(offered, (QStringList{"M00", "M01", "M03", "M04", "M05"}));
+        QVERIFY(readFileBytes(missionPath("Branch", "M02")).contains("NewMission.NextMission2 = 5 -- skok do misji \"BriefingRoom\\M05\""));
+        QVERIFY(checked.wait(20000));
+
+        auto [unreached, link] = fixOf("M04", CampaignFinding::Kind::Unreachable, FindingFix::Kind::LinkFrom);
+        QVERIFY(unreached >= 0);
+        prompts.dialogs.enqueue(choose("M03: " + AppTexts::LinkBad, &offered));
+        prompts.dialogs.enqueue(acceptDiff);
+        view.makeFix(unreached, link);
+        QVERIFY(offered.contains("M00: " + AppTexts::LinkGood));
+        QVERIFY(!offered.join('|').contains("M04"));
+        QVERIFY(readFileBytes(missionPath("Branch", "M03")).contains("NewMission.NextMission2 = 4 -- skok do misji \"BriefingRoom\\M04\""));
+        QVERIFY(checked.wait(20000));
+
+        auto [noLoad, wizard] = fixOf("M04", CampaignFinding::Kind::NoLoadMission, FindingFix::Kind::OpenWizard);
+        QVERIFY(noLoad >= 0);
+        wizards.clear();
+        prompts.dialogs.enqueue([&](QDialog &dialog) {
+            wizards << dialog.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        view.makeFix(noLoad, wizard);
+        QCOMPARE(wizards, QStringList{AppTexts::WizardCaption.arg("M04")});
+        QCOMPARE(form.SelectedMission(), QStringLiteral("M04"));
     }
 
     // Every refusal says why, offers the wizard, and writes nothing.

@@ -1,9 +1,12 @@
 // The campaign check run from the command line: the real program as a process, with no
 // display in its environment, as a commit hook or a CI job runs it.
 #include "app/apptexts.h"
+#include "app/checkcommand.h"
 #include "app/checkcommandtexts.h"
 #include "campaigns/campaigncheck.h"
+#include "campaigns/campaignfix.h"
 #include "campaigns/checktexts.h"
+#include "common/filehistory.h"
 #include "common/gamepaths.h"
 #include "common/textfile.h"
 #include "platform.h"
@@ -20,7 +23,9 @@
 #include <memory>
 
 #ifndef Q_OS_WIN
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -144,6 +149,27 @@ QString viewText(const CampaignReport &report, const Expected &expected)
 constexpr int kLargeMissions = 500;
 constexpr int kDeepMissions = 255;
 
+// A campaign whose scripts --fix mends: M00 is CP1250 with LF line ends and has two names to mend
+// on one line, M01 UTF-8 with CR LF; a text where a number belongs is left for the modder.
+const QByteArray typosM00 = mission("\tNewMission.Mony = 5000 -- \xbf\xf3\xb3w\n\tNewMission.NumTroops = 99\n"
+                                    "\tNewMission.NumElites = Zlto or Srbro\n\tNewMission.ExitMercGridNo = \"12100\"\n",
+                                    "Zloto = 1\nSrebro = 2\nprint(Zloto, Srebro)\n");
+const QByteArray fixedM00 = mission("\tNewMission.Money = 5000 -- \xbf\xf3\xb3w\n\tNewMission.NumTroops = 32\n"
+                                    "\tNewMission.NumElites = Zloto or Srebro\n\tNewMission.ExitMercGridNo = \"12100\"\n",
+                                    "Zloto = 1\nSrebro = 2\nprint(Zloto, Srebro)\n");
+const QByteArray typosM01 = "function LoadMission(id)\r\n\tNewMission = {}\r\n\tNewMission.Typ = 11\r\n"
+                            "\tNewMission.Waypont1 = 100\r\n\tAIM_AddMission(NewMission)\r\nend\r\n";
+const QByteArray fixedM01 = QByteArray(typosM01).replace("Waypont1", "Waypoint1");
+
+QStringList fixedLines(const QString &campaign)
+{
+    const QString m00 = "Data/Campaigns/" + campaign + "/BriefingRoom/M00/Mission.lua:";
+    const QString m01 = "Data/Campaigns/" + campaign + "/BriefingRoom/M01/Mission.lua:";
+    return {m00 + "7: poprawiono: NewMission.Mony → NewMission.Money", m00 + "8: poprawiono: NumTroops 99 → 32",
+            m00 + "9: poprawiono: Zlto → Zloto", m00 + "9: poprawiono: Srbro → Srebro",
+            m01 + "4: poprawiono: NewMission.Waypont1 → NewMission.Waypoint1"};
+}
+
 QString kindWord(bool error)
 {
     return error ? CheckCommandTexts::Error : CheckCommandTexts::Warning;
@@ -165,6 +191,8 @@ private:
     QString m_game; // the game folder, with the program in it
 
     QString campaigns() const { return m_game + "Data/Campaigns/"; }
+    // The history the program keeps.
+    FileHistory programHistory() const { return FileHistory(m_dir.path() + "/share/grimwake-editor/history/"); }
 
     // environment: "NAME=value" settings added to one without a display; input: the program's standard input.
     Run run(const QStringList &arguments, const QString &folder = QString(), const QString &game = QString(),
@@ -276,6 +304,8 @@ private slots:
             deep.append({QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0')), mission(links)});
         }
         writeCampaign("Dluga", deep);
+        // The program keeps the versions --fix replaces in a data folder of the test's own.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path() + "/share"));
     }
 
     void findingLinesAndStatus_data()
@@ -539,6 +569,14 @@ private slots:
                                           << CheckCommandTexts::NoCampaign.arg("Nieznana") + "\n";
         QTest::newRow("no BriefingRoom") << QStringList{"--check", "BezOdprawy"}
                                          << CheckCommandTexts::NoBriefingRoom.arg("BezOdprawy") + "\n";
+        QTest::newRow("dry run alone") << QStringList{"--check", "Galezie", "--dry-run"}
+                                       << CheckCommandTexts::DryRunWithoutFix + help;
+        QTest::newRow("dry run as JSON") << QStringList{"--fix", "Galezie", "--dry-run", "--format=json"}
+                                         << CheckCommandTexts::DryRunAsJson + help;
+        QTest::newRow("fix twice") << QStringList{"--fix", "Galezie", "--fix"}
+                                   << CheckCommandTexts::RepeatedOption.arg("--fix") + help;
+        QTest::newRow("two campaigns to fix") << QStringList{"--check", "Galezie", "--fix", "Przyklad"}
+                                              << CheckCommandTexts::RepeatedOption.arg("--check") + help;
         QTest::newRow("graph not written") << QStringList{"--check", "Przyklad", "--graph=brak/graf.svg"}
                                            << shown("brak/graf.svg");
     }
@@ -619,6 +657,143 @@ private slots:
         QCOMPARE(result.status, 3);
         QCOMPARE(result.out, QString());
         QVERIFY(result.err.contains("grimwake-checker"));
+    }
+
+    // The example of the fixes, as the README shows it: the difference first, then the fixes.
+    void theFixExampleAsWritten()
+    {
+        const QString m00 = "Data/Campaigns/Literowki/BriefingRoom/M00/Mission.lua";
+        const QString m01 = "Data/Campaigns/Literowki/BriefingRoom/M01/Mission.lua";
+        const Run dryRun = run({"--fix", "Literowki", "--dry-run"});
+        QCOMPARE(dryRun.lines().mid(0, 3), (QStringList{"--- " + m00, "+++ " + m00, "@@ -28,8 +28,8 @@"}));
+        QVERIFY(dryRun.lines().contains("+\tNewMission.Money = Zaplata"));
+        const QStringList left{m01 + ":38: ostrzeżenie: " + CheckTexts::NotNumber.arg("\"12100\""),
+                               QStringLiteral("Misje: 2, powiązania: 1, uwagi: 1")};
+        QCOMPARE(dryRun.lines().mid(dryRun.lines().size() - 2), left);
+        const Run fix = run({"--fix", "Literowki"});
+        QCOMPARE(fix.lines(), QStringList({m00 + ":31: poprawiono: NewMission.Mony → NewMission.Money",
+                                           m00 + ":32: poprawiono: NumTroops 40 → 32",
+                                           m01 + ":34: poprawiono: Zaplta → Zaplata"})
+                                  + left);
+        QCOMPARE(fix.status, 1);
+    }
+
+    // --fix writes what is sure, says so line by line, keeps the versions, and then reports what a
+    // check of the written files reports, with its status.
+    void fixWritesTheSureFixes()
+    {
+        writeCampaign("DoPoprawy", {{"M00", typosM00}, {"M01", typosM01}});
+        const Run result = run({"--fix", "DoPoprawy"});
+        QCOMPARE(result.err, QString());
+        QCOMPARE(readFileBytes(campaigns() + "DoPoprawy/BriefingRoom/M00/Mission.lua"), fixedM00);
+        QCOMPARE(readFileBytes(campaigns() + "DoPoprawy/BriefingRoom/M01/Mission.lua"), fixedM01);
+        const Run check = run({"--check", "DoPoprawy"});
+        QCOMPARE(check.status, 1);
+        QCOMPARE(result.lines(), fixedLines("DoPoprawy") + check.lines());
+        QCOMPARE(result.status, 1);
+        for (const char *mission : {"M00", "M01"}) {
+            const QList<FileVersion> versions =
+                programHistory().versions(m_game, campaigns() + "DoPoprawy/BriefingRoom/" + mission + "/Mission.lua");
+            QCOMPARE(versions.size(), 1);
+            QCOMPARE(versions[0].cause, VersionCause::Fix);
+        }
+        // Nothing sure is left to make.
+        const Run again = run({"--check", "DoPoprawy", "--fix"});
+        QCOMPARE(again.lines(), check.lines());
+    }
+
+    void fixAsJson()
+    {
+        writeCampaign("DoPoprawyJson", {{"M00", typosM00}, {"M01", typosM01}});
+        const Run result = run({"--fix", "DoPoprawyJson", "--format=json"});
+        QCOMPARE(result.status, 1);
+        const QJsonObject document = QJsonDocument::fromJson(result.out.toUtf8()).object();
+        QStringList made;
+        for (const QJsonValue &fix : document.value("fixed").toArray()) {
+            const QJsonObject object = fix.toObject();
+            made << object.value("file").toString() + ":" + QString::number(object.value("line").toInt())
+                    + ": poprawiono: " + object.value("text").toString();
+        }
+        QCOMPARE(made, fixedLines("DoPoprawyJson"));
+        QCOMPARE(document.value("findings").toArray().size(), 2);
+    }
+
+    // --dry-run shows the changes as a unified diff in the files' own letters and writes nothing.
+    void dryRunShowsTheDifference()
+    {
+        writeCampaign("Proba", {{"M00", typosM00}, {"M01", typosM01}});
+        const Run result = run({"--fix", "Proba", "--dry-run"});
+        const QString m00 = "Data/Campaigns/Proba/BriefingRoom/M00/Mission.lua";
+        const QString m01 = "Data/Campaigns/Proba/BriefingRoom/M01/Mission.lua";
+        const QString diff = "--- " + m00 + "\n+++ " + m00 + "\n@@ -4,9 +4,9 @@\n"
+            " function LoadMission(id)\n \tNewMission = {}\n \tNewMission.Typ = 1\n"
+            "-\tNewMission.Mony = 5000 -- żółw\n-\tNewMission.NumTroops = 99\n-\tNewMission.NumElites = Zlto or Srbro\n"
+            "+\tNewMission.Money = 5000 -- żółw\n+\tNewMission.NumTroops = 32\n+\tNewMission.NumElites = Zloto or Srebro\n"
+            " \tNewMission.ExitMercGridNo = \"12100\"\n \tAIM_AddMission(NewMission)\n end\n"
+            "--- " + m01 + "\n+++ " + m01 + "\n@@ -1,6 +1,6 @@\n"
+            " function LoadMission(id)\n \tNewMission = {}\n \tNewMission.Typ = 11\n"
+            "-\tNewMission.Waypont1 = 100\n+\tNewMission.Waypoint1 = 100\n \tAIM_AddMission(NewMission)\n end\n";
+        QCOMPARE(result.err, QString());
+        QVERIFY2(result.out.startsWith(diff), qPrintable(result.out));
+        QCOMPARE(readFileBytes(campaigns() + "Proba/BriefingRoom/M00/Mission.lua"), typosM00);
+        QCOMPARE(readFileBytes(campaigns() + "Proba/BriefingRoom/M01/Mission.lua"), typosM01);
+        QVERIFY(programHistory().versions(m_game, campaigns() + "Proba/BriefingRoom/M00/Mission.lua").isEmpty());
+        // What is left is what the fixes would leave.
+        writeCampaign("ProbaPoprawiona", {{"M00", fixedM00}, {"M01", fixedM01}});
+        QStringList left = run({"--check", "ProbaPoprawiona"}).lines();
+        left.replaceInStrings("ProbaPoprawiona", "Proba");
+        QCOMPARE(result.out.mid(diff.size()).split('\n', Qt::SkipEmptyParts), left);
+        QCOMPARE(result.status, 1);
+    }
+
+    // A script that cannot be written: a clear error, the other scripts fixed, that one as it was.
+    void fixOfAReadOnlyScript()
+    {
+        writeCampaign("TylkoOdczyt", {{"M00", typosM00}, {"M01", QByteArray()}});
+        const QString folder = campaigns() + "TylkoOdczyt/BriefingRoom/M01";
+        const QByteArray mountPoint = QFile::encodeName(folder);
+        const bool root = geteuid() == 0;
+        // Root writes into any folder: the script lies on a file system mounted read-only.
+        if (root && mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("running as root without the right to mount a file system");
+        const auto restore = qScopeGuard([&] {
+            if (root)
+                umount2(mountPoint.constData(), MNT_DETACH);
+            chmod(mountPoint.constData(), 0755);
+        });
+        writeRaw(folder + "/Mission.lua", typosM01);
+        if (root)
+            QCOMPARE(mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        else
+            QCOMPARE(chmod(mountPoint.constData(), 0555), 0);
+        const Run result = run({"--fix", "TylkoOdczyt"});
+        QCOMPARE(result.status, 3);
+        const QString path = "Data/Campaigns/TylkoOdczyt/BriefingRoom/M01/Mission.lua";
+        QVERIFY2(result.err.startsWith(CheckCommandTexts::NotFixed.arg(path, "")), qPrintable(result.err));
+        QCOMPARE(result.err.count('\n'), 1);
+        QCOMPARE(readFileBytes(folder + "/Mission.lua"), typosM01);
+        QCOMPARE(readFileBytes(campaigns() + "TylkoOdczyt/BriefingRoom/M00/Mission.lua"), fixedM00);
+        // The report is of the files as they are: M01's field is still misspelt.
+        QCOMPARE(result.lines(), fixedLines("TylkoOdczyt").mid(0, 4) + run({"--check", "TylkoOdczyt"}).lines());
+    }
+
+    // Scripts another program changes or deletes between the check and the write are left as they
+    // are now; the others are written.
+    void scriptsChangedDuringTheFix()
+    {
+        writeCampaign("WTrakcie", {{"M00", typosM01}, {"M01", typosM01}, {"M02", typosM01}});
+        const QString room = campaigns() + "WTrakcie/BriefingRoom/";
+        const CampaignFixes fixes = fixCampaign(room.chopped(1));
+        QCOMPARE(fixes.scripts.size(), 3);
+        writeRaw(room + "M00/Mission.lua", "-- inny program\r\n");
+        QVERIFY(QFile::remove(room + "M01/Mission.lua"));
+        const QHash<QString, QString> refused = writeFixedScripts(m_game, fixes);
+        QCOMPARE(refused, (QHash<QString, QString>{{"M00", CheckCommandTexts::ChangedDuringFix},
+                                                   {"M01", CheckCommandTexts::GoneDuringFix}}));
+        QCOMPARE(readFileBytes(room + "M00/Mission.lua"), QByteArray("-- inny program\r\n"));
+        QVERIFY(!QFileInfo::exists(room + "M01/Mission.lua"));
+        QCOMPARE(readFileBytes(room + "M02/Mission.lua"), fixedM01);
+        QVERIFY(fileHistory().versions(m_game, room + "M00/Mission.lua").isEmpty());
     }
 
     void help()

@@ -7,6 +7,7 @@
 #include "campaigns/checktexts.h"
 #include "campaigns/fieldcheck.h"
 #include "common/inerttext.h"
+#include "common/textfile.h"
 #include "common/textencoding.h"
 #include "editor/editortexts.h"
 #include "lua/luaengine.h"
@@ -24,6 +25,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -262,6 +264,55 @@ QJsonObject withCode(const QJsonArray &diagnostics, const QString &code)
 int lineOf(const QJsonObject &diagnostic)
 {
     return diagnostic.value("range").toObject().value("start").toObject().value("line").toInt(-1);
+}
+
+// The index into text of a client's position, counted in encoding ("utf-8" or "utf-16"); the
+// text's lines end at "\n".
+qsizetype indexOf(const QString &text, const QJsonObject &position, const QString &encoding)
+{
+    qsizetype index = 0;
+    for (int line = position.value("line").toInt(); line > 0; --line)
+        index = text.indexOf('\n', index) + 1;
+    for (int units = position.value("character").toInt(); units > 0;) {
+        const qsizetype size = text[index].isHighSurrogate() ? 2 : 1;
+        units -= encoding == "utf-8" ? int(text.mid(index, size).toUtf8().size()) : int(size);
+        index += size;
+    }
+    return index;
+}
+
+// The text with a client's text edits made, as a client makes them.
+QString applyEdits(QString text, const QJsonArray &edits, const QString &encoding)
+{
+    QList<std::tuple<qsizetype, qsizetype, QString>> places;
+    for (const QJsonValue &edit : edits) {
+        const QJsonObject range = edit.toObject().value("range").toObject();
+        places.append({indexOf(text, range.value("start").toObject(), encoding),
+                       indexOf(text, range.value("end").toObject(), encoding), edit.toObject().value("newText").toString()});
+    }
+    std::sort(places.begin(), places.end());
+    for (qsizetype i = places.size() - 1; i >= 0; --i) {
+        const auto &[start, end, with] = places[i];
+        text.replace(start, end - start, with);
+    }
+    return text;
+}
+
+// The code actions of the findings on one line (from 0) of the document; only, when given: the
+// kinds asked for.
+QJsonArray codeActions(Client &client, const QString &path, int line, const QJsonArray &diagnostics,
+                       const QJsonValue &only = QJsonValue::Undefined)
+{
+    QJsonObject context{{"diagnostics", diagnostics}};
+    if (!only.isUndefined())
+        context.insert("only", only);
+    return client
+        .call("textDocument/codeAction",
+              QJsonObject{{"textDocument", QJsonObject{{"uri", uriOf(path)}}},
+                          {"range", QJsonObject{{"start", position(line, 0)}, {"end", position(line, 1)}}},
+                          {"context", context}})
+        .value("result")
+        .toArray();
 }
 
 } // namespace
@@ -863,22 +914,121 @@ private slots:
         QCOMPARE(found, expected);
     }
 
-    // Code actions are answered for every finding in the range; none offers a change of its own.
-    void codeActionsAreAnswered()
+    // A finding's fixes of the script's own text come as quick fixes whose edits, applied where the
+    // negotiated encoding puts them, give the fixed script; a Windows-1250 file's edits count the
+    // text the client shows, not the file's bytes. A fix that needs the window is not offered.
+    void codeActionsFixTheText_data()
+    {
+        QTest::addColumn<QString>("encoding"); // the positions' encoding
+        QTest::addColumn<QString>("onDisk");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("title"); // empty: nothing offered
+        QTest::addColumn<QString>("fixed");
+        const QString field = QString::fromUtf8("\tlocal s = \"żółw 😀\"; NewMission.Mony = 5000\n");
+        const QString value = QString::fromUtf8("\tlocal s = \"żółw 😀\"; NewMission.NumTroops = 99\n");
+        const QString polish = QString::fromUtf8("\tlocal s = \"żółw\"; NewMission.Mony = 5000 -- zapłata\n");
+        const QString places = QString::fromUtf8(
+            "\tNewMission.Mony = 1 -- żółw\n\tif NewMission.Mony > 0 then s = \"😀\"; NewMission.Mony = 2 end\n");
+        const QString rename = QStringLiteral("Zmień na NewMission.Money");
+        const QString range = QStringLiteral("Ustaw 32 — największa wartość");
+        for (const QString encoding : {"utf-16", "utf-8"}) {
+            const QByteArray suffix = ", " + encoding.toLatin1();
+            QTest::newRow("misspelled field" + suffix)
+                << encoding << "utf-8" << field << "unknown-field" << rename << QString(field).replace("Mony", "Money");
+            QTest::newRow("value out of range" + suffix)
+                << encoding << "utf-8" << value << "bad-value" << range << QString(value).replace("99", "32");
+            QTest::newRow("every place of a field" + suffix)
+                << encoding << "utf-8" << places << "unknown-field" << rename << QString(places).replace("Mony", "Money");
+            QTest::newRow("Windows-1250 file" + suffix)
+                << encoding << "cp1250" << polish << "unknown-field" << rename << QString(polish).replace("Mony", "Money");
+        }
+        // The file's encoding cannot hold the emoji: the bytes checked are not the text shown.
+        QTest::newRow("character the file cannot hold")
+            << "utf-16" << "cp1250" << field << "unknown-field" << QString() << QString();
+        QTest::newRow("missing next mission")
+            << "utf-16" << "utf-8" << QStringLiteral("\tNewMission.NextMission = 9\n") << "missing-next" << QString() << QString();
+    }
+
+    void codeActionsFixTheText()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QString, onDisk);
+        QFETCH(QString, body);
+        QFETCH(QString, code);
+        QFETCH(QString, title);
+        QFETCH(QString, fixed);
+        const QString path = m_dir.filePath("poprawki/Kampania/BriefingRoom/M00/Mission.lua");
+        const QString text = QString::fromUtf8(mission(body.toUtf8()));
+        writeFile(path, encodeText(text, onDisk == "cp1250" ? TextEncoding::Cp1250 : TextEncoding::Utf8));
+        Client client;
+        client.initialize(m_dir.filePath("poprawki"),
+                          QJsonObject{{"general", QJsonObject{{"positionEncodings", QJsonArray{encoding}}}}});
+        client.open(path, text);
+        const std::optional<QJsonArray> shown
+            = client.diagnostics(uriOf(path), [&code](const QJsonArray &list) { return hasCode(list, code); });
+        QVERIFY(shown);
+        const int line = lineOf(withCode(*shown, code));
+        QCOMPARE(line, 3);
+        const QJsonArray actions = codeActions(client, path, line, *shown);
+        if (title.isEmpty()) {
+            QCOMPARE(actions, QJsonArray());
+            return;
+        }
+        QCOMPARE(actions.size(), 1);
+        const QJsonObject action = actions.first().toObject();
+        QCOMPARE(action.value("title").toString(), title);
+        QCOMPARE(action.value("kind").toString(), "quickfix");
+        QCOMPARE(action.value("isPreferred").toBool(), true);
+        QCOMPARE(action.value("diagnostics").toArray().first().toObject().value("code").toString(), code);
+        const QJsonObject changes = action.value("edit").toObject().value("changes").toObject();
+        QCOMPARE(changes.keys(), QStringList{uriOf(path)});
+        QCOMPARE(applyEdits(text, changes.value(uriOf(path)).toArray(), encoding), QString::fromUtf8(mission(fixed.toUtf8())));
+        // The server leaves the file to the client.
+        QCOMPARE(readFileBytes(path), encodeText(text, onDisk == "cp1250" ? TextEncoding::Cp1250 : TextEncoding::Utf8));
+        // Only the findings in the range asked about are fixed, and only for a client that asks for
+        // quick fixes.
+        QCOMPARE(codeActions(client, path, line + 1, *shown), QJsonArray());
+        QCOMPARE(codeActions(client, path, line, *shown, QJsonArray{"quickfix"}), actions);
+        QCOMPARE(codeActions(client, path, line, *shown, QJsonArray{"source", "refactor"}), QJsonArray());
+    }
+
+    // A fix is offered for the text it was worked out on: after an edit, not until the checks
+    // have answered for the new text; then with the version it fits, for a client that takes one.
+    void codeActionsFollowTheDocumentsVersion()
     {
         Client client;
-        client.initialize(m_campaign);
+        client.initialize(m_campaign, QJsonObject{{"workspace", QJsonObject{{"workspaceEdit", QJsonObject{{"documentChanges", true}}}}}});
         const QString path = missionPath("M01");
-        client.open(path, QString::fromUtf8(mission("\tNewMission.Mony = 1\n")));
+        const QString text = QString::fromUtf8(mission("\tNewMission.Mony = 1\n"));
+        client.open(path, text);
         const std::optional<QJsonArray> shown
             = client.diagnostics(uriOf(path), [](const QJsonArray &list) { return hasCode(list, "unknown-field"); });
         QVERIFY(shown);
-        const QJsonObject answer = client.call(
-            "textDocument/codeAction",
-            QJsonObject{{"textDocument", QJsonObject{{"uri", uriOf(path)}}},
-                        {"range", QJsonObject{{"start", position(0, 0)}, {"end", position(6, 0)}}},
-                        {"context", QJsonObject{{"diagnostics", *shown}}}});
-        QCOMPARE(answer.value("result"), QJsonValue(QJsonArray()));
+        QCOMPARE(codeActions(client, path, 3, *shown).size(), 1);
+
+        // A line below: the fix would still fit where it was, but it was worked out on another text.
+        client.change(path, text + "-- koniec\n", 2);
+        QCOMPARE(codeActions(client, path, 3, *shown), QJsonArray());
+        // A line above: the finding moves with its line, its fix no longer fits the text.
+        const QString above = "-- nowa linia\n" + text;
+        client.change(path, above, 3);
+        QCOMPARE(codeActions(client, path, 4, *shown), QJsonArray());
+        // Its own line edited: the finding goes until the checks of version 4 find it again.
+        const QString edited = QString(above).replace("Mony = 1", "Mony = 2");
+        client.change(path, edited, 4);
+        const std::optional<QJsonObject> checked = client.published(uriOf(path), [](const QJsonObject &params) {
+            return params.value("version").toInt() == 4 && hasCode(params.value("diagnostics").toArray(), "unknown-field");
+        });
+        QVERIFY(checked);
+        QCOMPARE(lineOf(withCode(checked->value("diagnostics").toArray(), "unknown-field")), 4);
+        const QJsonArray actions = codeActions(client, path, 4, checked->value("diagnostics").toArray());
+        QCOMPARE(actions.size(), 1);
+        const QJsonArray changes = actions.first().toObject().value("edit").toObject().value("documentChanges").toArray();
+        QCOMPARE(changes.size(), 1);
+        const QJsonObject change = changes.first().toObject();
+        QCOMPARE(change.value("textDocument").toObject(), (QJsonObject{{"uri", uriOf(path)}, {"version", 4}}));
+        QCOMPARE(applyEdits(edited, change.value("edits").toArray(), "utf-16"), QString(edited).replace("Mony", "Money"));
     }
 };
 

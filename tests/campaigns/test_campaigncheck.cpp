@@ -30,7 +30,7 @@ QByteArray wizardMission(int type, int next, int next2 = 0)
     values.ZadanieA2 = next;
     values.ZadanieB3 = next2;
     values.EndCampaign = next == 0 && next2 == 0;
-    return MissionScriptBytes(values);
+    return missionScriptBytes(values);
 }
 
 // A wizard-written mission whose choice window offers missions a and b, and the special mission.
@@ -44,7 +44,7 @@ QByteArray choiceMission(int a, int b, int special)
     values.ZadanieB = b;
     values.ZadanieSpecjalneEnabled = true;
     values.ZadanieSpecjalne = special;
-    return MissionScriptBytes(values);
+    return missionScriptBytes(values);
 }
 
 // The line of the script that sets the field, from 1.
@@ -108,6 +108,39 @@ private slots:
                               QStringLiteral("M05:0: Żadna ścieżka od misji M00 nie prowadzi do tej misji")}));
         QCOMPARE(report.findings[0].kind, CampaignFinding::Kind::MissingNext);
         QCOMPARE(report.findings[1].kind, CampaignFinding::Kind::Unreachable);
+    }
+
+    // What the campaign's own findings offer: a mission to make or another to link to for a
+    // missing next mission, a link from another mission for one no path reaches, the wizard
+    // for a script the game takes nothing from.
+    void fixesOfCampaignFindings()
+    {
+        QByteArray computed = wizardMission(2, 0);
+        computed.replace("\tAIM_AddMission", "\tNewMission.NextMission = 2 + 5\r\n\tAIM_AddMission");
+        const QString folder = briefingRoom({{"M00", wizardMission(1, 1, 7)},
+                                             {"M01", wizardMission(2, 300)},
+                                             {"M02", computed},
+                                             {"M03", "function LoadMission(id) end\r\n"},
+                                             {"M04", "x = 1\r\n"},
+                                             {"M05", QByteArray()},
+                                             {"Bonus", wizardMission(3, 0)}});
+        const CampaignReport report = checkCampaign(folder);
+        QStringList offered;
+        for (const CampaignFinding &finding : report.findings) {
+            for (const FindingFix &fix : finding.fixes) {
+                offered << finding.mission + ": " + fix.title
+                               + (fix.number >= 0 ? " " + QString::number(fix.number) : QString())
+                               + (fix.which > 0 ? " which " + QString::number(fix.which) : QString())
+                               + (fix.automatic ? " (auto)" : "");
+            }
+        }
+        QCOMPARE(offered, (QStringList{"M00: Utwórz misję M07 7", "M00: Zmień na istniejącą misję… which 2",
+                                       "M01: Ustaw 254 — największa wartość (auto)",
+                                       "M01: Zmień na istniejącą misję… which 1",
+                                       "M02: Utwórz misję M07 7", "M02: Powiąż z…",
+                                       "M03: Otwórz w Kreatorze", "M03: Powiąż z…",
+                                       "M04: Otwórz w Kreatorze", "M04: Powiąż z…",
+                                       "M05: Powiąż z…"}));
     }
 
     void scriptFindings_data()
@@ -753,9 +786,9 @@ private slots:
         TForm4 wizard(dir.path() + "/");
         QCOMPARE(wizard.ComboBox1->count(), int(MissionTypeCaptions.size()) + 1);
         for (int type = 1; type < wizard.ComboBox1->count(); ++type)
-            QCOMPARE(MissionTypeCaption(type), wizard.ComboBox1->itemText(type));
-        QVERIFY(MissionTypeCaption(0).isEmpty());
-        QVERIFY(MissionTypeCaption(13).isEmpty());
+            QCOMPARE(missionTypeCaption(type), wizard.ComboBox1->itemText(type));
+        QVERIFY(missionTypeCaption(0).isEmpty());
+        QVERIFY(missionTypeCaption(13).isEmpty());
     }
 };
 

@@ -104,7 +104,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, folder);
-        QCOMPARE(CampaignFolderName(text), folder);
+        QCOMPARE(campaignFolderName(text), folder);
     }
 
     void layouts_data()
@@ -145,7 +145,7 @@ private slots:
         QFETCH(QString, shortName);
         QFETCH(QStringList, made);
         makeModule(moduleFiles);
-        QCOMPARE(CreateCampaignScaffold(m_game, "Moja kampania", "Kampania", shortName), ScaffoldResult::Created);
+        QCOMPARE(createCampaignScaffold(m_game, "Moja kampania", "Kampania", shortName), ScaffoldResult::Created);
         const QString campaign = campaigns() + "Moja_kampania/";
         QCOMPARE(tree(campaign), made);
 
@@ -193,20 +193,20 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, shortName);
         QFETCH(QByteArray, bytes);
-        QCOMPARE(CreateCampaignScaffold(m_game, folderText, name, shortName), ScaffoldResult::Created);
-        QCOMPARE(readFileBytes(campaigns() + CampaignFolderName(folderText) + "/info.ini"), bytes);
+        QCOMPARE(createCampaignScaffold(m_game, folderText, name, shortName), ScaffoldResult::Created);
+        QCOMPARE(readFileBytes(campaigns() + campaignFolderName(folderText) + "/info.ini"), bytes);
     }
 
     void refusals()
     {
         makeModule(kFullModule);
-        QCOMPARE(CreateCampaignScaffold(m_game, "", "name", "ab"), ScaffoldResult::EmptyFolderName);
+        QCOMPARE(createCampaignScaffold(m_game, "", "name", "ab"), ScaffoldResult::EmptyFolderName);
         QVERIFY(!QFileInfo::exists(campaigns()));
         QVERIFY(QDir().mkpath(campaigns() + "Moja_kampania"));
-        QCOMPARE(CreateCampaignScaffold(m_game, "Moja kampania", "", ""), ScaffoldResult::FolderExists);
+        QCOMPARE(createCampaignScaffold(m_game, "Moja kampania", "", ""), ScaffoldResult::FolderExists);
         QCOMPARE(tree(campaigns()), QStringList({"Moja_kampania/"}));
         // Blanks are a name.
-        QCOMPARE(CreateCampaignScaffold(m_game, "  ", "", ""), ScaffoldResult::Created);
+        QCOMPARE(createCampaignScaffold(m_game, "  ", "", ""), ScaffoldResult::Created);
         QVERIFY(QFileInfo(campaigns() + "__/info.ini").isFile());
     }
 
@@ -214,14 +214,14 @@ private slots:
     {
         // A file where the campaign folder must go.
         writeRaw(campaigns() + "Plik", "x");
-        QVERIFY_THROWS_EXCEPTION(FileError, CreateCampaignScaffold(m_game, "Plik", "", ""));
+        QVERIFY_THROWS_EXCEPTION(FileError, createCampaignScaffold(m_game, "Plik", "", ""));
         QCOMPARE(readFileBytes(campaigns() + "Plik"), QByteArray("x"));
 
         // A short name that would leave the Scripts folder ends the command before info.ini.
         makeModule(kFullModule);
         for (const QString &bad : {QString("../x"), QString("a\\b"), QString(".."), QString(".")}) {
             const QString folder = QString("Bad%1").arg(qHash(bad));
-            QVERIFY_THROWS_EXCEPTION(FileError, CreateCampaignScaffold(m_game, folder, "", bad));
+            QVERIFY_THROWS_EXCEPTION(FileError, createCampaignScaffold(m_game, folder, "", bad));
             QVERIFY(QFileInfo(campaigns() + folder + "/BriefingRoom/M00/Mission.lua").isFile());
             QVERIFY(!QFileInfo::exists(campaigns() + folder + "/info.ini"));
         }
@@ -231,7 +231,7 @@ private slots:
 
     void randomNames()
     {
-        SeedRandomNames(12345);
+        seedRandomNames(12345);
         QSet<QString> seen;
         // Both ends of the length and of the second capital's place (index space) are reached.
         int shortest = 39, longest = 10;
@@ -261,9 +261,9 @@ private slots:
         QCOMPARE(longest, 39);
         QVERIFY(capitalFirst);
         QVERIFY(capitalLast);
-        SeedRandomNames(7);
+        seedRandomNames(7);
         const QString first = GenerateRandomName();
-        SeedRandomNames(7);
+        seedRandomNames(7);
         QCOMPARE(GenerateRandomName(), first);
     }
 

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -41,6 +42,30 @@ QStringList texts(const QList<FieldFinding> &findings)
     for (const FieldFinding &finding : findings)
         list << QString::number(finding.line) + ": " + finding.text;
     return list;
+}
+
+// Of each name its earliest read and its earliest set, taken the long way from what they mean:
+// the names in the order they first come while their bytes fit the budget, each with the
+// smallest line any of its uses has (0 when none has one).
+QList<GlobalUse> firstUsesByHand(const QList<GlobalUse> &uses, qsizetype budget)
+{
+    const auto same = [](const GlobalUse &a, const GlobalUse &b) { return a.name == b.name && a.set == b.set; };
+    QList<GlobalUse> first;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < uses.size(); ++i) {
+        if (std::any_of(uses.cbegin(), uses.cbegin() + i, [&](const GlobalUse &earlier) { return same(earlier, uses[i]); }))
+            continue;
+        bytes += uses[i].name.size() + GlobalUseBytes;
+        if (bytes > budget)
+            break;
+        int line = 0;
+        for (const GlobalUse &use : uses) {
+            if (same(use, uses[i]) && use.line > 0 && (line == 0 || use.line < line))
+                line = use.line;
+        }
+        first.append({uses[i].name, line, uses[i].set});
+    }
+    return first;
 }
 
 // A run that defined LoadMission and used these names, as the checker sends them.
@@ -190,14 +215,14 @@ private slots:
         QTest::addColumn<QByteArray>("script");
         MissionWizardValues type1;
         type1.ComboBox1 = 1;
-        QTest::newRow("type 1, start values") << MissionScriptBytes(type1);
-        QTest::newRow("every field") << MissionScriptBytes(everyField());
+        QTest::newRow("type 1, start values") << missionScriptBytes(type1);
+        QTest::newRow("every field") << missionScriptBytes(everyField());
         MissionWizardValues type7;
         type7.ComboBox1 = 7;
         type7.SpinEdit1 = 4;
         type7.CheckBox2 = true;
         type7.CheckBox3 = true;
-        QTest::newRow("type 7, equipment in base") << MissionScriptBytes(type7);
+        QTest::newRow("type 7, equipment in base") << missionScriptBytes(type7);
     }
 
     void wizardScriptsHaveNoFindings()
@@ -549,8 +574,8 @@ private slots:
         QCOMPARE(listed(runMissionScript(script, 1, CheckerRole::Interactive).globals), uses);
     }
 
-    // The run reads the first uses in one go; it keeps what the two steps keep, at every budget.
-    void firstUsesInOneReading_data()
+    // Of all the uses read from the compile, the run keeps what their meaning says, at every budget.
+    void firstUsesWithinBudget_data()
     {
         QTest::addColumn<QByteArray>("script");
         QTest::newRow("nested functions")
@@ -566,7 +591,7 @@ private slots:
         QTest::newRow("many constants") << many + "function h() return g1, g12, t end\n";
     }
 
-    void firstUsesInOneReading()
+    void firstUsesWithinBudget()
     {
         QFETCH(QByteArray, script);
         const std::unique_ptr<lua_State, void (*)(lua_State *)> state(luaL_newstate(), lua_close);
@@ -574,14 +599,14 @@ private slots:
         QCOMPARE(luaL_loadbuffer(L, script.constData(), size_t(script.size()), "=Mission.lua"), 0);
         QList<GlobalUse> uses;
         QVERIFY(loadedChunkGlobals(L, uses));
+        QCOMPARE(listed(uses), listed(scriptGlobals(script)));
         qsizetype whole = 0;
         for (const GlobalUse &use : uses)
             whole += use.name.size() + GlobalUseBytes;
-        for (qsizetype budget = 0; budget <= whole; ++budget) {
-            QList<GlobalUse> first{GlobalUse{"left over", 1, false}};
-            QVERIFY(loadedChunkFirstGlobals(L, budget, first));
-            QCOMPARE(listed(first), listed(firstGlobalUses(uses, budget)));
-        }
+        for (qsizetype budget = 0; budget <= whole; ++budget)
+            QCOMPARE(listed(firstGlobalUses(uses, budget)), listed(firstUsesByHand(uses, budget)));
+        QCOMPARE(listed(runMissionScript(script, 1, CheckerRole::Interactive).globals),
+                 listed(firstUsesByHand(uses, MissionRun::maxGlobalBytes)));
     }
 
     // A script of countless names still gets its run back whole, with as many names as fit.
@@ -634,16 +659,16 @@ private slots:
         const QString ok = fieldHelpText("MissionOK", "M01");
         QVERIFY(ok.contains("Misja musi zostać wykonana prawidłowo (MissionOK)"));
         QVERIFY(ok.contains("Wartość: true lub false"));
-        QVERIFY(ok.contains(FieldHintText("SpeedButton32", 0, "M01").toHtmlEscaped()));
+        QVERIFY(ok.contains(fieldHintText("SpeedButton32", 0, "M01").toHtmlEscaped()));
         const QString next = fieldHelpText("NextMission", "M07");
         QVERIFY(next.contains("Misja dla przyckiku A (wymagane)"));
         QVERIFY(next.contains("Prawidłowo wykonana (opcjonalne)"));
         QVERIFY(next.contains("Zakres: 0..254"));
-        QVERIFY(next.contains(FieldHintText("SpeedButton45", 0, "M07").toHtmlEscaped()));
+        QVERIFY(next.contains(fieldHintText("SpeedButton45", 0, "M07").toHtmlEscaped()));
         const QString value1 = fieldHelpText("Value1", "M01");
         QVERIFY(value1.contains("Typ Wroga"));
         QVERIFY(value1.contains("Zakres: 0..500000000"));
-        QVERIFY(value1.contains(FieldHintText("SpeedButton17", 7, "M01").toHtmlEscaped()));
+        QVERIFY(value1.contains(fieldHintText("SpeedButton17", 7, "M01").toHtmlEscaped()));
         QVERIFY(fieldHelpText("Waypoint3", "M01").contains("Waypoint"));
         QCOMPARE(fieldHelpText("Mony", "M01"), QString());
     }

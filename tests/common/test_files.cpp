@@ -302,7 +302,7 @@ private slots:
     {
         QFETCH(int, number);
         QFETCH(QString, name);
-        QCOMPARE(MissionFolderName(number), name);
+        QCOMPARE(missionFolderName(number), name);
     }
 
     void missionNumbersOfFolders_data()
@@ -325,7 +325,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(int, number);
-        QCOMPARE(MissionNumberOfFolder(name), number);
+        QCOMPARE(missionNumberOfFolder(name), number);
     }
 
     void emptyMissionPlaceholder()

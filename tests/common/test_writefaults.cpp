@@ -244,7 +244,7 @@ private slots:
 
         // A new campaign: the placeholder cannot be written, which ends the command.
         try {
-            CreateCampaignScaffold(m_game, "Nowa", "Nowa", "ab");
+            createCampaignScaffold(m_game, "Nowa", "Nowa", "ab");
             QFAIL("a new campaign was reported as made");
         } catch (const FileError &error) {
             QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
@@ -265,7 +265,7 @@ private slots:
         // Only the copy fails: its target lies in the new campaign's Scripts folder.
         qputenv("GRIMWAKE_FAULT_DIR", (m_game + "Data/Campaigns/Nowa/Scripts").toLocal8Bit());
         qputenv("GRIMWAKE_FAULT_CALL", "write");
-        QCOMPARE(CreateCampaignScaffold(m_game, "Nowa", "Nowa", ""), ScaffoldResult::Created);
+        QCOMPARE(createCampaignScaffold(m_game, "Nowa", "Nowa", ""), ScaffoldResult::Created);
         QVERIFY(QFileInfo(m_game + "Data/Campaigns/Nowa/info.ini").isFile());
         QVERIFY(!QFileInfo::exists(m_game + "Data/Campaigns/Nowa/Scripts/CivGroupNames.lua"));
         QCOMPARE(filesUnder(m_game + "Data/Campaigns/Nowa/Scripts"), (QMap<QString, qint64>()));

@@ -1010,7 +1010,7 @@ private slots:
         inBase.CheckBox2 = true;
         inBase.CheckBox3 = true;
         all.SpinEdit12 = all.ComboBox2 = 1;
-        const QString script = QString::fromLatin1(MissionScriptBytes(all) + MissionScriptBytes(inBase));
+        const QString script = QString::fromLatin1(missionScriptBytes(all) + missionScriptBytes(inBase));
         for (const QString &field : fields)
             QVERIFY2(script.contains(QRegularExpression("NewMission\\." + field + "[ 0-9]")), qPrintable(field));
 

@@ -2,14 +2,20 @@
 #include "campaigns/fieldcheck.h"
 #include "common/backgroundwork.h"
 #include "editor/codeeditor.h"
+#include "editor/editorfixes.h"
 #include "editor/editortexts.h"
 #include "editor/fieldhelp.h"
 #include "editor/fieldwarnings.h"
+#include "common/textfile.h"
 #include "editor/syntaxcheck.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,6 +29,20 @@ const QString kTypoNote = QStringLiteral("Nieznane pole NewMission.Mony (czy cho
 bool hasWarning(CodeEditor *editor, int line)
 {
     return editor->markersAtLine(line) & (1u << CodeEditor::FieldWarningMarker);
+}
+
+QStringList actionTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("--") : action->text());
+    return texts;
+}
+
+// The menu a key, a click or the context menu has just opened.
+QMenu *openMenu()
+{
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
 }
 
 } // namespace
@@ -151,6 +171,103 @@ private slots:
         }
         backgroundPool().waitForDone();
         QCOMPARE(backgroundPool().activeThreadCount(), 0);
+    }
+
+    // A finding with a fix shows a light bulb on its mark; the editor's context menu, opened on
+    // its line, lists the fix first; choosing it edits the editor's text, never the file, as one
+    // step to undo.
+    void fixFromTheContextMenu()
+    {
+        ScriptedPrompts prompts;
+        const QString folder = game(kTypo);
+        TForm1 form(folder);
+        openCampaign(form, prompts, "Alpha");
+        auto *check = form.SynEdit1->findChild<LiveFieldCheck *>();
+        QTRY_COMPARE(check->shownLines(), QList<int>{4});
+        QVERIFY(form.SynEdit1->markersAtLine(3) & (1u << CodeEditor::FixMarker));
+        QVERIFY(!(form.SynEdit1->markersAtLine(2) & (1u << CodeEditor::FixMarker)));
+        form.show();
+        const long position = form.SynEdit1->positionFromLineIndex(3, 2);
+        const QPoint at(int(form.SynEdit1->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, position)),
+                        int(form.SynEdit1->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, position)) + 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, form.SynEdit1->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(form.SynEdit1->viewport(), &event);
+        QMenu *menu = openMenu();
+        QVERIFY(menu);
+        const QStringList texts = actionTexts(menu);
+        QCOMPARE(texts.mid(0, 2), (QStringList{"Popraw: Zmień na NewMission.Money", "--"}));
+        QVERIFY(texts.size() > 3);
+        menu->actions().first()->trigger();
+        menu->close();
+        QByteArray fixed = kTypo;
+        fixed.replace("Mony", "Money");
+        QCOMPARE(form.SynEdit1->checkBytes(), fixed);
+        QVERIFY(form.SynEdit1->modifiedFlag());
+        QCOMPARE(readFileBytes(folder + "Data/Campaigns/Alpha/BriefingRoom/M00/Mission.lua"), kTypo);
+        QTRY_COMPARE(check->shownLines(), QList<int>());
+        form.SynEdit1->undo();
+        QCOMPARE(form.SynEdit1->checkBytes(), kTypo);
+        QTRY_COMPARE(check->shownLines(), QList<int>{4});
+    }
+
+    // Ctrl+. on the line and a click on the bulb open the menu of the line's fixes; a line
+    // without any says so.
+    void fixMenuFromTheKeyAndTheMark()
+    {
+        ScriptedPrompts prompts;
+        TForm1 form(game(kTypo));
+        openCampaign(form, prompts, "Alpha");
+        auto *check = form.SynEdit1->findChild<LiveFieldCheck *>();
+        QTRY_COMPARE(check->shownLines(), QList<int>{4});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.SynEdit1->setFocus();
+        form.SynEdit1->setCursorPosition(3, 0);
+        QTest::keyClick(form.SynEdit1, Qt::Key_Period, Qt::ControlModifier);
+        QMenu *menu = openMenu();
+        QVERIFY(menu);
+        QCOMPARE(actionTexts(menu), QStringList{"Popraw: Zmień na NewMission.Money"});
+        menu->close();
+
+        const long position = form.SynEdit1->positionFromLineIndex(3, 0);
+        const int y = int(form.SynEdit1->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, position)) + 2;
+        QTest::mouseClick(form.SynEdit1->viewport(), Qt::LeftButton, {}, QPoint(4, y));
+        menu = openMenu();
+        QVERIFY(menu);
+        QCOMPARE(actionTexts(menu), QStringList{"Popraw: Zmień na NewMission.Money"});
+        menu->close();
+
+        form.SynEdit1->setCursorPosition(1, 0);
+        QTest::keyClick(form.SynEdit1, Qt::Key_Period, Qt::ControlModifier);
+        QVERIFY(!openMenu());
+        QCOMPARE(form.statusBar()->currentMessage(), EditorTexts::NoFixesOnLine);
+    }
+
+    // A fix worked out before the text changed is neither offered nor made; once the text is
+    // checked again, its fix is offered anew. A CP1250 script keeps its letters.
+    void fixOfTextChangedSinceTheCheck()
+    {
+        const QByteArray script = "-- \xbf\xf3\xb3w\r\n" + kTypo;
+        ScriptedPrompts prompts;
+        TForm1 form(game(script));
+        openCampaign(form, prompts, "Alpha");
+        QCOMPARE(form.SynEdit1->encoding(), TextEncoding::Cp1250);
+        auto *check = form.SynEdit1->findChild<LiveFieldCheck *>();
+        auto *fixes = form.SynEdit1->findChild<EditorFixes *>();
+        QTRY_COMPARE(check->shownLines(), QList<int>{5});
+        const QList<FindingFix> offered = fixes->fixesOnLine(4);
+        QCOMPARE(offered.size(), 1);
+        form.SynEdit1->setCursorPosition(0, 3);
+        QTest::keyClicks(form.SynEdit1, "x");
+        QVERIFY(fixes->fixesOnLine(4).isEmpty());
+        const QByteArray edited = form.SynEdit1->checkBytes();
+        fixes->make(offered.first());
+        QCOMPARE(form.SynEdit1->checkBytes(), edited);
+        QCOMPARE(form.statusBar()->currentMessage(), EditorTexts::FixOutdated);
+        QTRY_COMPARE(fixes->fixesOnLine(4).size(), 1);
+        fixes->make(fixes->fixesOnLine(4).first());
+        QCOMPARE(form.SynEdit1->checkBytes(), QByteArray(edited).replace("Mony", "Money"));
+        QVERIFY(form.SynEdit1->fileBytes().startsWith("-- x\xbf\xf3\xb3w\r\n"));
     }
 
     void hoverHelp_data()

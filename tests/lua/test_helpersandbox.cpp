@@ -39,7 +39,7 @@ QByteArray wizardMission(int next, int next2 = 0)
     values.ZadanieA2 = next;
     values.ZadanieB3 = next2;
     values.EndCampaign = next == 0 && next2 == 0;
-    return MissionScriptBytes(values);
+    return missionScriptBytes(values);
 }
 #endif
 

@@ -216,7 +216,7 @@ private slots:
         values.ZadanieA = 4;
         values.ZadanieB = 12;
         values.CheckBox3 = true;
-        const MissionRun run = runChecked(MissionScriptBytes(values), 3);
+        const MissionRun run = runChecked(missionScriptBytes(values), 3);
         QVERIFY2(!run.error, run.error ? qPrintable(run.error->message) : "");
         QVERIFY(run.hasLoadMission);
         QCOMPARE(run.missions.size(), 1);
@@ -231,7 +231,7 @@ private slots:
         QCOMPARE(fields.value("MissionOK").typeId(), QMetaType::Bool);
         QCOMPARE(fields.value("MissionOK").toBool(), true);
         QVERIFY(!fields.contains("NextMission3"));
-        QCOMPARE(run.missionLines.first(), MissionScriptBytes(values).count('\n') - 2);
+        QCOMPARE(run.missionLines.first(), missionScriptBytes(values).count('\n') - 2);
     }
 
     void capturesNestedValuesAsTheyAre()

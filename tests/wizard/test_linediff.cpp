@@ -115,6 +115,46 @@ private slots:
         QCOMPARE(lines[1].kind, DiffLine::Kind::Removed);
         QCOMPARE(lines[3001].kind, DiffLine::Kind::Added);
     }
+
+    // Hunks as a unified diff shows them: changes with up to context lines around them, changes
+    // that close together in one hunk, the numbers of their first lines and counts.
+    void hunks_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QStringList>("expected");
+        QByteArray ten;
+        for (int i = 1; i <= 10; ++i)
+            ten += QByteArray::number(i) + "\n";
+        QTest::newRow("same") << ten << ten << QStringList();
+        QTest::newRow("first line") << ten << QByteArray(ten).replace("1\n2", "x\n2")
+                                    << QStringList{"@@ -1,2 +1,2 @@ -1 +x  2"};
+        QTest::newRow("middle") << ten << QByteArray(ten).replace("5\n", "five\n")
+                                << QStringList{"@@ -4,3 +4,3 @@  4 -5 +five  6"};
+        QTest::newRow("two close, one hunk") << ten << QByteArray(ten).replace("2\n", "b\n").replace("5\n", "e\n")
+                                             << QStringList{"@@ -1,6 +1,6 @@  1 -2 +b  3  4 -5 +e  6"};
+        QTest::newRow("two apart") << ten << QByteArray(ten).replace("1\n2", "a\n2").replace("9\n", "i\n")
+                                   << QStringList{"@@ -1,2 +1,2 @@ -1 +a  2", "@@ -8,3 +8,3 @@  8 -9 +i  10"};
+        QTest::newRow("added at the end") << QByteArray("a\nb") << QByteArray("a\nb\nc\n")
+                                          << QStringList{"@@ -1,2 +1,3 @@  a -b +b +c"};
+    }
+
+    void hunks()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(QStringList, expected);
+        QStringList shown;
+        for (const DiffHunk &hunk : diffHunks(before, after, 1)) {
+            QString text = QString("@@ -%1,%2 +%3,%4 @@").arg(hunk.beforeStart).arg(hunk.beforeCount).arg(hunk.afterStart).arg(hunk.afterCount);
+            for (const DiffLine &line : hunk.lines) {
+                const char mark = line.kind == DiffLine::Kind::Same ? ' ' : line.kind == DiffLine::Kind::Removed ? '-' : '+';
+                text += QString(" ") + mark + QString::fromUtf8(line.text).trimmed();
+            }
+            shown << text;
+        }
+        QCOMPARE(shown, expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLineDiff)

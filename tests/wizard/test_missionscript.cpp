@@ -2,6 +2,7 @@
 #include "common/textfile.h"
 #include "randomwizardvalues.h"
 #include "wizard/missionscript.h"
+#include "wizard/readback.h"
 #include "wizard/wizardtexts.h"
 
 #include <QFile>
@@ -79,7 +80,7 @@ private slots:
               "\tNewMission.BRMaxPages = 2\r\n"
               "\tNewMission.BRMaxImages = 1\r\n"
             + kFooter;
-        const QByteArray script = MissionScriptBytes(v);
+        const QByteArray script = missionScriptBytes(v);
         QCOMPARE(script, expected);
         QCOMPARE(script.count("\r\n"), 42);
         QCOMPARE(script.count('\n'), 42);
@@ -223,7 +224,7 @@ private slots:
         QFETCH(QStringList, lines);
         MissionWizardValues v;
         edit(v);
-        const QByteArray script = MissionScriptBytes(v);
+        const QByteArray script = missionScriptBytes(v);
         QVERIFY(script.startsWith(kHeader));
         QVERIFY(script.endsWith(kFooter));
         QCOMPARE(bodyLines(script), lines);
@@ -243,15 +244,15 @@ private slots:
             file.write(QByteArray(20000, 'x'));
         }
         MissionWizardValues v;
-        writeFileBytes(path, MissionScriptBytes(v));
-        QCOMPARE(readFileBytes(path), MissionScriptBytes(v));
+        writeFileBytes(path, missionScriptBytes(v));
+        QCOMPARE(readFileBytes(path), missionScriptBytes(v));
     }
 
     void failedWrites()
     {
         QTemporaryDir dir;
         MissionWizardValues v;
-        QVERIFY_THROWS_EXCEPTION(FileError, writeFileBytes(dir.filePath("missing/Mission.lua"), MissionScriptBytes(v)));
+        QVERIFY_THROWS_EXCEPTION(FileError, writeFileBytes(dir.filePath("missing/Mission.lua"), missionScriptBytes(v)));
         QVERIFY(!QFile::exists(dir.filePath("missing")));
 
         // The commit cannot name the temporary file beside this name (too long): the write fails, also for root.
@@ -261,7 +262,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("previous\r\n");
         }
-        QVERIFY_THROWS_EXCEPTION(FileError, writeFileBytes(path, MissionScriptBytes(v)));
+        QVERIFY_THROWS_EXCEPTION(FileError, writeFileBytes(path, missionScriptBytes(v)));
         QCOMPARE(readFileBytes(path), QByteArray("previous\r\n"));
     }
 
@@ -274,9 +275,9 @@ private slots:
         bool choiceLinks = false, finishLinks = false;
         for (int i = 0; i < 400; ++i) {
             const MissionWizardValues values = random.next();
-            const QByteArray script = MissionScriptBytes(values);
-            const MissionWizardValues read = ReadMissionScript(script, i % 300);
-            QCOMPARE(MissionScriptBytes(read), script);
+            const QByteArray script = missionScriptBytes(values);
+            const MissionWizardValues read = readMissionScript(script, i % 300);
+            QCOMPARE(missionScriptBytes(read), script);
             const QStringList lines = bodyLines(script);
             for (const QString &line : lines)
                 keys.insert(line.section(QStringLiteral(" = "), 0, 0).remove(QRegularExpression("\\d+$"))
@@ -321,22 +322,22 @@ private slots:
         QTest::newRow("picture Y 0") << Edit([](auto &v) { v.ComboBox1 = 1; v.SpinEdit17 = 120; v.SpinEdit18 = 0; });
         QTest::newRow("choice window with a button text only") << Edit([](auto &v) {
             v.ComboBox1 = 2; v.CheckBox4 = true; v.ZadanieTekstA = 0; v.ZadanieA2 = 7;
-            SetNextMissionEnabledStates(v);
+            setNextMissionEnabledStates(v);
         });
         QTest::newRow("choice window complete, ok only") << Edit([](auto &v) {
             v.ComboBox1 = 3; v.CheckBox4 = true; v.CheckBox3 = true;
             v.ZadanieA = 1; v.ZadanieB = 254; v.ZadanieSpecjalne = 9;
             v.GusQuoteNumBox = 10; v.GusNumQuotesBox = 1; v.ZadanieTekstB = 5000000; v.ZadanieText = 0;
-            SetNextMissionEnabledStates(v);
+            setNextMissionEnabledStates(v);
         });
         QTest::newRow("next mission after a finish") << Edit([](auto &v) {
             v.ComboBox1 = 4; v.ZadanieA2 = 0; v.ZadanieB3 = 254; v.TypEndGame = 1; v.EndScreenWinID = 50000000;
-            SetNextMissionEnabledStates(v);
+            setNextMissionEnabledStates(v);
         });
         QTest::newRow("last mission") << Edit([](auto &v) {
             v.ComboBox1 = 5; v.EndCampaign = true; v.EndScreenWinID = 1; v.EndScreenLosID = 2;
             v.WinMissionActionID1 = 0; v.LosMissionActionID1 = 50000000; v.EndTurnValue = 1;
-            SetNextMissionEnabledStates(v);
+            setNextMissionEnabledStates(v);
         });
         QTest::newRow("equipment and mail") << Edit([](auto &v) {
             v.ComboBox1 = 10; v.SpinEdit1 = 500000000; v.SpinEdit12 = 16; v.ComboBox2 = 16; v.SpinEdit11 = 3;
@@ -349,8 +350,8 @@ private slots:
         QFETCH(Edit, edit);
         MissionWizardValues values;
         edit(values);
-        const QByteArray script = MissionScriptBytes(values);
-        QCOMPARE(MissionScriptBytes(ReadMissionScript(script, 1)), script);
+        const QByteArray script = missionScriptBytes(values);
+        QCOMPARE(missionScriptBytes(readMissionScript(script, 1)), script);
     }
 
     // The values themselves, where the script holds them, and the fields it does not write keep their start.
@@ -371,7 +372,7 @@ private slots:
             "  NewMission.Tajne = 7\n"
             "  AIM_AddMission(NewMission)\n"
             "end\n";
-        const MissionWizardValues v = ReadMissionScript(script, 3);
+        const MissionWizardValues v = readMissionScript(script, 3);
         QCOMPARE(v.ComboBox1, 11);
         QCOMPARE(v.SpinEdit4, 5000);
         QCOMPARE(v.SpinEdit12, 5);
@@ -391,7 +392,7 @@ private slots:
         QCOMPARE(v.SpinEdit17, -1);
         QVERIFY(!v.CheckBox3);
 
-        const MissionWizardValues finish = ReadMissionScript(
+        const MissionWizardValues finish = readMissionScript(
             "function LoadMission(id) AIM_AddMission({NextMission = 4, NextMission2 = 6, MissionOK = true}) end", 0);
         QVERIFY(!finish.CheckBox4);
         QCOMPARE(finish.ZadanieA2, 4);
@@ -427,7 +428,7 @@ private slots:
         QFETCH(int, line);
         QFETCH(QString, message);
         try {
-            ReadMissionScript(script, 1);
+            readMissionScript(script, 1);
             QFAIL("read");
         } catch (const MissionScriptError &error) {
             QCOMPARE(error.line(), line);
@@ -435,7 +436,7 @@ private slots:
         }
     }
 
-    void droppedInputs_data()
+    void inputsDropped_data()
     {
         QTest::addColumn<Edit>("edit");
         QTest::addColumn<QStringList>("dropped");
@@ -462,13 +463,13 @@ private slots:
                                              << QStringList({WizardTexts::DroppedPictureWithoutY});
     }
 
-    void droppedInputs()
+    void inputsDropped()
     {
         QFETCH(Edit, edit);
         QFETCH(QStringList, dropped);
         MissionWizardValues v;
         edit(v);
-        QCOMPARE(DroppedInputs(v), dropped);
+        QCOMPARE(droppedInputs(v), dropped);
     }
 };
 

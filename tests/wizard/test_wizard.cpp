@@ -4,6 +4,7 @@
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
 #include "wizard/missionscript.h"
+#include "wizard/readback.h"
 #include "wizard/scriptdiffdialog.h"
 #include "wizard/templatedialog.h"
 #include "wizard/wizarddialog.h"
@@ -97,7 +98,7 @@ private slots:
         // What an untouched wizard gives is the default snapshot, member by member as the script shows it.
         MissionWizardValues v = w.Values();
         MissionWizardValues d;
-        QCOMPARE(MissionScriptBytes(v), MissionScriptBytes(d));
+        QCOMPARE(missionScriptBytes(v), missionScriptBytes(d));
         for (int value : {v.ZadanieA, v.ZadanieB, v.ZadanieSpecjalne, v.ZadanieTekstA, v.ZadanieTekstB, v.ZadanieText,
                           v.ZadanieA2, v.ZadanieB3, v.WinMissionActionID1, v.LosMissionActionID1, v.SpinEdit17,
                           v.SpinEdit18})
@@ -480,11 +481,11 @@ private slots:
     {
         RandomWizardValues random(1412);
         for (int i = 0; i < 150; ++i) {
-            const QByteArray script = MissionScriptBytes(random.next());
+            const QByteArray script = missionScriptBytes(random.next());
             TForm4 w("M01");
             w.SetStartState();
-            w.SetValues(ReadMissionScript(script, 1));
-            QCOMPARE(MissionScriptBytes(w.Values()), script);
+            w.SetValues(readMissionScript(script, 1));
+            QCOMPARE(missionScriptBytes(w.Values()), script);
         }
     }
 
@@ -600,9 +601,9 @@ private slots:
         MissionWizardValues expected;
         expected.ComboBox1 = 1;
         expected.SpinEdit4 = 5000;
-        QCOMPARE(readFileBytes(mission("M00")), MissionScriptBytes(expected));
+        QCOMPARE(readFileBytes(mission("M00")), missionScriptBytes(expected));
         QCOMPARE(form.SelectedMission(), QString("M00"));
-        QCOMPARE(form.SynEdit1->textBytes(), MissionScriptBytes(expected));
+        QCOMPARE(form.SynEdit1->textBytes(), missionScriptBytes(expected));
         QVERIFY(!form.SynEdit1->modifiedFlag());
     }
 
@@ -639,7 +640,7 @@ private slots:
         form.ToolButton5Click();
         QCOMPARE(heading, question);
         QCOMPARE(removed, QStringList({"- -- old"}));
-        QCOMPARE(added.size(), MissionScriptBytes(MissionWizardValues()).count('\n'));
+        QCOMPARE(added.size(), missionScriptBytes(MissionWizardValues()).count('\n'));
         QCOMPARE(added.first(), QString("+ local DIF_LEVEL_EASY = 1"));
         QVERIFY(added.contains("+ \tNewMission.Money = 1"));
         QVERIFY(kept);
@@ -658,8 +659,8 @@ private slots:
         MissionWizardValues expected;
         expected.ComboBox1 = 1;
         expected.SpinEdit4 = 2;
-        QCOMPARE(readFileBytes(mission("M01")), MissionScriptBytes(expected));
-        QCOMPARE(form.SynEdit1->textBytes(), MissionScriptBytes(expected));
+        QCOMPARE(readFileBytes(mission("M01")), missionScriptBytes(expected));
+        QCOMPARE(form.SynEdit1->textBytes(), missionScriptBytes(expected));
         QCOMPARE(form.SelectedMission(), QString("M01"));
 
         // Opened on its own script and confirmed as it is: nothing to write, and the user is told.
@@ -718,8 +719,8 @@ private slots:
         values.CheckBox4 = true;
         values.ZadanieA = 2;
         values.ZadanieB = 3;
-        SetNextMissionEnabledStates(values);
-        writeRaw(mission("M01"), MissionScriptBytes(values));
+        setNextMissionEnabledStates(values);
+        writeRaw(mission("M01"), missionScriptBytes(values));
         openCampaign(form, prompts, "C");
         form.SelectMission(1);
         form.ListBox1Click();
@@ -739,7 +740,7 @@ private slots:
         QVERIFY(typeShown);
         QCOMPARE(caption, QString("Kreator Zadania dla \"M01\""));
         QCOMPARE(status, WizardTexts::ReadBack);
-        QCOMPARE(MissionScriptBytes(shown), MissionScriptBytes(values));
+        QCOMPARE(missionScriptBytes(shown), missionScriptBytes(values));
         QCOMPARE(shown.ListBox1, values.ListBox1);
         QVERIFY(shown.GroupBox5Enabled);
     }
@@ -780,7 +781,7 @@ private slots:
         QFETCH(int, moneyShown);
         MissionWizardValues values;
         values.ComboBox1 = 1;
-        QByteArray script = "local function Bonus(x) return 2 * x end\r\n" + MissionScriptBytes(values);
+        QByteArray script = "local function Bonus(x) return 2 * x end\r\n" + missionScriptBytes(values);
         QVERIFY(script.contains("NewMission.NumTroops = 0\r\n") && script.contains("NewMission.Money = 0\r\n"));
         script.replace("NewMission.NumTroops = 0\r\n", "NewMission.NumTroops = " + troops + "\r\n");
         script.replace("NewMission.Money = 0\r\n", "NewMission.Money = " + money + "\r\n");
@@ -856,7 +857,7 @@ private slots:
         QVERIFY(lineShown);
         QVERIFY2(status.startsWith("Pliku Mission.lua nie wczytano (" + why), qPrintable(status));
         QVERIFY(status.endsWith("), więc kreator zaczyna od wartości początkowych."));
-        QCOMPARE(MissionScriptBytes(shown), MissionScriptBytes(MissionWizardValues()));
+        QCOMPARE(missionScriptBytes(shown), missionScriptBytes(MissionWizardValues()));
         QVERIFY(prompts.shown.isEmpty());
         QVERIFY(prompts.errors.isEmpty());
     }
@@ -886,7 +887,7 @@ private slots:
         form.ToolButton5Click();
         QCOMPARE(waitText, QString("Wczytywanie wartości z Mission.lua…"));
         QCOMPARE(status, QString("Pliku Mission.lua nie wczytano (przerwano), więc kreator zaczyna od wartości początkowych."));
-        QCOMPARE(MissionScriptBytes(shown), MissionScriptBytes(MissionWizardValues()));
+        QCOMPARE(missionScriptBytes(shown), missionScriptBytes(MissionWizardValues()));
         QVERIFY(prompts.errors.isEmpty());
     }
 
@@ -933,7 +934,7 @@ private slots:
         MissionWizardValues values;
         values.ComboBox1 = 2;
         values.SpinEdit4 = 100;
-        writeRaw(mission("M01"), MissionScriptBytes(values));
+        writeRaw(mission("M01"), missionScriptBytes(values));
         openCampaign(form, prompts, "C");
         form.SelectMission(1);
         form.ListBox1Click();
@@ -988,12 +989,12 @@ private slots:
         QVERIFY(inFront);
         QVERIFY(follows);
         QVERIFY(highlighted);
-        QCOMPARE(first, MissionScriptBytes(values));
+        QCOMPARE(first, missionScriptBytes(values));
         QCOMPARE(marksFirst, QList<int>());
         QCOMPARE(noteFirst, WizardTexts::NothingDropped);
         values.SpinEdit4 = 250;
-        QCOMPARE(second, MissionScriptBytes(values));
-        const int moneyLine = int(MissionScriptBytes(values).left(MissionScriptBytes(values).indexOf("\tNewMission.Money")).count('\n'));
+        QCOMPARE(second, missionScriptBytes(values));
+        const int moneyLine = int(missionScriptBytes(values).left(missionScriptBytes(values).indexOf("\tNewMission.Money")).count('\n'));
         QCOMPARE(marksSecond, QList<int>({moneyLine}));
         QCOMPARE(noteSecond, "Pominięte: " + WizardTexts::DroppedQuote.arg("GusQuoteNumWin").arg(5) + "; "
                                  + WizardTexts::DroppedPictureX + ".");
@@ -1011,7 +1012,7 @@ private slots:
         other.SpinEdit1 = 32;
         other.SpinEdit2 = 7;
         other.SpinEdit4 = 900;
-        writeRaw(m_game + "Data/Campaigns/C/BriefingRoom/M02/Mission.lua", MissionScriptBytes(other));
+        writeRaw(m_game + "Data/Campaigns/C/BriefingRoom/M02/Mission.lua", missionScriptBytes(other));
         openCampaign(form, prompts, "C");
         auto named = [&](const QString &name) {
             prompts.dialogs.enqueue([name](QDialog &d) {
@@ -1054,11 +1055,11 @@ private slots:
             chooseType(w, 1);
             choose("Szablon: Eskorta", &offered);
             w.BitBtn4->click();
-            loaded = MissionScriptBytes(w.Values());
+            loaded = missionScriptBytes(w.Values());
             statusLoaded = w.StatusLineText();
             choose("Misja: M02", &offered);
             w.BitBtn4->click();
-            fromMission = MissionScriptBytes(w.Values());
+            fromMission = missionScriptBytes(w.Values());
             statusMission = w.StatusLineText();
             caption = w.windowTitle();
             return int(QDialog::Rejected);
@@ -1069,12 +1070,12 @@ private slots:
         MissionWizardValues saved;
         saved.ComboBox1 = 3;
         saved.SpinEdit4 = 4444;
-        QCOMPARE(readFileBytes(WizardTemplates::path("Eskorta")), MissionScriptBytes(saved));
+        QCOMPARE(readFileBytes(WizardTemplates::path("Eskorta")), missionScriptBytes(saved));
         QCOMPARE(statusSaved, WizardTexts::TemplateSaved.arg("Eskorta"));
         QCOMPARE(offered, QStringList({"Szablon: Eskorta", "Misja: M01", "Misja: M02"}));
-        QCOMPARE(loaded, MissionScriptBytes(saved));
+        QCOMPARE(loaded, missionScriptBytes(saved));
         QCOMPARE(statusLoaded, WizardTexts::TemplateLoaded.arg("Szablon: Eskorta"));
-        QCOMPARE(fromMission, MissionScriptBytes(other));
+        QCOMPARE(fromMission, missionScriptBytes(other));
         QCOMPARE(statusMission, WizardTexts::TemplateLoaded.arg("Misja: M02"));
         QCOMPARE(caption, QString("Kreator Zadania dla \"M00\""));
 
@@ -1101,10 +1102,10 @@ private slots:
     {
         QDir(WizardTemplates::folder()).removeRecursively();
         ScriptedPrompts prompts;
-        const QByteArray alfa = MissionScriptBytes(MissionWizardValues());
+        const QByteArray alfa = missionScriptBytes(MissionWizardValues());
         MissionWizardValues betaValues;
         betaValues.ComboBox1 = 4;
-        const QByteArray beta = MissionScriptBytes(betaValues);
+        const QByteArray beta = missionScriptBytes(betaValues);
         for (const auto &[name, bytes] : {std::pair{"Alfa", alfa}, std::pair{"Beta", beta}, std::pair{"Gamma", alfa}})
             writeRaw(WizardTemplates::path(QString::fromLatin1(name)), bytes);
         const QList<LoadTemplateDialog::Source> missions{{"Misja: M02", mission("M02"), 2, QString()}};
@@ -1199,7 +1200,7 @@ private slots:
     {
         QDir(WizardTemplates::folder()).removeRecursively();
         for (const char *name : {"zeta", "Beta", "alfa"})
-            writeRaw(WizardTemplates::path(QString::fromLatin1(name)), MissionScriptBytes(MissionWizardValues()));
+            writeRaw(WizardTemplates::path(QString::fromLatin1(name)), missionScriptBytes(MissionWizardValues()));
         QCOMPARE(WizardTemplates::names(), QStringList({"alfa", "Beta", "zeta"}));
         QVERIFY(QDir(WizardTemplates::folder()).removeRecursively());
     }

@@ -1,0 +1,5 @@
+-- Sample campaign mission index.
+Missions = {}
+
+function AddMissions ()
+end
