@@ -38,7 +38,9 @@
 #include <QtTest>
 
 #include <signal.h>
+#ifndef Q_OS_WIN
 #include <sys/mount.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -739,6 +741,9 @@ private slots:
 
     void fixThatCannotBeMade()
     {
+#ifdef Q_OS_WIN
+        QSKIP("A read-only script needs a read-only mount or file modes here, which Windows has not.");
+#else
         QFETCH(QString, fault);
         const QByteArray before = QByteArray(wizardMission(3, 3)).replace("\tAIM_AddMission", "\tNewMission.Mony = 5000\r\n\tAIM_AddMission");
         const QByteArray folder = QFile::encodeName(QFileInfo(missionPath("Branch", "M05")).path());
@@ -787,6 +792,7 @@ private slots:
             QVERIFY(!QFileInfo::exists(missionPath("Branch", "M05")));
         else
             QCOMPARE(readFileBytes(missionPath("Branch", "M05")), onDisk);
+#endif
     }
 
     // The mission in the editor was checked from its text: the fix goes into the editor, unsaved,

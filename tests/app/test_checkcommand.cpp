@@ -749,6 +749,9 @@ private slots:
     // A script that cannot be written: a clear error, the other scripts fixed, that one as it was.
     void fixOfAReadOnlyScript()
     {
+#ifdef Q_OS_WIN
+        QSKIP("A read-only script needs a read-only mount or file modes here, which Windows has not.");
+#else
         writeCampaign("TylkoOdczyt", {{"M00", typosM00}, {"M01", QByteArray()}});
         const QString folder = campaigns() + "TylkoOdczyt/BriefingRoom/M01";
         const QByteArray mountPoint = QFile::encodeName(folder);
@@ -775,6 +778,7 @@ private slots:
         QCOMPARE(readFileBytes(campaigns() + "TylkoOdczyt/BriefingRoom/M00/Mission.lua"), fixedM00);
         // The report is of the files as they are: M01's field is still misspelt.
         QCOMPARE(result.lines(), fixedLines("TylkoOdczyt").mid(0, 4) + run({"--check", "TylkoOdczyt"}).lines());
+#endif
     }
 
     // Scripts another program changes or deletes between the check and the write are left as they
