@@ -7,10 +7,10 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
-#include <csignal>
-#include <utility>
+#include "common/gamepaths.h"
+#include "platform.h"
 
-#include <sys/types.h>
+#include <utility>
 
 // The real program, copied into a game folder (it works in the folder it lies in) and
 // driven through its standard input (see src/app/driver.h).
@@ -20,8 +20,8 @@ public:
     // environment: more variables for the program alone (the fault shim's, say).
     Program(const QString &gameFolder, const QString &dataHome, const QProcessEnvironment &environment = {})
     {
-        const QString exe = gameFolder + "grimwake-editor";
-        const QString checker = gameFolder + "grimwake-checker";
+        const QString exe = gameFolder + GamePaths::EditorProgram;
+        const QString checker = gameFolder + GamePaths::CheckerProgram;
         for (const auto &[from, to] : {std::pair(QStringLiteral(GRIMWAKE_EDITOR), exe),
                                        std::pair(QStringLiteral(GRIMWAKE_CHECKER), checker)}) {
             if (!QFileInfo::exists(to)) {
@@ -31,7 +31,7 @@ public:
         }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_DATA_HOME", dataHome);
+        env.insert(DataHomeVariable, dataHome);
         env.insert(environment);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -62,7 +62,10 @@ public:
                 if (!m_process.waitForReadyRead(20000))
                     return printed << "no answer";
             }
-            const QString out = QString::fromUtf8(m_process.readLine()).chopped(1);
+            QString out = QString::fromUtf8(m_process.readLine()).chopped(1);
+            // The console's line end on Windows.
+            if (out.endsWith(QLatin1Char('\r')))
+                out.chop(1);
             if (out == "done")
                 return printed;
             printed << out;
@@ -84,7 +87,7 @@ public:
 
     void kill()
     {
-        ::kill(pid_t(m_process.processId()), SIGKILL);
+        killProcess(m_process.processId());
         m_process.waitForFinished(10000);
     }
 

@@ -1,55 +1,36 @@
 #include "app/driver.h"
 
 #include "app/missionhost.h"
+#include "app/stdinlines.h"
 #include "common/folderlist.h"
 #include "editor/codeeditor.h"
 #include "editor/scriptdocument.h"
 
 #include <QDialog>
-#include <QSocketNotifier>
 
 #include <algorithm>
-
-#include <unistd.h>
-
 #include <cstdio>
 
 namespace {
 
 void print(const char *kind, const QString &text)
 {
-    std::printf("%s %s\n", kind, qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    std::printf("%s %s\n", kind, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8().constData());
     std::fflush(stdout);
 }
 
 } // namespace
 
 StdinDriver::StdinDriver(MissionHost &host)
-    : m_host(host), m_notifier(new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this))
+    : m_host(host)
 {
-    connect(m_notifier, &QSocketNotifier::activated, this, &StdinDriver::readInput);
+    connect(new StdinLines(this), &StdinLines::lineRead, this, &StdinDriver::run);
     setPrompts(this);
 }
 
 StdinDriver::~StdinDriver()
 {
     setPrompts(nullptr);
-}
-
-void StdinDriver::readInput()
-{
-    char buffer[4096];
-    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (got <= 0) {
-        m_notifier->setEnabled(false);
-        return;
-    }
-    m_input.append(buffer, got);
-    for (qsizetype end = m_input.indexOf('\n'); end >= 0; end = m_input.indexOf('\n')) {
-        const QByteArray line = m_input.left(end);
-        m_input.remove(0, end + 1);
-        run(line);
-    }
 }
 
 void StdinDriver::run(const QByteArray &line)

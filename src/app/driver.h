@@ -7,7 +7,6 @@
 #include <QQueue>
 
 class MissionHost;
-class QSocketNotifier;
 
 // With --drive the program takes commands from standard input, one a line, so a test can
 // work the real program in another process (and kill it):
@@ -38,11 +37,8 @@ public:
     int runModal(QDialog &dialog) override;
 
 private:
-    void readInput();
     void run(const QByteArray &line);
 
     MissionHost &m_host;
-    QSocketNotifier *m_notifier;
-    QByteArray m_input;
     QQueue<Answer> m_answers;
 };

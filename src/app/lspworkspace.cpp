@@ -7,12 +7,6 @@
 
 namespace {
 
-#ifdef Q_OS_WIN
-constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
-#else
-constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
-#endif
-
 QString briefingRoomName()
 {
     QString name = GamePaths::BriefingRoom;
@@ -32,8 +26,8 @@ QString resolved(const QString &path)
 
 bool sameOrInside(const QString &path, const QString &folder)
 {
-    return path.compare(folder, kPathCase) == 0
-        || (path.startsWith(folder, kPathCase) && (folder.endsWith(QLatin1Char('/')) || path.at(folder.size()) == QLatin1Char('/')));
+    return path.compare(folder, GamePaths::PathCase) == 0
+        || (path.startsWith(folder, GamePaths::PathCase) && (folder.endsWith(QLatin1Char('/')) || path.at(folder.size()) == QLatin1Char('/')));
 }
 
 // The campaign a resolved path lies in: the nearest folder at or above it with a BriefingRoom.

@@ -1,5 +1,6 @@
 #include "app/checkcommand.h"
 #include "app/checkcommandtexts.h"
+#include "app/console.h"
 #include "app/driver.h"
 #include "app/lspserver.h"
 #include "app/mainwindow.h"
@@ -7,6 +8,7 @@
 #include "app/toolkittexts.h"
 #include "app/windowarguments.h"
 #include "campaigns/missiongraph.h"
+#include "common/gamepaths.h"
 #include "lua/scriptchecker.h"
 
 #include <QApplication>
@@ -23,9 +25,8 @@ constexpr int kWrongArguments = 3;
 
 int main(int argc, char *argv[])
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    const QStringList arguments = commandLineArguments(argc, argv);
+    const Utf8Console console;
     // Decided before the application object exists: a check in a script or a CI job has no
     // display, and its graph is drawn offscreen.
     const bool checkCommand = wantsCheckCommand(arguments);
@@ -48,8 +49,8 @@ int main(int argc, char *argv[])
 
     // The editor works in the game folder it was put into; the checker and the layout lie beside it.
     const QString gameFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    setCheckerProgram(gameFolder + QStringLiteral("grimwake-checker"));
-    setLayoutProgram(gameFolder + QStringLiteral("grimwake-layout"));
+    setCheckerProgram(gameFolder + GamePaths::CheckerProgram);
+    setLayoutProgram(gameFolder + GamePaths::LayoutProgram);
     int status = 0;
     if (checkCommand) {
         const GraphPicture picture{&MissionGraphScene::sizeNodes,
@@ -62,6 +63,7 @@ int main(int argc, char *argv[])
     } else if (languageServer) {
         status = runLanguageServer();
     } else {
+        releaseOwnConsole();
         TForm1 form1(gameFolder);
         std::unique_ptr<StdinDriver> driver;
         if (arguments.contains(QStringLiteral("--drive")))

@@ -4,7 +4,6 @@
 #include "campaigns/layoutprotocol.h"
 #include "lua/helperprocess.h"
 
-#include <QFile>
 #include <QHash>
 #include <QSet>
 
@@ -39,7 +38,7 @@ LayoutOutcome runLayoutProcess(MissionGraph &graph, int deadlineMs, const std::a
     const HelperCeilings ceilings{HelperAddressSpaceBytes, unsigned(std::max(0, deadlineMs) / 1000) + 2};
     HelperProcess process;
     int error = 0;
-    if (!process.start(QFile::encodeName(layoutProgram()).toStdString(), ceilings, error))
+    if (!process.start(layoutProgram().toStdString(), ceilings, error))
         return LayoutOutcome::Failed;
     // The window draws the labels itself and the boxes have a fixed size: Graphviz gets none,
     // so it never looks for a font once the layout process is sandboxed.
@@ -208,12 +207,12 @@ MissionGraph missionGraph(const CampaignReport &report)
 
 void setLayoutProgram(const QString &path)
 {
-    layoutPath().set(QFile::encodeName(path).toStdString());
+    layoutPath().set(path.toStdString());
 }
 
 QString layoutProgram()
 {
-    return QFile::decodeName(layoutPath().path().c_str());
+    return QString::fromStdString(layoutPath().path());
 }
 
 LayoutOutcome layOutMissionGraph(MissionGraph &graph, int deadlineMs, const std::atomic_bool *stop)

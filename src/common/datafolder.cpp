@@ -3,7 +3,6 @@
 #include "common/fileerror.h"
 #include "common/textfile.h"
 
-#include <QFile>
 #include <QSet>
 
 #include <cerrno>
@@ -16,22 +15,15 @@ namespace {
 const QString kNotRegularReason = QStringLiteral("to nie jest zwykły plik");
 const QString kHardLinkReason = QStringLiteral("plik ma też inną nazwę (dowiązanie twarde), pominięty");
 
+// SafeFolder's names are UTF-8 on every platform: the toolkit's file names are UTF-8 on Unix too.
 std::string nameOf(const QString &name)
 {
-#ifdef _WIN32
     return name.toStdString();
-#else
-    return QFile::encodeName(name).toStdString();
-#endif
 }
 
 QString fromName(const std::string &name)
 {
-#ifdef _WIN32
     return QString::fromStdString(name);
-#else
-    return QFile::decodeName(QByteArray::fromStdString(name));
-#endif
 }
 
 struct LinkNotice

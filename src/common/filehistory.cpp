@@ -1,12 +1,12 @@
 #include "common/filehistory.h"
 
 #include "common/fileerror.h"
+#include "common/userdatafolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -115,7 +115,7 @@ FileHistory::FileHistory(const QString &folder)
 
 QString FileHistory::standardFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/history/");
+    return userDataFolder() + QStringLiteral("/history/");
 }
 
 QString FileHistory::relativePath(const QString &gameFolder, const QString &filePath)

@@ -6,29 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
-LoadedFile::Stamp LoadedFile::stampOf(const QString &path)
-{
-    Stamp stamp;
-#ifdef Q_OS_UNIX
-    // The toolkit gives the status-change time in milliseconds only and no node at all.
-    struct stat status;
-    if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
-        stamp.device = quint64(status.st_dev);
-        stamp.node = quint64(status.st_ino);
-        stamp.changedNs = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
-    }
-#else
-    const QDateTime changed = QFileInfo(path).metadataChangeTime();
-    if (changed.isValid())
-        stamp.changedNs = changed.toMSecsSinceEpoch() * 1000000;
-#endif
-    return stamp;
-}
-
 void LoadedFile::remember(const QString &path, const QByteArray &bytes)
 {
     const QFileInfo info(path);

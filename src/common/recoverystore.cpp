@@ -1,8 +1,8 @@
 #include "common/recoverystore.h"
 
 #include "common/fileerror.h"
+#include "common/userdatafolder.h"
 
-#include <QStandardPaths>
 #include <QUuid>
 
 #include <algorithm>
@@ -32,7 +32,7 @@ RecoveryStore::~RecoveryStore()
 
 QString RecoveryStore::standardFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/recovery/");
+    return userDataFolder() + QStringLiteral("/recovery/");
 }
 
 QString RecoveryStore::sessionFolder()

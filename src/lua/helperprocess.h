@@ -34,7 +34,12 @@ struct HelperEnding
     int exitCode = 0;
 };
 
-// Where a helper program lies: set by main() (and by tests), read by the threads that start it.
+// Whether the system ended the helper at its processor-time ceiling.
+bool endedAtCpuCeiling(const HelperEnding &ending);
+// The Polish name of a signal that ends a process; null for one without a name of ours.
+const char *signalName(int signal);
+
+// Where a helper program lies, in UTF-8: set by main() (and by tests), read by the threads that start it.
 class HelperProgram
 {
 public:
@@ -60,7 +65,7 @@ public:
     HelperProcess(const HelperProcess &) = delete;
     HelperProcess &operator=(const HelperProcess &) = delete;
 
-    // Starts program with no arguments; on failure returns false with the
+    // Starts program (its path in UTF-8) with no arguments; on failure returns false with the
     // system's error number in error. The process ends when its parent does.
     bool start(const std::string &program, const HelperCeilings &ceilings, int &error);
     bool started() const;

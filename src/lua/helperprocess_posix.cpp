@@ -265,3 +265,27 @@ bool writeOutput(const char *data, std::size_t size)
     }
     return true;
 }
+
+bool endedAtCpuCeiling(const HelperEnding &ending)
+{
+    return ending.signal == SIGXCPU;
+}
+
+const char *signalName(int signal)
+{
+    struct Signal
+    {
+        int number;
+        const char *name;
+    };
+    static const Signal kSignals[] = {
+        {SIGSEGV, "naruszenie ochrony pamięci"}, {SIGABRT, "przerwanie programu"},
+        {SIGFPE, "błąd arytmetyczny"},           {SIGILL, "niedozwolona instrukcja"},
+        {SIGKILL, "zabity"},                     {SIGBUS, "błąd magistrali"},
+    };
+    for (const Signal &known : kSignals) {
+        if (known.number == signal)
+            return known.name;
+    }
+    return nullptr;
+}

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
+#include <mutex>
 #include <fcntl.h>
 #include <io.h>
 
@@ -57,6 +59,11 @@ HelperProcess::~HelperProcess()
 bool HelperProcess::start(const std::string &program, const HelperCeilings &ceilings, int &error)
 {
     kill();
+    // One helper starts at a time: a pipe end that may be inherited exists only until its own helper
+    // has it, so no other helper inherits it and keeps it open (a system that ignores the handle list
+    // below would give it every inheritable handle).
+    static std::mutex starting;
+    const std::lock_guard<std::mutex> one(starting);
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE childInput = nullptr, ourInput = nullptr, ourOutput = nullptr, childOutput = nullptr;
     if (!CreatePipe(&childInput, &ourInput, &inherit, 0)) {
@@ -108,19 +115,42 @@ bool HelperProcess::start(const std::string &program, const HelperCeilings &ceil
     const bool limited = job && SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)
                          && SetInformationJobObject(job, JobObjectBasicUIRestrictions, &desktop, sizeof desktop);
 
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = childInput;
-    startup.hStdOutput = childOutput;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = childInput;
+    startup.StartupInfo.hStdOutput = childOutput;
+    startup.StartupInfo.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    // The helper inherits its two pipe ends and the editor's standard error, nothing else: not the
+    // pipe ends of a helper another thread starts meanwhile, whose end of input would never come.
+    HANDLE inherited[3] = {childInput, childOutput, startup.StartupInfo.hStdError};
+    DWORD errorFlags = 0;
+    const bool errorInherited = inherited[2] && inherited[2] != INVALID_HANDLE_VALUE
+                                && GetHandleInformation(inherited[2], &errorFlags) && (errorFlags & HANDLE_FLAG_INHERIT);
+    if (!errorInherited)
+        startup.StartupInfo.hStdError = nullptr;
+    SIZE_T attributeBytes = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &attributeBytes);
+    std::string attributeList(attributeBytes, '\0');
+    startup.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeList.data());
+    const bool listed = InitializeProcThreadAttributeList(startup.lpAttributeList, 1, 0, &attributeBytes)
+                        && UpdateProcThreadAttribute(startup.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                                     (errorInherited ? 3 : 2) * sizeof(HANDLE), nullptr, nullptr);
     PROCESS_INFORMATION info{};
-    std::string commandLine = "\"" + program + "\"";
+    // In UTF-16: the system's narrow calls would turn a game folder's Polish letters into others.
+    std::wstring path(std::size_t(MultiByteToWideChar(CP_UTF8, 0, program.c_str(), -1, nullptr, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, program.c_str(), -1, path.data(), int(path.size()));
+    path.resize(std::wcslen(path.c_str()));
+    std::wstring commandLine = L"\"" + path + L"\"";
     // Below the editor's priority: a check or a layout never takes the processor from typing.
     const BOOL created =
-        limited && CreateProcessAsUserA(token, program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                        CREATE_SUSPENDED | CREATE_NO_WINDOW | BELOW_NORMAL_PRIORITY_CLASS, nullptr,
-                                        nullptr, &startup, &info);
+        limited && listed
+        && CreateProcessAsUserW(token, path.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                CREATE_SUSPENDED | CREATE_NO_WINDOW | BELOW_NORMAL_PRIORITY_CLASS
+                                    | EXTENDED_STARTUPINFO_PRESENT,
+                                nullptr, nullptr, &startup.StartupInfo, &info);
+    if (listed)
+        DeleteProcThreadAttributeList(startup.lpAttributeList);
     CloseHandle(childInput);
     CloseHandle(childOutput);
     CloseHandle(token);
@@ -243,6 +273,18 @@ HelperEnding HelperProcess::finish()
     closeHandle(m_job);
     closeChannel();
     return m_ending;
+}
+
+// A job that reaches its processor-time limit ends its processes with this code.
+bool endedAtCpuCeiling(const HelperEnding &ending)
+{
+    return ending.exitCode == int(ERROR_NOT_ENOUGH_QUOTA);
+}
+
+// No signal ends a process on Windows: its exit code tells how it ended.
+const char *signalName(int)
+{
+    return nullptr;
 }
 
 // The editor moves the job's time ceiling (allowCpuTime): a process cannot move its own job's.

@@ -8,13 +8,11 @@
 #include "lua/sandbox.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <csignal>
 #include <deque>
 #include <future>
 #include <memory>
@@ -48,28 +46,11 @@ MissionRun failed(LuaError::Kind kind, const QString &message)
 
 QString endingText(const HelperEnding &ending)
 {
-    struct Signal
-    {
-        int number;
-        const char *name;
-    };
-    static const Signal kSignals[] = {
-        {SIGSEGV, "naruszenie ochrony pamięci"}, {SIGABRT, "przerwanie programu"},
-        {SIGFPE, "błąd arytmetyczny"},           {SIGILL, "niedozwolona instrukcja"},
-#ifdef SIGKILL
-        {SIGKILL, "zabity"},                     {SIGBUS, "błąd magistrali"},
-#endif
-    };
-#ifdef SIGXCPU
-    if (ending.signal == SIGXCPU)
+    if (endedAtCpuCeiling(ending))
         return LuaTexts::CpuCeiling;
-#endif
     if (ending.signal > 0) {
-        for (const Signal &signal : kSignals) {
-            if (signal.number == ending.signal)
-                return LuaTexts::EndedBySignal.arg(ending.signal).arg(QString::fromUtf8(signal.name));
-        }
-        return LuaTexts::EndedBySignal.arg(ending.signal).arg(QStringLiteral("?"));
+        const char *name = signalName(ending.signal);
+        return LuaTexts::EndedBySignal.arg(ending.signal).arg(name ? QString::fromUtf8(name) : QStringLiteral("?"));
     }
     if (ending.exitCode == HelperUnconfinedExitCode)
         return LuaTexts::Unconfined;
@@ -205,7 +186,7 @@ private:
         int error = 0;
         if (m_process.start(program, {HelperAddressSpaceBytes, cpuBudget(limits)}, error))
             return true;
-        reason = LuaTexts::Unavailable.arg(QDir::toNativeSeparators(QFile::decodeName(program.c_str())),
+        reason = LuaTexts::Unavailable.arg(QDir::toNativeSeparators(QString::fromStdString(program)),
                                            systemReason(error));
         return false;
     }
@@ -289,7 +270,7 @@ Checker &checker(CheckerRole role)
 
 void setCheckerProgram(const QString &path)
 {
-    checkerPath().set(QFile::encodeName(path).toStdString());
+    checkerPath().set(path.toStdString());
 }
 
 void prestartChecker(CheckerRole role)

@@ -3,11 +3,11 @@
 #include "common/fileerror.h"
 #include "common/folders.h"
 #include "common/textfile.h"
+#include "common/userdatafolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -21,7 +21,7 @@ namespace WizardTemplates {
 
 QString folder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/templates/");
+    return userDataFolder() + QStringLiteral("/templates/");
 }
 
 QStringList names()
@@ -54,7 +54,8 @@ void rename(const QString &from, const QString &to)
     // Also a change of case only, where the system holds both names as one file.
     if (file.rename(path(to)))
         return;
-    if (!QFileInfo::exists(path(to)))
+    // Where the system ignores case both names are one file, which removing the old name would delete.
+    if (!QFileInfo::exists(path(to)) || QFileInfo(path(to)) == QFileInfo(path(from)))
         throw FileError(path(from), file.errorString());
     // Over another template: that one is replaced whole, then the old name goes.
     writeFileBytes(path(to), readFileBytes(path(from)));

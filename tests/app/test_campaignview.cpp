@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyleOptionGraphicsItem>
 #include <QTemporaryDir>
@@ -37,7 +38,9 @@
 #include <QtTest>
 
 #include <signal.h>
+#ifndef Q_OS_WIN
 #include <sys/mount.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -163,6 +166,7 @@ bool near(const QColor &a, const QColor &b)
     return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
 }
 
+#ifndef Q_OS_WIN
 // A script that writes the id of the process it becomes, then runs the real layout program.
 QString recordingLayout(const QString &folder)
 {
@@ -182,6 +186,7 @@ long cpuTicks(pid_t pid)
     const QList<QByteArray> fields = stat.readAll().split(')').value(1).trimmed().split(' ');
     return fields.value(11).toLong() + fields.value(12).toLong();
 }
+#endif
 
 } // namespace
 
@@ -448,6 +453,10 @@ private slots:
         QFETCH(int, deadline);
         QFETCH(bool, stop);
         QFETCH(QString, status);
+#ifdef Q_OS_WIN
+        if (program != "missing")
+            QSKIP("Shell scripts stand in for a silent and a broken layout process; Windows runs no shell script.");
+#endif
         writeRaw(m_dir.filePath("silent"), "#!/bin/sh\nexec sleep 600\n");
         writeRaw(m_dir.filePath("broken"), "#!/bin/sh\nhead -c 4 >/dev/null\necho GWL1garbage\n");
         for (const char *name : {"silent", "broken"})
@@ -732,6 +741,9 @@ private slots:
 
     void fixThatCannotBeMade()
     {
+#ifdef Q_OS_WIN
+        QSKIP("A read-only script needs a read-only mount or file modes here, which Windows has not.");
+#else
         QFETCH(QString, fault);
         const QByteArray before = QByteArray(wizardMission(3, 3)).replace("\tAIM_AddMission", "\tNewMission.Mony = 5000\r\n\tAIM_AddMission");
         const QByteArray folder = QFile::encodeName(QFileInfo(missionPath("Branch", "M05")).path());
@@ -780,6 +792,7 @@ private slots:
             QVERIFY(!QFileInfo::exists(missionPath("Branch", "M05")));
         else
             QCOMPARE(readFileBytes(missionPath("Branch", "M05")), onDisk);
+#endif
     }
 
     // The mission in the editor was checked from its text: the fix goes into the editor, unsaved,
@@ -997,8 +1010,13 @@ private slots:
     // marks of missions with findings.
     void svgKeepsNamesAndMarks()
     {
+#ifdef Q_OS_WIN
+        // Windows takes none of \\ " < > in a folder's name.
+        const QStringList names{QStringLiteral("M'cytat' & x"), QStringLiteral("Misja żółć ĄĘ"), QStringLiteral("M%n%l{r}")};
+#else
         const QStringList names{QStringLiteral("M\\back\\N\\G\\L"), QStringLiteral("M\"cytat\" 'x'"),
                                 QStringLiteral("M<&>"), QStringLiteral("Misja żółć ĄĘ"), QStringLiteral("M\\n\\l\\r")};
+#endif
         writeRaw(missionPath("Hostile", "M00"), wizardMission(1, 0));
         for (const QString &name : names)
             writeRaw(missionPath("Hostile", name), wizardMission(1, 0));
@@ -1027,7 +1045,12 @@ private slots:
 
     void exportsStartInThePicturesFolderThenTheLastOne()
     {
+#ifdef Q_OS_WIN
+        // The shell names the user's Pictures folder: no variable moves it.
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+#else
         const QString pictures = m_dir.filePath("Obrazy");
+#endif
         const QString chosen = m_dir.filePath("wykresy");
         QVERIFY(QDir().mkpath(pictures));
         QVERIFY(QDir().mkpath(chosen));
@@ -1460,10 +1483,17 @@ private slots:
     void longAndOddNames()
     {
         const QString longName = "M" + QString(199, QChar('x'));
+        // Windows takes no control character in a folder's name.
+#ifdef Q_OS_WIN
+        const bool controls = false;
+#else
+        const bool controls = true;
+#endif
         const QString control = QStringLiteral("M\tnowa\nlinia\x01");
         writeRaw(missionPath("Odd", "M00"), wizardMission(1, 0));
         writeRaw(missionPath("Odd", longName), wizardMission(1, 0));
-        writeRaw(missionPath("Odd", control), wizardMission(1, 0));
+        if (controls)
+            writeRaw(missionPath("Odd", control), wizardMission(1, 0));
         ScriptedPrompts prompts;
         TForm1 form(m_game);
         openCampaign(form, prompts, "Odd");
@@ -1473,7 +1503,8 @@ private slots:
         QVERIFY(cut.label.value(0).endsWith(QChar(0x2026)));
         QVERIFY(cut.size.width() < 250);
         QVERIFY(view.GraphView->graphScene()->nodeItem(nodeIndex(graph, longName))->toolTip().contains(longName));
-        QCOMPARE(graph.nodes[nodeIndex(graph, control)].label.value(0), QStringLiteral("M\\x09nowa\\x0alinia\\x01"));
+        if (controls)
+            QCOMPARE(graph.nodes[nodeIndex(graph, control)].label.value(0), QStringLiteral("M\\x09nowa\\x0alinia\\x01"));
         const QString path = m_dir.filePath("odd.svg");
         view.exportSvg(path);
         QFile file(path);
@@ -1485,13 +1516,16 @@ private slots:
                 texts << xml.readElementText();
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-        QVERIFY(texts.contains(QStringLiteral("M\\x09nowa\\x0alinia\\x01")));
+        QVERIFY(!controls || texts.contains(QStringLiteral("M\\x09nowa\\x0alinia\\x01")));
         QVERIFY(texts.contains(cut.label.value(0)));
     }
 
     // The layout process killed with SIGKILL while Graphviz works: the missions in rows, and why.
     void layoutKilledMidLayout()
     {
+#ifdef Q_OS_WIN
+        QSKIP("A shell script stands in for the layout process to record its process; Windows runs no shell script.");
+#else
         for (int n = 0; n < 255; ++n)
             writeRaw(missionPath("Large", QStringLiteral("M%1").arg(n, 2, 10, QLatin1Char('0'))),
                      wizardMission(1 + n % 12, n + 1 < 255 ? n + 1 : 0, n > 0 ? n / 2 : 0));
@@ -1521,6 +1555,7 @@ private slots:
                  QStringLiteral("Misje: 255, powiązania: 507, uwagi: 0; ") + CheckTexts::LayoutFailed.arg("M00"));
         QCOMPARE(view->GraphView->graph().nodes.size(), 255);
         QVERIFY(prompts.errors.isEmpty());
+#endif
     }
 
     // 20,000 missions of three links each: our rows at once, a view that opens readable on the

@@ -7,7 +7,9 @@
 #include "campaigns/campaignfix.h"
 #include "campaigns/checktexts.h"
 #include "common/filehistory.h"
+#include "common/gamepaths.h"
 #include "common/textfile.h"
+#include "platform.h"
 #include "testhelpers.h"
 
 #include <QImage>
@@ -18,9 +20,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
+#ifndef Q_OS_WIN
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -118,10 +124,16 @@ const QList<Expected> noMissionsFindings = {
     {"", 0, K::NoMissions, false, "no-missions"},
 };
 
+// Paths as the command line prints them: with the system's separator.
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
 // Where a finding's line and JSON point: the mission's script, or the campaign's BriefingRoom.
 QString findingFile(const QString &campaignFolder, const Expected &expected)
 {
-    return campaignFolder + "BriefingRoom" + (expected.mission.isEmpty() ? "" : "/" + expected.mission + "/Mission.lua");
+    return shown(campaignFolder + "BriefingRoom" + (expected.mission.isEmpty() ? "" : "/" + expected.mission + "/Mission.lua"));
 }
 
 // The text the campaign view shows for the finding, from the same check run in this process.
@@ -173,6 +185,9 @@ class TestCheckCommand : public QObject
 
 private:
     QTemporaryDir m_dir;
+#ifdef Q_OS_WIN
+    std::unique_ptr<FileHeldOpen> m_heldScript;
+#endif
     QString m_game; // the game folder, with the program in it
 
     QString campaigns() const { return m_game + "Data/Campaigns/"; }
@@ -191,7 +206,7 @@ private:
             env.insert(setting.section('=', 0, 0), setting.section('=', 1));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(folder.isEmpty() ? m_game : folder);
-        process.start((game.isEmpty() ? m_game : game) + "grimwake-editor", arguments);
+        process.start((game.isEmpty() ? m_game : game) + GamePaths::EditorProgram, arguments);
         process.write(input);
         process.closeWriteChannel();
         Run result;
@@ -200,6 +215,11 @@ private:
         result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         result.out = QString::fromUtf8(process.readAllStandardOutput());
         result.err = QString::fromUtf8(process.readAllStandardError());
+#ifdef Q_OS_WIN
+        // The console's line ends.
+        result.out.replace("\r\n", "\n");
+        result.err.replace("\r\n", "\n");
+#endif
         return result;
     }
 
@@ -232,8 +252,8 @@ private:
     {
         const QString game = m_dir.filePath("bez-sprawdzania/");
         QDir().mkpath(game);
-        QFile::copy(QStringLiteral(GRIMWAKE_EDITOR), game + "grimwake-editor");
-        QFile(game + "grimwake-editor").setPermissions(QFile(m_game + "grimwake-editor").permissions());
+        QFile::copy(QStringLiteral(GRIMWAKE_EDITOR), game + GamePaths::EditorProgram);
+        QFile(game + GamePaths::EditorProgram).setPermissions(QFile(m_game + GamePaths::EditorProgram).permissions());
         copyTree(campaigns() + "Galezie", game + "Data/Campaigns/Galezie");
         return game;
     }
@@ -243,15 +263,23 @@ private slots:
     {
         m_game = QFileInfo(m_dir.path()).canonicalFilePath() + "/gra/";
         QDir().mkpath(m_game);
-        for (const auto &[from, name] : {std::pair(QStringLiteral(GRIMWAKE_EDITOR), QStringLiteral("grimwake-editor")),
-                                         std::pair(QStringLiteral(GRIMWAKE_CHECKER), QStringLiteral("grimwake-checker")),
-                                         std::pair(QStringLiteral(GRIMWAKE_LAYOUT), QStringLiteral("grimwake-layout"))}) {
+        for (const auto &[from, name] : {std::pair(QStringLiteral(GRIMWAKE_EDITOR), GamePaths::EditorProgram),
+                                         std::pair(QStringLiteral(GRIMWAKE_CHECKER), GamePaths::CheckerProgram),
+                                         std::pair(QStringLiteral(GRIMWAKE_LAYOUT), GamePaths::LayoutProgram)}) {
             QVERIFY(QFile::copy(from, m_game + name));
             QFile(m_game + name).setPermissions(QFile(m_game + name).permissions() | QFileDevice::ExeOwner);
         }
         copyTree(QStringLiteral(GRIMWAKE_EXAMPLES) + "/Data/Campaigns", campaigns());
         writeCampaign("Wszystko", everyKind);
+#ifdef Q_OS_WIN
+        // Held by another program that shares it with nobody: there it cannot be read.
+        const QString held = campaigns() + "Wszystko/BriefingRoom/M07/Mission.lua";
+        writeRaw(held, "-- held\r\n");
+        m_heldScript = std::make_unique<FileHeldOpen>(held, FileHeldOpen::Sharing::None);
+        QVERIFY(m_heldScript->held());
+#else
         QCOMPARE(::mkfifo(QFile::encodeName(campaigns() + "Wszystko/BriefingRoom/M07/Mission.lua").constData(), 0600), 0);
+#endif
         writeCampaign("Ostrzezenia", {{"M00", mission("\tNewMission.Mony = 5000\n")}});
         writeCampaign("Czysta", {{"M00", mission("")}});
         QDir().mkpath(campaigns() + "Pusta/BriefingRoom");
@@ -308,9 +336,9 @@ private slots:
     {
         const Run result = run({"--check", "Galezie"});
         QCOMPARE(result.lines().value(0),
-                 "Data/Campaigns/Galezie/BriefingRoom/M02/Mission.lua:40: błąd: "
+                 shown("Data/Campaigns/Galezie/BriefingRoom/M02/Mission.lua") + ":40: błąd: "
                      + CheckTexts::MissingNext.arg("NextMission2").arg(7).arg("M07"));
-        QCOMPARE(result.lines().value(1), "Data/Campaigns/Galezie/BriefingRoom/M05/Mission.lua: ostrzeżenie: "
+        QCOMPARE(result.lines().value(1), shown("Data/Campaigns/Galezie/BriefingRoom/M05/Mission.lua") + ": ostrzeżenie: "
                                               + CheckTexts::Unreachable.arg("M00"));
         QCOMPARE(result.lines().value(2), QStringLiteral("Misje: 5, powiązania: 6, uwagi: 2"));
     }
@@ -396,14 +424,14 @@ private slots:
             const char16_t code = c.unicode();
             QVERIFY2(code == '\n' || !(code < 0x20 || (code >= 0x7f && code <= 0x9f)), qPrintable(QString::number(code)));
         }
-        const QString room = "Data/Campaigns/Wrogie/BriefingRoom/";
+        const QString room = shown("Data/Campaigns/Wrogie/BriefingRoom/");
         for (const QString &line : text.lines())
             QVERIFY2(line.startsWith(room + "M0") || line.startsWith("Misje:"), qPrintable(line));
         const QStringList lines = text.lines();
-        QVERIFY2(lines.value(0).startsWith(room + "M00/Mission.lua:") && lines.value(0).contains(": błąd: ")
+        QVERIFY2(lines.value(0).startsWith(room + shown("M00/Mission.lua:")) && lines.value(0).contains(": błąd: ")
                      && lines.value(0).endsWith("A\\nData/Campaigns/X/M99/Mission.lua:1: błąd: FORGED\\r\\027[31mRED"),
                  qPrintable(lines.value(0)));
-        QVERIFY(lines.contains(room + "M01/Mission.lua:4: ostrzeżenie: "
+        QVERIFY(lines.contains(room + shown("M01/Mission.lua") + ":4: ostrzeżenie: "
                                + CheckTexts::UnknownField.arg("Ty\\np\\n\\t\\000\\a\\127\\194\\155…")));
 
         const Run json = run({"--check", "Wrogie", "--format=json"});
@@ -432,7 +460,7 @@ private slots:
         QCOMPARE(result.status, 1);
         const QStringList lines = result.lines();
         QCOMPARE(lines.size(), 60001);
-        const QString file = "Data/Campaigns/Nazwy/BriefingRoom/M00/Mission.lua:";
+        const QString file = shown("Data/Campaigns/Nazwy/BriefingRoom/M00/Mission.lua") + ":";
         QCOMPARE(lines.value(0), file + "1: ostrzeżenie: " + CheckTexts::UnusedName.arg("Set00000"));
         QCOMPARE(lines.value(30000 + 42), file + QString::number(30003 + 42) + ": ostrzeżenie: "
                                               + CheckTexts::UndefinedName.arg("Sat00042")
@@ -493,17 +521,21 @@ private slots:
         QFETCH(QString, campaign);
         QFETCH(QString, layout);
         QFETCH(QString, note);
+#ifdef Q_OS_WIN
+        if (layout == "killed")
+            QSKIP("A shell script stands in for a layout process killed at once; Windows runs no shell script.");
+#endif
         QString game;
         if (layout != "ours") {
             game = m_dir.filePath("uklad-" + layout + "/");
             QDir().mkpath(game);
-            for (const char *program : {"grimwake-editor", "grimwake-checker"}) {
+            for (const QString &program : {GamePaths::EditorProgram, GamePaths::CheckerProgram}) {
                 QFile::copy(m_game + program, game + program);
                 QFile(game + program).setPermissions(QFile(m_game + program).permissions());
             }
             if (layout == "killed") {
-                writeRaw(game + "grimwake-layout", "#!/bin/sh\nkill -KILL $$\n");
-                QFile(game + "grimwake-layout").setPermissions(QFile(m_game + "grimwake-editor").permissions());
+                writeRaw(game + GamePaths::LayoutProgram, "#!/bin/sh\nkill -KILL $$\n");
+                QFile(game + GamePaths::LayoutProgram).setPermissions(QFile(m_game + GamePaths::EditorProgram).permissions());
             }
             copyTree(campaigns() + campaign, game + "Data/Campaigns/" + campaign);
         }
@@ -546,7 +578,7 @@ private slots:
         QTest::newRow("two campaigns to fix") << QStringList{"--check", "Galezie", "--fix", "Przyklad"}
                                               << CheckCommandTexts::RepeatedOption.arg("--check") + help;
         QTest::newRow("graph not written") << QStringList{"--check", "Przyklad", "--graph=brak/graf.svg"}
-                                           << "brak/graf.svg";
+                                           << shown("brak/graf.svg");
     }
 
     void cannotRun()
@@ -717,6 +749,9 @@ private slots:
     // A script that cannot be written: a clear error, the other scripts fixed, that one as it was.
     void fixOfAReadOnlyScript()
     {
+#ifdef Q_OS_WIN
+        QSKIP("A read-only script needs a read-only mount or file modes here, which Windows has not.");
+#else
         writeCampaign("TylkoOdczyt", {{"M00", typosM00}, {"M01", QByteArray()}});
         const QString folder = campaigns() + "TylkoOdczyt/BriefingRoom/M01";
         const QByteArray mountPoint = QFile::encodeName(folder);
@@ -743,6 +778,7 @@ private slots:
         QCOMPARE(readFileBytes(campaigns() + "TylkoOdczyt/BriefingRoom/M00/Mission.lua"), fixedM00);
         // The report is of the files as they are: M01's field is still misspelt.
         QCOMPARE(result.lines(), fixedLines("TylkoOdczyt").mid(0, 4) + run({"--check", "TylkoOdczyt"}).lines());
+#endif
     }
 
     // Scripts another program changes or deletes between the check and the write are left as they

@@ -9,6 +9,7 @@
 #include "editor/codeeditor.h"
 #include "editor/editortexts.h"
 #include "wizard/wizarddialog.h"
+#include "platform.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
 
@@ -20,9 +21,11 @@
 #include <QUrl>
 #include <QtTest>
 
+#ifndef Q_OS_WIN
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -118,11 +121,12 @@ private slots:
     void init()
     {
         m_game = m_dir.path() + QString("/game%1/").arg(++m_run);
-        for (const char *m : {"M00", "M02", "M05.old", ".hidden"})
+        for (const char *m : {"M00", "M02", "M05.old"})
             QVERIFY(QDir().mkpath(briefingRoom() + m));
+        QVERIFY(makeHiddenFolder(briefingRoom() + ".hidden"));
         writeRaw(briefingRoom() + "M00/Mission.lua", "-- zero\r\n");
         writeRaw(briefingRoom() + "M02/Mission.lua", "-- two\r\n");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path() + "/share"));
+        qputenv(DataHomeVariable, QFile::encodeName(m_dir.path() + "/share"));
     }
 
     void addsMissions_data()
@@ -207,7 +211,8 @@ private slots:
         prompts.dialogs.enqueue(addNumber(7));
         form.ToolButton6Click();
         QCOMPARE(prompts.shown, QStringList({AppTexts::MissionExists}));
-        QVERIFY(!QFileInfo::exists(briefingRoom() + "M07"));
+        // Listed, not looked up: where the file system ignores case, "M07" names "m07".
+        QVERIFY(!QDir(briefingRoom()).entryList(QDir::Dirs).contains("M07"));
 
         QTest::keyClicks(form.SynEdit1, "x");
         form.ToolButton6Click();
@@ -367,7 +372,18 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, newName);
         QString reason = "część ścieżki nie jest katalogiem";
-        const bool root = geteuid() == 0;
+#ifdef Q_OS_WIN
+        // Windows renames into a folder whatever its read-only attribute says.
+        if (fault == "read-only")
+            QSKIP("A folder that refuses new names needs a read-only mount or file modes, which Windows has not.");
+        if (fault == "file") {
+            writeRaw(briefingRoom() + "M07", "a file");
+            reason = "plik już istnieje";
+        } else {
+            reason = "zbyt długa nazwa pliku";
+        }
+#else
+        const bool root = runningAsRoot();
         const QByteArray room = QFile::encodeName(briefingRoom());
         bool mounted = false;
         const auto restore = qScopeGuard([&] {
@@ -392,6 +408,7 @@ private slots:
             QCOMPARE(chmod(room.constData(), 0555), 0);
             reason = "brak uprawnień";
         }
+#endif
         ScriptedPrompts prompts;
         TForm1 form(m_game);
         openCampaign(form, prompts, "C");
@@ -665,9 +682,12 @@ private slots:
         form.ToolButton8Click();
         QVERIFY(prompts.errors.isEmpty());
         QVERIFY(!QFileInfo::exists(briefingRoom() + "M02"));
-        // In the user's trash (here a data folder that did not exist yet), nowhere else.
+#ifndef Q_OS_WIN
+        // In the user's trash (here a data folder that did not exist yet), nowhere else. The
+        // recycle bin of Windows is the system's own, where a test cannot look.
         QVERIFY(QFileInfo(m_dir.path() + "/share/Trash/files/M02/Mission.lua").isFile());
         QVERIFY(!QFileInfo::exists("files"));
+#endif
         QCOMPARE(entries(form.ListBox1), QStringList({"M00", "M05.old"}));
         QCOMPARE(form.SelectedMission(), QString("M00"));
 

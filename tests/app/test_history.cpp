@@ -16,6 +16,7 @@
 #include "wizard/scriptdiffdialog.h"
 #include "wizard/wizarddialog.h"
 #include "drivenprogram.h"
+#include "platform.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
 
@@ -33,8 +34,6 @@
 #include <memory>
 #include <thread>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -76,9 +75,7 @@ QMap<QString, QByteArray> contentsUnder(const QString &folder)
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        struct stat status{};
-        ::lstat(QFile::encodeName(path).constData(), &status);
-        contents.insert(path, readFileBytes(path) + "|" + QByteArray::number(qulonglong(status.st_nlink)));
+        contents.insert(path, readFileBytes(path) + "|" + QByteArray::number(linkCount(path)));
     }
     return contents;
 }
@@ -90,7 +87,7 @@ QString versionFileName(int n)
 
 bool makeLink(const QString &target, const QString &link)
 {
-    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
+    return makeSymbolicLink(target, link);
 }
 
 // Chooses the row of the history window and presses "Przywróć".
@@ -435,6 +432,10 @@ private slots:
         const QString outside = m_dir->path() + "/outside";
         for (int i = 0; i < FileHistory::MaxVersions + 5; ++i)
             writeRaw(outside + "/" + versionFileName(i), "outside " + QByteArray::number(i));
+#ifdef Q_OS_WIN
+        if (plant != Plant::HardLinks && plant != Plant::FileForFolder && !symbolicLinksAllowed(outside))
+            QSKIP(NoSymbolicLinks);
+#endif
         QString link;
         QString failure;
         switch (plant) {
@@ -459,8 +460,7 @@ private slots:
             break;
         case Plant::HardLinks:
             for (int i = 0; i < FileHistory::MaxVersions + 5; ++i) {
-                QVERIFY(::link(QFile::encodeName(outside + "/" + versionFileName(i)).constData(),
-                               QFile::encodeName(fileFolder + "/" + versionFileName(i)).constData()) == 0);
+                QVERIFY(makeHardLink(outside + "/" + versionFileName(i), fileFolder + "/" + versionFileName(i)));
             }
             link = fileFolder + "/" + versionFileName(0);
             break;
@@ -517,9 +517,13 @@ private slots:
         QCOMPARE(history.keep(m_game, path, "v0", "new", VersionCause::Save), FileHistory::Keeping::Kept);
         const QString fileFolder = QFileInfo(history.versions(m_game, path).first().path).path() + "/";
         // Each would sort first or last by name, or parse with the toolkit's lenient number reading.
-        const QStringList foreign{" 99999999999999-0.v", "+99999999999999-0.v", "\t99999999999999-0.v",
-                                  "099999999999999-9.v", "099999999999999-0.v.tmp", "0999999999999 9-0.v",
-                                  "09999999999999\u0669-0.v", "00000000000000-0.v"};
+        QStringList foreign{" 99999999999999-0.v", "+99999999999999-0.v", "099999999999999-9.v",
+                            "099999999999999-0.v.tmp", "0999999999999 9-0.v", "09999999999999\u0669-0.v",
+                            "00000000000000-0.v"};
+#ifndef Q_OS_WIN
+        // Windows takes no control character in a name.
+        foreign << "\t99999999999999-0.v";
+#endif
         for (const QString &name : foreign)
             writeRaw(fileFolder + name, "foreign");
         QVERIFY(QDir().mkpath(fileFolder + "099999999999998-0.v"));

@@ -6,6 +6,7 @@
 #include "app/missionseditor.h"
 #include "common/datafolder.h"
 #include "common/filehistory.h"
+#include "common/gamepaths.h"
 #include "common/recoveryjournal.h"
 #include "common/recoverystore.h"
 #include "common/textfile.h"
@@ -14,6 +15,7 @@
 #include "editor/journalkeeper.h"
 #include "scriptedprompts.h"
 #include "drivenprogram.h"
+#include "platform.h"
 #include "processes.h"
 #include "testhelpers.h"
 
@@ -23,8 +25,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-
-#include <unistd.h>
 
 #include <csignal>
 
@@ -127,7 +127,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dataHome().isValid());
-        qputenv("XDG_DATA_HOME", dataHome().path().toUtf8());
+        qputenv(DataHomeVariable, dataHome().path().toUtf8());
         QVERIFY(recoveryStore().folder().startsWith(dataHome().path()));
     }
 
@@ -664,7 +664,7 @@ private slots:
     {
         QFETCH(bool, killed);
         const QString dataHome = m_dir.path() + QStringLiteral("/data%1").arg(m_run);
-        const QString checker = m_game + "grimwake-checker";
+        const QString checker = m_game + GamePaths::CheckerProgram;
         Program program(m_game, dataHome);
         QVERIFY(program.started());
         program.command("campaign Alpha");
@@ -764,22 +764,27 @@ private slots:
                         QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9)), kRecoveredText};
         writeRaw(outside + "/" + about.journalFileName(), encodeJournal(journal));
         const QString store = recoveryStore().folder();
+#ifdef Q_OS_WIN
+        if (plant != "hard link" && !symbolicLinksAllowed(outside))
+            QSKIP(NoSymbolicLinks);
+#endif
         QString link;
+        bool made = false;
         if (plant == "folder") {
             link = store + QStringLiteral("linked%1").arg(m_run);
-            QVERIFY(QFile::link(outside, link));
+            made = makeSymbolicLink(outside, link);
         } else if (plant == "journal" || plant == "hard link") {
             QVERIFY(QDir().mkpath(store + QStringLiteral("left%1").arg(m_run)));
             link = store + QStringLiteral("left%1/").arg(m_run) + about.journalFileName();
-            const QByteArray from = QFile::encodeName(outside + "/" + about.journalFileName());
-            QVERIFY(plant == "journal" ? QFile::link(outside + "/" + about.journalFileName(), link)
-                                       : ::link(from.constData(), QFile::encodeName(link).constData()) == 0);
+            const QString from = outside + "/" + about.journalFileName();
+            made = plant == "journal" ? makeSymbolicLink(from, link) : makeHardLink(from, link);
         } else {
             leaveJournal(about, QByteArray(), kRecoveredText);
             link = store + "odzyskane";
             QDir(link).removeRecursively();
-            QVERIFY(QFile::link(outside, link));
+            made = makeSymbolicLink(outside, link);
         }
+        QVERIFY(made);
         QMap<QString, QByteArray> before;
         for (const QString &name : QDir(outside).entryList(QDir::Files))
             before.insert(name, readFileBytes(outside + "/" + name));

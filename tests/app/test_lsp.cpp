@@ -11,6 +11,7 @@
 #include "common/textencoding.h"
 #include "editor/editortexts.h"
 #include "lua/luaengine.h"
+#include "platform.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -23,11 +24,8 @@
 #include <QUrl>
 #include <QtTest>
 
-#include <csignal>
 #include <functional>
 #include <tuple>
-#include <sys/types.h>
-#include <unistd.h>
 
 namespace {
 
@@ -457,7 +455,12 @@ private slots:
 
         // A client of its own that the test can kill: the server watches its process.
         QProcess parent;
+#ifdef Q_OS_WIN
+        // Windows has no sleep program: a second server idles on its open input.
+        parent.start(QStringLiteral(GRIMWAKE_EDITOR), {"--lsp"});
+#else
         parent.start("sleep", {"600"});
+#endif
         QVERIFY(parent.waitForStarted());
         QVERIFY(client.initialize(m_campaign, {}, parent.processId()).contains("result"));
         if (how.contains("shutdown")) {
@@ -470,7 +473,7 @@ private slots:
         if (how.contains("close"))
             client.process().closeWriteChannel();
         if (how.contains("kill"))
-            ::kill(pid_t(parent.processId()), SIGKILL);
+            killProcess(parent.processId());
         QCOMPARE(client.ended(), status);
         parent.kill();
         parent.waitForFinished();
@@ -721,7 +724,12 @@ private slots:
         QFETCH(QString, workspace);
         QFETCH(QString, uri);
         QFETCH(bool, served);
-        QVERIFY(QFileInfo::exists(m_campaign + "/BriefingRoom/M09") || QFile::link(m_other + "/BriefingRoom/M00", m_campaign + "/BriefingRoom/M09"));
+#ifdef Q_OS_WIN
+        if (uri.contains("/M09/") && !symbolicLinksAllowed(m_dir.path()))
+            QSKIP(NoSymbolicLinks);
+#endif
+        QVERIFY(QFileInfo::exists(m_campaign + "/BriefingRoom/M09")
+                || makeSymbolicLink(m_other + "/BriefingRoom/M00", m_campaign + "/BriefingRoom/M09"));
         Client client;
         client.initialize(workspace);
         client.notify("textDocument/didOpen",

@@ -6,6 +6,7 @@
 #include "common/textfile.h"
 #include "editor/codeeditor.h"
 #include "editor/editortexts.h"
+#include "platform.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
 
@@ -29,10 +30,12 @@
 #include <cstdio>
 #include <memory>
 
+#ifndef Q_OS_WIN
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 class TestMainWindow : public QObject
 {
@@ -56,13 +59,18 @@ private:
     // Puts a pipe, a link to a device, a folder or a socket at path (which must not exist).
     static void makeNotAFile(const QString &kind, const QString &path)
     {
+        if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path));
+            return;
+        }
+#ifdef Q_OS_WIN
+        QSKIP("Windows puts no pipe, device or socket among a folder's files.");
+#else
         const QByteArray local = QFile::encodeName(path);
         if (kind == "pipe") {
             QCOMPARE(mkfifo(local.constData(), 0600), 0);
         } else if (kind == "device link") {
             QVERIFY(QFile::link("/dev/zero", path));
-        } else if (kind == "folder") {
-            QVERIFY(QDir().mkpath(path));
         } else if (kind == "socket") {
             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
             sockaddr_un address{};
@@ -74,8 +82,10 @@ private:
             QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
             ::close(fd);
         }
+#endif
     }
 
+#ifndef Q_OS_WIN
     // The kind of thing at path, a link not followed, and where a link points.
     static QString whatIsAt(const QString &path)
     {
@@ -84,6 +94,7 @@ private:
             return QStringLiteral("nothing");
         return QString::number(status.st_mode & S_IFMT, 8) + QLatin1Char(' ') + QFileInfo(path).symLinkTarget();
     }
+#endif
 
 private slots:
     void init()
@@ -93,7 +104,7 @@ private slots:
         writeRaw(mission("Alpha", "M00"), "-- zero\r\n");
         writeRaw(mission("Alpha", "M01"), "-- one\nx = 1\n");
         QVERIFY(QDir().mkpath(campaign("Alpha") + "/BriefingRoom/M02"));
-        QVERIFY(QDir().mkpath(campaign("Alpha") + "/BriefingRoom/.hidden"));
+        QVERIFY(makeHiddenFolder(campaign("Alpha") + "/BriefingRoom/.hidden"));
         writeRaw(campaign("Alpha") + "/BriefingRoom/Missions.lua", "x");
         writeRaw(campaign("Alpha") + "/BriefingRoom/brakdanych.png", "x");
         QVERIFY(QDir().mkpath(campaign("Empty")));
@@ -830,6 +841,9 @@ private slots:
     // Another program put something else in the script's place while it was edited.
     void savingOverWhatIsNotAFileIsRefused()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows puts no pipe, device or socket among a folder's files.");
+#else
         QFETCH(QString, kind);
         ScriptedPrompts prompts;
         TForm1 form(m_game);
@@ -851,6 +865,7 @@ private slots:
                  QStringList{"Mission.lua"});
         QVERIFY(form.SynEdit1->modifiedFlag());
         QCOMPARE(form.SynEdit1->textBytes(), QByteArray("a-- zero\r\n"));
+#endif
     }
 
     void sameSizeAndTimeRewriteIsNoticed_data()
@@ -880,7 +895,7 @@ private slots:
                 writeRaw(path, bytes);
             } else {
                 writeRaw(path + ".new", bytes);
-                QCOMPARE(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
+                QVERIFY(renameOver(path + ".new", path));
             }
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadWrite));

@@ -4,6 +4,7 @@
 #include "campaigns/linkedit.h"
 #include "campaigns/missiongraph.h"
 #include "common/textfile.h"
+#include "platform.h"
 #include "testhelpers.h"
 #include "wizard/missionscript.h"
 #include "wizard/missiontypes.h"
@@ -14,7 +15,9 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -287,10 +290,15 @@ private slots:
         const QString folder =
             briefingRoom({{"M00", wizardMission(1, 1)}, {"M01", QByteArray()}, {"M02", wizardMission(2, 0)}});
         const QString path = folder + "/M01/Mission.lua";
-        if (pipe)
+        if (pipe) {
+#ifdef Q_OS_WIN
+            QSKIP("Windows puts no pipe among a folder's files.");
+#else
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        else
+#endif
+        } else {
             QVERIFY(QDir().mkpath(path));
+        }
         const CampaignReport report = checkCampaign(folder);
         QCOMPARE(report.findings.size(), 2);
         QCOMPARE(report.findings[0].mission, QStringLiteral("M01"));
@@ -341,7 +349,7 @@ private slots:
     {
         const QString folder = briefingRoom({});
         writeRaw(folder + "/Missions.lua", "-- missions\r\n");
-        QDir().mkpath(folder + "/.hidden");
+        QVERIFY(makeHiddenFolder(folder + "/.hidden"));
         const CampaignReport report = checkCampaign(folder);
         QCOMPARE(report.missions.size(), 0);
         QCOMPARE(report.findings.size(), 1);
@@ -500,6 +508,10 @@ private slots:
                     link(n, n / 3, 3);
             }
         }
+#ifdef Q_OS_WIN
+        // Windows runs no shell script to tell whether the layout process started: the outcome says it.
+        QCOMPARE(layOutMissionGraph(graph), graphviz ? LayoutOutcome::Graphviz : LayoutOutcome::TooLarge);
+#else
         QTemporaryDir dir;
         const QString started = dir.filePath("started");
         const QString wrapper = dir.filePath("layout");
@@ -513,6 +525,7 @@ private slots:
         const auto restore = qScopeGuard([layout] { setLayoutProgram(layout); });
         QCOMPARE(layOutMissionGraph(graph), graphviz ? LayoutOutcome::Graphviz : LayoutOutcome::TooLarge);
         QCOMPARE(QFileInfo::exists(started), graphviz);
+#endif
         if (!graphviz || shape != "far")
             return;
         // Graphviz's rows are the distances from the first mission.

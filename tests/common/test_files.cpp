@@ -4,6 +4,7 @@
 #include "common/inerttext.h"
 #include "common/missionfiles.h"
 #include "common/textfile.h"
+#include "platform.h"
 #include "testhelpers.h"
 
 #include <QDir>
@@ -11,10 +12,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifndef Q_OS_WIN
 #include <sys/mount.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 class TestFiles : public QObject
 {
@@ -25,9 +25,9 @@ private slots:
     // tasks it runs; the global pool's threads keep the caller's priority.
     void backgroundWorkRunsBelowTheCaller()
     {
-        const auto niceness = [] { return getpriority(PRIO_PROCESS, id_t(gettid())); };
+        const auto niceness = [] { return threadLowering(); };
         const int caller = niceness();
-        const int background = std::min(caller + kBackgroundNicenessStep, 19);
+        const int background = backgroundLowering(caller, kBackgroundNicenessStep);
         QVERIFY(background > caller);
         for (int task = 0; task < 2 * backgroundPool().maxThreadCount() + 2; ++task) {
             const QFuture<int> future = runInBackground(niceness);
@@ -42,7 +42,7 @@ private slots:
     // A caller that waits for a task no pool thread has started runs it itself, at its own priority.
     void waitingForBackgroundWorkKeepsTheCallersPriority()
     {
-        const auto niceness = [] { return getpriority(PRIO_PROCESS, id_t(gettid())); };
+        const auto niceness = [] { return threadLowering(); };
         const int caller = niceness();
         QSemaphore busy;
         const int threads = backgroundPool().maxThreadCount();
@@ -119,6 +119,59 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Mission.lua"});
     }
 
+    // What the system keeps of a file, its access rights or its attributes, outlives a replace.
+    void replaceKeepsWhatTheSystemKeepsOfTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Mission.lua"));
+        writeRaw(path, "before\r\n");
+#ifdef Q_OS_WIN
+        QVERIFY(setAttribute(path, FILE_ATTRIBUTE_HIDDEN));
+#else
+        const QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+        QVERIFY(QFile::setPermissions(path, permissions));
+#endif
+        writeFileBytes(path, "after\r\n");
+        QCOMPARE(readFileBytes(path), QByteArray("after\r\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList({"Mission.lua"}));
+#ifdef Q_OS_WIN
+        if (runningUnderWine())
+            QSKIP("Wine's ReplaceFileW moves the new file into place without the old one's attributes.");
+        QVERIFY(GetFileAttributesW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()))
+                & FILE_ATTRIBUTE_HIDDEN);
+#else
+        QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), permissions);
+#endif
+    }
+
+    // Another program that holds the script open without sharing it (an editor, a virus scanner)
+    // stops a replace on Windows: the script stays whole and nothing is left beside it. Elsewhere
+    // the replace takes a new file and the holder keeps the old one.
+    void scriptHeldOpenByAnotherProgram()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Mission.lua"));
+        writeRaw(path, "before\r\n");
+#ifdef Q_OS_WIN
+        const FileHeldOpen held(path, FileHeldOpen::Sharing::Reading);
+        QVERIFY(held.held());
+        try {
+            writeFileBytes(path, "after\r\n");
+            QFAIL("a script another program holds was replaced");
+        } catch (const FileError &error) {
+            QCOMPARE(error.reason(), QStringLiteral("plik jest zajęty"));
+        }
+        QCOMPARE(readFileBytes(path), QByteArray("before\r\n"));
+#else
+        QFile held(path);
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        writeFileBytes(path, "after\r\n");
+        QCOMPARE(held.readAll(), QByteArray("before\r\n"));
+        QCOMPARE(readFileBytes(path), QByteArray("after\r\n"));
+#endif
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList({"Mission.lua"}));
+    }
+
     void failedWriteLeavesFileAsItWas()
     {
         QTemporaryDir dir;
@@ -178,20 +231,25 @@ private slots:
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("ro"));
         QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/Mission.lua");
+#ifdef Q_OS_WIN
+        writeRaw(path, "before\r\n");
+        QVERIFY(makeReadOnly(path));
+#else
         const QByteArray mountPoint = QFile::encodeName(folder);
-        const bool root = geteuid() == 0;
+        const bool root = runningAsRoot();
         if (root && mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
             QSKIP("running as root without the right to mount a file system");
         const auto unmount = qScopeGuard([&] {
             if (root)
                 umount2(mountPoint.constData(), MNT_DETACH);
         });
-        const QString path = folder + QStringLiteral("/Mission.lua");
         writeRaw(path, "before\r\n");
         if (root)
             QCOMPARE(mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
         else
-            QCOMPARE(chmod(QFile::encodeName(path).constData(), 0444), 0);
+            QVERIFY(makeReadOnly(path));
+#endif
 
         try {
             writeFileBytes(path, "after\r\n");
@@ -210,12 +268,22 @@ private slots:
             QVERIFY(root.mkdir(QLatin1String(name)));
         writeRaw(root.filePath(QStringLiteral("Missions.lua")), "x");
         writeRaw(root.filePath(QStringLiteral("brakdanych.png")), "x");
+#ifdef Q_OS_WIN
+        // The system's attributes hide a folder there, whatever its name.
+        for (const char *name : {"Ukryty", "Systemowy"})
+            QVERIFY(root.mkdir(QLatin1String(name)));
+        QVERIFY(setAttribute(root.filePath(QStringLiteral(".hidden")), FILE_ATTRIBUTE_HIDDEN));
+        QVERIFY(setAttribute(root.filePath(QStringLiteral("Ukryty")), FILE_ATTRIBUTE_HIDDEN));
+        QVERIFY(setAttribute(root.filePath(QStringLiteral("Systemowy")), FILE_ATTRIBUTE_SYSTEM));
+        QCOMPARE(listSubfolders(dir.path() + QLatin1Char('/')), QStringList({"Extra", "M00", "m01", "M02", "M10"}));
+#else
         // A link to a folder is a folder; links to a file or to nothing are not.
         QVERIFY(QFile::link(root.filePath(QStringLiteral("M00")), root.filePath(QStringLiteral("M20"))));
         QVERIFY(QFile::link(root.filePath(QStringLiteral("Missions.lua")), root.filePath(QStringLiteral("M21"))));
         QVERIFY(QFile::link(root.filePath(QStringLiteral("gone")), root.filePath(QStringLiteral("M22"))));
         QCOMPARE(listSubfolders(dir.path() + QLatin1Char('/')),
                  QStringList({"Extra", "M00", "m01", "M02", "M10", "M20"}));
+#endif
         QCOMPARE(listSubfolders(dir.filePath(QStringLiteral("missing/"))), QStringList());
     }
 

@@ -14,6 +14,7 @@
 #include "wizard/scriptdiffdialog.h"
 #include "wizard/wizarddialog.h"
 #include "drivenprogram.h"
+#include "platform.h"
 #include "scriptedprompts.h"
 #include "testhelpers.h"
 
@@ -28,8 +29,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifndef Q_OS_WIN
 #include <dlfcn.h>
-#include <unistd.h>
+#endif
 
 #include <cerrno>
 
@@ -37,9 +39,22 @@ namespace {
 
 enum class Fault { FullDisk, WriteFails, SyncFails };
 
+#ifdef Q_OS_WIN
+const char *const kNoShim = "Windows preloads no library into a program: the fault shim is for Linux.";
+const char *const kNoFullDisk = "A full disk needs a small drive (GRIMWAKE_SMALL_DRIVE; scripts/windows maps one to a "
+                                "tmpfs when it runs as root).";
+#else
+const char *const kNoShim = "The fault shim is not preloaded (run this test through ctest).";
+const char *const kNoFullDisk = "A full file system needs a tmpfs, which only root can mount here.";
+#endif
+
 bool shimLoaded()
 {
+#ifdef Q_OS_WIN
+    return false;
+#else
     return dlsym(RTLD_DEFAULT, "grimwake_fault_shim_loaded") != nullptr;
+#endif
 }
 
 // Every file under a folder with its size, to show that nothing new or short was left.
@@ -96,6 +111,26 @@ private:
         qputenv("GRIMWAKE_FAULT_ERRNO", QByteArray::number(EIO));
     }
 
+    // A small file system at m_root (m_mounted says whether there is one): a tmpfs mounted there, or
+    // on Windows a folder on the small drive the runner gave, whatever size was asked for.
+    bool mountSmallDisk(const char *size)
+    {
+#ifdef Q_OS_WIN
+        Q_UNUSED(size);
+        if (smallDrive().isEmpty())
+            return true;
+        static int run = 0;
+        m_root = smallDrive() + QString("/case%1").arg(++run);
+        m_mounted = QDir().mkpath(m_root);
+        return m_mounted;
+#else
+        if (!runningAsRoot())
+            return true;
+        m_mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o", QString("size=") + size, "tmpfs", m_root}) == 0;
+        return m_mounted;
+#endif
+    }
+
     static QString expectedReason(Fault fault)
     {
         return fault == Fault::FullDisk ? QStringLiteral("brak miejsca na dysku") : QStringLiteral("błąd wejścia/wyjścia");
@@ -107,8 +142,14 @@ private slots:
         qunsetenv("GRIMWAKE_FAULT_DIR");
         qunsetenv("GRIMWAKE_FAULT_CALL");
         qunsetenv("GRIMWAKE_FAULT_DELAY_MS");
+#ifdef Q_OS_WIN
+        // The small drive is the test runner's: what a case left there goes.
+        if (m_mounted)
+            QVERIFY(QDir(m_root).removeRecursively());
+#else
         if (m_mounted)
             QCOMPARE(QProcess::execute("umount", {m_root}), 0);
+#endif
         m_mounted = false;
     }
 
@@ -132,12 +173,11 @@ private slots:
         m_root = m_dir.filePath(QString("fs%1").arg(++run));
         QVERIFY(QDir().mkpath(m_root));
         if (fault == Fault::FullDisk) {
-            if (geteuid() != 0)
-                QSKIP("A full file system needs a tmpfs, which only root can mount here.");
-            QCOMPARE(QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", m_root}), 0);
-            m_mounted = true;
+            QVERIFY(mountSmallDisk("1m"));
+            if (!m_mounted)
+                QSKIP(kNoFullDisk);
         } else if (!shimLoaded()) {
-            QSKIP("The fault shim is not preloaded (run this test through ctest).");
+            QSKIP(kNoShim);
         }
         m_game = m_root + "/game/";
         const QByteArray script = oldScript(large);
@@ -217,7 +257,7 @@ private slots:
     void scaffoldSkipsACopyThatFails()
     {
         if (!shimLoaded())
-            QSKIP("The fault shim is not preloaded (run this test through ctest).");
+            QSKIP(kNoShim);
         m_root = m_dir.filePath("copy");
         m_game = m_root + "/game/";
         const QString module = m_game + "Data/Modules/Grimwake/";
@@ -236,7 +276,7 @@ private slots:
     void historyFaultKeepsTheSave()
     {
         if (!shimLoaded())
-            QSKIP("The fault shim is not preloaded (run this test through ctest).");
+            QSKIP(kNoShim);
         m_root = m_dir.filePath("history");
         m_game = m_root + "/game/";
         writeRaw(mission(), "-- old\r\n");
@@ -294,12 +334,11 @@ private slots:
     // On a full file system a version fails whole: the reason is given and nothing short is left.
     void historyOnAFullDisk()
     {
-        if (geteuid() != 0)
-            QSKIP("A full file system needs a tmpfs, which only root can mount here.");
         m_root = m_dir.filePath("historyfs");
         QVERIFY(QDir().mkpath(m_root));
-        QCOMPARE(QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs", m_root}), 0);
-        m_mounted = true;
+        QVERIFY(mountSmallDisk("256k"));
+        if (!m_mounted)
+            QSKIP(kNoFullDisk);
         m_game = m_dir.filePath("historygame") + "/";
         writeRaw(mission(), "-- old\r\n");
         FileHistory history(m_root + "/history/");
@@ -334,7 +373,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, reason);
         if (!shimLoaded())
-            QSKIP("The fault shim is not preloaded (run this test through ctest).");
+            QSKIP(kNoShim);
         static int run = 0;
         m_root = m_dir.filePath(QString("kills%1").arg(++run));
         m_game = m_root + "/game/";
@@ -399,7 +438,7 @@ private slots:
         QCOMPARE(filesUnder(m_root + "/outside"), outside);
         const QStringList gameFiles = filesUnder(m_game).keys();
         QCOMPARE(gameFiles, (QStringList{m_game + "Data/Campaigns/C/BriefingRoom/M00/Mission.lua",
-                                         m_game + "grimwake-checker", m_game + "grimwake-editor"}));
+                                         m_game + GamePaths::CheckerProgram, m_game + GamePaths::EditorProgram}));
     }
 
     // The disk fills up part-way through a write: some bytes reached the file, the rest cannot.
@@ -418,7 +457,7 @@ private slots:
         QFETCH(int, written);
         QFETCH(int, size);
         if (!shimLoaded())
-            QSKIP("The fault shim is not preloaded (run this test through ctest).");
+            QSKIP(kNoShim);
         m_root = m_dir.filePath(QStringLiteral("partway%1").arg(written));
         const QString path = m_root + "/Mission.lua";
         const QByteArray old = oldScript(false);
@@ -447,7 +486,9 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("EIO") << EIO << QStringLiteral("błąd wejścia/wyjścia");
         QTest::newRow("EXDEV") << EXDEV << QStringLiteral("nie można przenieść pliku między systemami plików");
+#ifdef EDQUOT
         QTest::newRow("EDQUOT") << EDQUOT << QStringLiteral("przekroczony przydział miejsca na dysku");
+#endif
     }
 
     void reasonsInPolish()
@@ -455,7 +496,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, reason);
         if (!shimLoaded())
-            QSKIP("The fault shim is not preloaded (run this test through ctest).");
+            QSKIP(kNoShim);
         m_root = m_dir.filePath("reasons");
         QVERIFY(QDir().mkpath(m_root));
         qputenv("GRIMWAKE_FAULT_DIR", m_root.toLocal8Bit());

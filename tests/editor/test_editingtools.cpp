@@ -12,6 +12,7 @@
 #include "search/textsearch.h"
 #include "wizard/missionscript.h"
 #include "scriptedprompts.h"
+#include "platform.h"
 #include "testhelpers.h"
 
 #include <QLabel>
@@ -846,9 +847,16 @@ private slots:
     void campaignSearchGoesOnPastAnUnreadableFile()
     {
         writeRaw(briefingRoom() + "M00/Mission.lua", "-- cel\r\n");
+#ifdef Q_OS_WIN
+        // Another program holds it and shares it with nobody.
+        writeRaw(briefingRoom() + "M01/Mission.lua", "-- cel\r\n");
+        const FileHeldOpen held(briefingRoom() + "M01/Mission.lua", FileHeldOpen::Sharing::None);
+        QVERIFY(held.held());
+#else
         // Opens, but every read fails.
         QVERIFY(QFile::remove(briefingRoom() + "M01/Mission.lua"));
         QVERIFY(QFile::link("/proc/self/mem", briefingRoom() + "M01/Mission.lua"));
+#endif
         QVERIFY(QDir().mkpath(briefingRoom() + "M02"));
         writeRaw(briefingRoom() + "M03/Mission.lua", "x\r\ny = 'cel'\r\n");
         // A folder where the script belongs cannot be read either.

@@ -7,6 +7,7 @@
 #include "editor/editortexts.h"
 #include "editor/journalkeeper.h"
 #include "editor/scriptdocument.h"
+#include "platform.h"
 #include "scriptedprompts.h"
 
 #include <QDir>
@@ -93,7 +94,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dataHome().isValid());
-        qputenv("XDG_DATA_HOME", dataHome().path().toUtf8());
+        qputenv(DataHomeVariable, dataHome().path().toUtf8());
         QVERIFY(recoveryStore().folder().startsWith(dataHome().path()));
     }
 

@@ -15,14 +15,17 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
+#ifndef Q_OS_WIN
 QByteArray mission(const QByteArray &body)
 {
     return "function LoadMission(MissionID)\n" + body + "\nend\n";
@@ -38,7 +41,9 @@ QByteArray wizardMission(int next, int next2 = 0)
     values.EndCampaign = next == 0 && next2 == 0;
     return missionScriptBytes(values);
 }
+#endif
 
+#ifndef Q_OS_WIN
 // Every helper this test starts from now on gets the library preloaded, with these variables;
 // the helpers running before are stopped, and so are those it started when it goes.
 class Preloaded
@@ -120,6 +125,7 @@ QStringList entriesOf(const QString &folder)
 {
     return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System | QDir::Hidden);
 }
+#endif
 
 // A layout reply for a graph of one node and one arrow whose path has no point, claiming points.
 QByteArray layoutReply(quint32 points)
@@ -206,6 +212,9 @@ private slots:
 
     void refusedFromInside()
     {
+#ifdef Q_OS_WIN
+        QSKIP("The probe is a library preloaded into the helpers, which Windows cannot do; there the job object meets hostile scripts in scripts/windows --test.");
+#else
         QFETCH(bool, layout);
         QTemporaryDir dir;
         const QString kept = dir.filePath("kept");
@@ -248,6 +257,7 @@ private slots:
         pollfd waiting{listener, POLLIN, 0};
         QCOMPARE(::poll(&waiting, 1, 0), 0);
         ::close(listener);
+#endif
     }
 
     // Graphviz's plugins and fonts are loaded before the layout process is sandboxed: the
@@ -304,6 +314,9 @@ private slots:
     // little beyond the editor's deadline.
     void layoutRunsUnderCeilings()
     {
+#ifdef Q_OS_WIN
+        QSKIP("A shell script stands in for the layout process here; on Windows the job object holds the ceilings.");
+#else
         QTemporaryDir dir;
         const QString limits = dir.filePath("limits");
         writeProgram(dir.filePath("layout"), "#!/bin/sh\n{ ulimit -v; ulimit -t; } > '" + QFile::encodeName(limits) + "'\n");
@@ -316,6 +329,7 @@ private slots:
             HelperAddressSpaceBytes ? QByteArray::number(quint64(HelperAddressSpaceBytes / 1024)) : QByteArray("unlimited");
         QTRY_VERIFY(QFileInfo(limits).size() > 0);
         QCOMPARE(readFileBytes(limits), expectedSpace + "\n9\n");
+#endif
     }
 
     // A count read from a helper's message is checked against the bytes that can follow it
@@ -420,6 +434,9 @@ private slots:
         QCOMPARE(ending.signal, 0);
         QCOMPARE(ending.exitCode, 1);
 
+#ifdef Q_OS_WIN
+        QSKIP("A shell script stands in for the layout process that forges its reply; Windows runs no shell script.");
+#endif
         QTemporaryDir dir;
         writeRaw(dir.filePath("reply"), layoutFramed(layoutReply(0xffffffff)));
         writeProgram(dir.filePath("layout"), "#!/bin/sh\ncat '" + QFile::encodeName(dir.filePath("reply")) + "'\nexec sleep 30\n");
@@ -437,6 +454,9 @@ private slots:
     // and the ones after it run in a new checker. Through the campaign check.
     void crashTouchesOnlyItsScript_data()
     {
+#ifdef Q_OS_WIN
+        QSKIP("The crash comes from a library preloaded into the checker, which Windows cannot do.");
+#else
         QTest::addColumn<QByteArray>("crash");
         QTest::addColumn<QString>("finding");
         QTest::newRow("killed, its answers lost")
@@ -446,10 +466,14 @@ private slots:
         QTest::newRow("its answers damaged")
             << QByteArray("checker: garbage")
             << QStringLiteral("sprawdzanie przerwane: nieprawidłowa odpowiedź procesu sprawdzającego");
+#endif
     }
 
     void crashTouchesOnlyItsScript()
     {
+#ifdef Q_OS_WIN
+        QSKIP("The crash comes from a library preloaded into the checker, which Windows cannot do.");
+#else
         QFETCH(QByteArray, crash);
         QFETCH(QString, finding);
         QTemporaryDir dir;
@@ -469,6 +493,7 @@ private slots:
         QCOMPARE(report.findings.size(), 1);
         QCOMPARE(report.findings.first().mission, QStringLiteral("M01"));
         QCOMPARE(report.findings.first().text, finding);
+#endif
     }
 };
 

@@ -5,9 +5,11 @@
 #include "lua/luamessages.h"
 #include "lua/sandbox.h"
 #include "lua/scriptchecker.h"
+#include "platform.h"
 #include "processes.h"
 #include "wizard/missionscript.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -17,11 +19,12 @@
 #include <ctime>
 #include <future>
 #include <limits>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+#ifndef Q_OS_WIN
+#include <sys/wait.h>
+#endif
 
 namespace {
 
@@ -46,7 +49,7 @@ QList<ProcessState> checkerProcesses()
 {
     QList<ProcessState> mine;
     for (const ProcessState &process : processesOf(QStringLiteral(GRIMWAKE_CHECKER))) {
-        if (process.parent == int(getpid()))
+        if (process.parent == int(QCoreApplication::applicationPid()))
             mine.append(process);
     }
     return mine;
@@ -477,7 +480,8 @@ private slots:
             QVERIFY2(run.error->message.contains(message), qPrintable(run.error->message));
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
         // A checker stopped by its deadline is gone; one that answered waits for the next script.
-        QTRY_VERIFY_WITH_TIMEOUT(noCheckerBusy(), 2000);
+        // Under Wine a process takes longer to end and to tell its processor time.
+        QTRY_VERIFY_WITH_TIMEOUT(noCheckerBusy(), 10000);
     }
 
     // What a script may do and give back: the whole string and table libraries, a print
@@ -784,12 +788,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!checkerProcesses().isEmpty() && checkerProcesses().first().state == 'R', 5000);
         // SIGABRT, as a failed assertion sends it: sanitizer builds take SIGSEGV over.
         for (const ProcessState &process : checkerProcesses())
-            ::kill(process.pid, SIGABRT);
+            abortProcess(process.pid);
         running.join();
         QVERIFY(run.error);
         QCOMPARE(run.error->kind, LuaError::Kind::Aborted);
         QVERIFY2(run.error->message.startsWith(QStringLiteral("sprawdzanie przerwane: ")), qPrintable(run.error->message));
+#ifdef Q_OS_WIN
+        QVERIFY2(run.error->message.contains(QStringLiteral("z kodem 3")), qPrintable(run.error->message));
+#else
         QVERIFY2(run.error->message.contains(QStringLiteral("sygnałem %1 (przerwanie programu)").arg(SIGABRT)), qPrintable(run.error->message));
+#endif
         QVERIFY(!runChecked(mission("AIM_AddMission({})"), 1).error);
     }
 
@@ -819,7 +827,7 @@ private slots:
         });
         starter.join();
         QVERIFY(!run.error);
-        const int editor = getpriority(PRIO_PROCESS, 0);
+        const int editor = ownNiceness();
         const auto processes = checkerProcesses();
         QCOMPARE(processes.size(), 1);
         QCOMPARE(processes.first().niceness, std::min(editor + kBackgroundNicenessStep, 19));
@@ -870,7 +878,7 @@ private slots:
             runs[1].wait();
             QTRY_VERIFY_WITH_TIMEOUT(!checkerProcesses().isEmpty() && !noCheckerBusy(), 5000);
             for (const ProcessState &process : checkerProcesses())
-                ::kill(process.pid, SIGABRT);
+                abortProcess(process.pid);
         }
         for (int n = 0; n < int(runs.size()); ++n) {
             const MissionRun run = runs[size_t(n)].get();
@@ -1074,6 +1082,9 @@ private slots:
     // CPU time in all than one script's budget ends without the ceiling's signal.
     void cpuCeilingFollowsScriptsWithPauses()
     {
+#ifdef Q_OS_WIN
+        QSKIP("On Windows the job object's time limit is the ceiling: the checker moves none.");
+#else
         const pid_t child = fork();
         QVERIFY(child >= 0);
         if (child == 0) {
@@ -1091,6 +1102,7 @@ private slots:
         QCOMPARE(waitpid(child, &status, 0), child);
         QVERIFY2(!WIFSIGNALED(status), qPrintable(QStringLiteral("signal %1").arg(WTERMSIG(status))));
         QCOMPARE(WEXITSTATUS(status), 0);
+#endif
     }
 
     // What the checker keeps after a script that took all the memory it may, and after the

@@ -13,6 +13,7 @@
 #include "wizard/wizardtexts.h"
 #include "randomwizardvalues.h"
 #include "scriptedprompts.h"
+#include "platform.h"
 #include "testhelpers.h"
 
 #include <QAbstractButton>
@@ -1172,9 +1173,11 @@ private slots:
         QCOMPARE(prompts.shown.takeLast(), WizardTexts::TemplateExists.arg("Gamma"));
         QCOMPARE(listed(dialog.Sources), QStringList({"Szablon: Gamma", "Misja: M02"}));
         QCOMPARE(readFileBytes(WizardTemplates::path("Gamma")), beta);
-        // A change of case alone asks nothing.
+        // A change of case alone asks nothing. Wine keeps a file's case when only that changes, so
+        // there the template stays as it was, whole.
         rename("gamma");
-        QCOMPARE(listed(dialog.Sources), QStringList({"Szablon: gamma", "Misja: M02"}));
+        const QString renamed = runningUnderWine() ? "Szablon: Gamma" : "Szablon: gamma";
+        QCOMPARE(listed(dialog.Sources), QStringList({renamed, "Misja: M02"}));
         QCOMPARE(readFileBytes(WizardTemplates::path("gamma")), beta);
         QVERIFY(prompts.shown.isEmpty());
         QVERIFY(prompts.errors.isEmpty());
@@ -1187,7 +1190,7 @@ private slots:
         QFile::setPermissions(WizardTemplates::folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (!writable) {
             QCOMPARE(prompts.errors.size(), 1);
-            QCOMPARE(listed(dialog.Sources), QStringList({"Szablon: gamma", "Misja: M02"}));
+            QCOMPARE(listed(dialog.Sources), QStringList({renamed, "Misja: M02"}));
         }
         QVERIFY(QDir(WizardTemplates::folder()).removeRecursively());
     }
@@ -1217,9 +1220,13 @@ private slots:
 
         // M01's script links to a file whose name leaves no room for a temporary name
         // beside it: the user sees the change, writes it, and the write fails, also for root.
+#ifdef Q_OS_WIN
+        if (!symbolicLinksAllowed(QFileInfo(mission("M01")).path()))
+            QSKIP(NoSymbolicLinks);
+#endif
         const QString target = QFileInfo(mission("M01")).path() + '/' + QString(250, 'M');
         QVERIFY(QFile::rename(mission("M01"), target));
-        QVERIFY(QFile::link(target, mission("M01")));
+        QVERIFY(makeSymbolicLink(target, mission("M01")));
         form.SelectMission(1);
         form.ListBox1Click();
         prompts.dialogs.enqueue([](QDialog &d) { return confirmType1(d, 2); });

@@ -1,20 +1,5 @@
 #include "common/backgroundpriority.h"
 
-#ifdef _WIN32
-
-#include <windows.h>
-
-void lowerThreadToBackground()
-{
-    thread_local bool lowered = false;
-    if (lowered)
-        return;
-    lowered = true;
-    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
-}
-
-#else
-
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -39,5 +24,3 @@ void lowerThreadToBackground()
     setpriority(PRIO_PROCESS, id_t(gettid()), backgroundNiceness());
 #endif
 }
-
-#endif

@@ -1,0 +1,8 @@
+#include "common/userdatafolder.h"
+
+#include <QStandardPaths>
+
+QString userDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
