@@ -8,12 +8,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPromise>
 #include <QPushButton>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 namespace {
 
@@ -37,28 +35,6 @@ QToolButton *arrowButton(QWidget *parent, const char *name, Qt::ArrowType arrow,
     button->setToolTip(hint);
     button->setAutoRaise(true);
     return button;
-}
-
-// The same matches as TextSearch::findAll, given up as soon as a newer search is asked for.
-void countMatches(QPromise<QList<ByteRange>> &promise, const QByteArray &bytes, const TextSearch &search)
-{
-    QList<ByteRange> ranges;
-    if (search.isEmpty() || !search.error().isEmpty()) {
-        promise.addResult(ranges);
-        return;
-    }
-    const ShownText shown(bytes, TextEncoding::Utf8);
-    QRegularExpressionMatchIterator it = search.expression().globalMatch(shown.text());
-    for (qsizetype n = 0; it.hasNext(); ++n) {
-        if ((n & 1023) == 0 && promise.isCanceled())
-            return;
-        const QRegularExpressionMatch match = it.next();
-        if (match.capturedLength() == 0)
-            continue;
-        const qsizetype first = shown.byteOffset(match.capturedStart());
-        ranges.append({first, shown.byteOffset(match.capturedEnd()) - first});
-    }
-    promise.addResult(ranges);
 }
 
 template <typename Fn> void bindKey(QWidget *on, const QKeySequence &keys, Fn fn)
@@ -87,7 +63,7 @@ SearchOptionButtons addSearchOptionButtons(QWidget *parent, QBoxLayout *layout)
 }
 
 FindBar::FindBar(CodeEditor *editor, QWidget *parent)
-    : QWidget(parent), m_editor(editor)
+    : QWidget(parent), m_editor(editor), m_counter(this)
 {
     setObjectName(QStringLiteral("FindBar"));
     auto *rows = new QVBoxLayout(this);
@@ -179,9 +155,7 @@ FindBar::FindBar(CodeEditor *editor, QWidget *parent)
             m_pending.start();
     });
 
-    connect(&m_count, &QFutureWatcherBase::finished, this, &FindBar::countFinished);
-    m_marking.setInterval(0);
-    connect(&m_marking, &QTimer::timeout, this, &FindBar::markSlice);
+    connect(&m_counter, &MatchCounter::counted, this, &FindBar::takeMatches);
 
     m_editor->indicatorDefine(QsciScintilla::StraightBoxIndicator, MarkIndicator);
     m_editor->setIndicatorForegroundColor(QColor(255, 150, 0), MarkIndicator);
@@ -252,13 +226,10 @@ void FindBar::open(bool replace)
 void FindBar::closeBar()
 {
     m_pending.stop();
-    m_count.cancel();
-    m_counting = false;
-    m_marking.stop();
+    m_counter.stop();
     m_editor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, MarkIndicator);
     m_editor->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0UL,
                             m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
-    m_text = QByteArray();
     hide();
     m_editor->setFocus();
 }
@@ -271,160 +242,88 @@ void FindBar::searchChanged()
 
 bool FindBar::isBusy() const
 {
-    return m_counting || m_marking.isActive();
+    return m_counter.isBusy();
 }
 
 void FindBar::refresh()
 {
     m_pending.stop();
-    m_marking.stop();
-    m_search = TextSearch(FindText->text(), m_options.options());
-    // An older count is given up: its matches belong to another search or text.
-    m_count.cancel();
-    m_counting = false;
-    m_text = m_editor->textBytes();
-    if (m_text.size() < WorkerBytes) {
-        takeMatches(m_search.findAll(m_text));
-        return;
-    }
-    MatchCount->clear();
-    m_counting = true;
-    m_count.setFuture(QtConcurrent::run(countMatches, m_text, m_search));
+    m_counter.count(TextSearch(FindText->text(), m_options.options()), m_editor->textBytes());
+    if (m_counter.isCounting())
+        MatchCount->clear();
 }
 
-void FindBar::countFinished()
+void FindBar::takeMatches()
 {
-    QFuture<QList<ByteRange>> future = m_count.future();
-    if (!m_counting || future.isCanceled() || future.resultCount() == 0)
-        return;
-    m_counting = false;
-    // Taken out of the future, not shared with it: marking would copy a shared list whole.
-    takeMatches(future.takeResult());
-}
-
-void FindBar::waitForCount()
-{
-    if (!m_counting)
-        return;
-    m_count.waitForFinished();
-    countFinished();
-}
-
-void FindBar::takeMatches(const QList<ByteRange> &matches)
-{
-    m_matches = matches;
+    const QList<ByteRange> &matches = m_counter.matches();
     // Typing searches on from where the search began.
-    if (m_selectWhenCounted && !m_matches.isEmpty()) {
-        auto it = std::find_if(m_matches.cbegin(), m_matches.cend(),
+    if (m_selectWhenCounted && !matches.isEmpty()) {
+        auto it = std::find_if(matches.cbegin(), matches.cend(),
                                [this](const ByteRange &m) { return m.start >= m_anchor; });
-        select(it != m_matches.cend() ? *it : m_matches.first());
+        select(it != matches.cend() ? *it : matches.first());
     }
     m_selectWhenCounted = false;
     showCount();
-    // The lines in view first, then the rest from the start, a slice at a time; the old marks go
-    // as the new ones come, so neither holds the window for the whole text.
+    // The lines in view are marked first.
     const long firstLine = m_editor->SendScintilla(
         QsciScintillaBase::SCI_DOCLINEFROMVISIBLE,
         static_cast<unsigned long>(m_editor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE)));
     const long lastLine = firstLine + m_editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN) + 1;
-    const long length = m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     const long from = m_editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
     long to = m_editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lastLine));
     if (to < from)
-        to = length;
-    if (length < WorkerBytes) {
-        // A small text is marked at once, as it was searched.
-        qsizetype first = 0;
-        markSpan(0, length, first);
-        m_marking.stop();
-        return;
-    }
-    qsizetype next = std::lower_bound(m_matches.cbegin(), m_matches.cend(), qsizetype(from),
-                                      [](const ByteRange &m, qsizetype p) { return m.start < p; }) -
-                     m_matches.cbegin();
-    m_shownFrom = from;
-    m_shownTo = markSpan(from, to, next);
-    m_shownNext = next;
-    m_markAt = 0;
-    m_markNext = 0;
-    markSlice();
+        to = m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    m_counter.mark(from, to);
 }
 
-qsizetype FindBar::markSpan(qsizetype from, qsizetype to, qsizetype &next)
+qsizetype FindBar::markedLength()
 {
-    qsizetype last = next;
-    while (last < m_matches.size() && m_matches.at(last).start < to)
-        ++last;
-    // A match that runs past the span is marked whole; the span grows to its end.
-    if (last > next)
-        to = std::max(to, m_matches.at(last - 1).end());
+    return m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+}
+
+void FindBar::markSpan(qsizetype from, qsizetype to, const ByteRange *first, const ByteRange *last)
+{
     // Each mark would be told to every listener of the editor's changes: nobody listens for marks.
     const long events = m_editor->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK);
     m_editor->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK,
                             static_cast<unsigned long>(events & ~long(QsciScintillaBase::SC_MOD_CHANGEINDICATOR)));
     m_editor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, MarkIndicator);
     m_editor->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(from), long(to - from));
-    for (qsizetype i = next; i < last; ++i)
-        m_editor->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(m_matches.at(i).start),
-                                long(m_matches.at(i).length));
+    for (const ByteRange *m = first; m != last; ++m)
+        m_editor->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(m->start),
+                                long(m->length));
     m_editor->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, static_cast<unsigned long>(events));
-    next = last;
-    return to;
-}
-
-void FindBar::markSlice()
-{
-    // Bytes of the text marked in one go: a hundred matches or so at most.
-    constexpr qsizetype kSpan = 2 * 1024;
-    QElapsedTimer slice;
-    slice.start();
-    const qsizetype length = m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    while (m_markAt < length && !slice.hasExpired(SliceMs)) {
-        if (m_markAt >= m_shownFrom && m_markAt < m_shownTo) {
-            m_markAt = m_shownTo;
-            m_markNext = std::max(m_markNext, m_shownNext);
-            continue;
-        }
-        qsizetype to = std::min(m_markAt + kSpan, length);
-        if (m_markAt < m_shownFrom)
-            to = std::min(to, m_shownFrom);
-        m_markAt = markSpan(m_markAt, to, m_markNext);
-    }
-    if (m_markAt < length)
-        m_marking.start();
-    else
-        m_marking.stop();
 }
 
 void FindBar::refreshIfPending()
 {
     if (m_pending.isActive())
         refresh();
-    waitForCount();
+    m_counter.waitForCount();
 }
 
 QList<ByteRange> FindBar::matches()
 {
     refreshIfPending();
-    return m_matches;
+    return m_counter.matches();
 }
 
 void FindBar::showCount()
 {
     QString text;
-    if (!m_search.error().isEmpty()) {
-        text = EditorTexts::BadExpression.arg(m_search.error());
-    } else if (m_search.isEmpty()) {
+    if (!m_counter.search().error().isEmpty()) {
+        text = EditorTexts::BadExpression.arg(m_counter.search().error());
+    } else if (m_counter.search().isEmpty()) {
         text.clear();
-    } else if (m_matches.isEmpty()) {
+    } else if (m_counter.matches().isEmpty()) {
         text = EditorTexts::NoMatches;
     } else {
-        const qsizetype at = m_matches.indexOf(selection());
-        text = at >= 0 ? EditorTexts::MatchOfTotal.arg(at + 1).arg(m_matches.size())
-                       : EditorTexts::MatchTotal.arg(m_matches.size());
+        const qsizetype at = m_counter.matches().indexOf(selection());
+        text = at >= 0 ? EditorTexts::MatchOfTotal.arg(at + 1).arg(m_counter.matches().size())
+                       : EditorTexts::MatchTotal.arg(m_counter.matches().size());
     }
     MatchCount->setText(text);
-    MatchCount->setStyleSheet(m_search.error().isEmpty() ? QString() : QStringLiteral("color: #c00000;"));
+    MatchCount->setStyleSheet(m_counter.search().error().isEmpty() ? QString() : QStringLiteral("color: #c00000;"));
 }
 
 ByteRange FindBar::selection() const
@@ -455,7 +354,7 @@ bool FindBar::readyToStep()
         refresh();
     }
     refreshIfPending();
-    return !m_matches.isEmpty();
+    return !m_counter.matches().isEmpty();
 }
 
 void FindBar::findNext()
@@ -463,8 +362,8 @@ void FindBar::findNext()
     if (!readyToStep())
         return;
     const qsizetype from = selection().end();
-    auto it = std::find_if(m_matches.cbegin(), m_matches.cend(), [from](const ByteRange &m) { return m.start >= from; });
-    select(it != m_matches.cend() ? *it : m_matches.first());
+    auto it = std::find_if(m_counter.matches().cbegin(), m_counter.matches().cend(), [from](const ByteRange &m) { return m.start >= from; });
+    select(it != m_counter.matches().cend() ? *it : m_counter.matches().first());
     showCount();
 }
 
@@ -473,9 +372,9 @@ void FindBar::findPrevious()
     if (!readyToStep())
         return;
     const qsizetype before = selection().start;
-    auto it = std::find_if(m_matches.crbegin(), m_matches.crend(),
+    auto it = std::find_if(m_counter.matches().crbegin(), m_counter.matches().crend(),
                            [before](const ByteRange &m) { return m.end() <= before && m.start < before; });
-    select(it != m_matches.crend() ? *it : m_matches.last());
+    select(it != m_counter.matches().crend() ? *it : m_counter.matches().last());
     showCount();
 }
 
@@ -483,14 +382,14 @@ void FindBar::replaceOne()
 {
     refreshIfPending();
     const ByteRange selected = selection();
-    if (!m_matches.contains(selected)) {
+    if (!m_counter.matches().contains(selected)) {
         findNext();
         return;
     }
     QList<QByteArray> replacements;
     if (!replacementBytes(replacements))
         return;
-    const QByteArray &bytes = replacements[m_matches.indexOf(selected)];
+    const QByteArray &bytes = replacements[m_counter.matches().indexOf(selected)];
     m_editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(selected.start),
                             long(selected.end()));
     m_editor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()),
@@ -505,17 +404,17 @@ void FindBar::replaceOne()
 void FindBar::replaceAll()
 {
     refreshIfPending();
-    if (m_matches.isEmpty())
+    if (m_counter.matches().isEmpty())
         return;
     QList<QByteArray> replacements;
     if (!replacementBytes(replacements))
         return;
-    const qsizetype replaced = m_matches.size();
+    const qsizetype replaced = m_counter.matches().size();
     CodeEditor::ChangeBatch batch(*m_editor);
     m_editor->beginUndoAction();
     // From the end, so the positions of the matches still to do stay as found.
     for (qsizetype i = replaced - 1; i >= 0; --i) {
-        const ByteRange &match = m_matches.at(i);
+        const ByteRange &match = m_counter.matches().at(i);
         m_editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(match.start),
                                 long(match.end()));
         m_editor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<uintptr_t>(replacements[i].size()),
@@ -524,7 +423,7 @@ void FindBar::replaceAll()
     m_editor->endUndoAction();
     m_editor->noteReplaced();
     refresh();
-    waitForCount();
+    m_counter.waitForCount();
     MatchCount->setText(EditorTexts::ReplacedCount.arg(replaced));
 }
 
@@ -532,23 +431,23 @@ bool FindBar::replacementBytes(QList<QByteArray> &replacements)
 {
     // The editor holds UTF-8 whatever the file's encoding; the save converts.
     const QByteArray fileBytes = m_editor->textBytes();
-    const bool expression = m_search.options().regularExpression;
-    const ReplaceTemplate replacement(ReplaceText->text(), expression, m_search.expression().captureCount());
+    const bool expression = m_counter.search().options().regularExpression;
+    const ReplaceTemplate replacement(ReplaceText->text(), expression, m_counter.search().expression().captureCount());
     if (!replacement.error().isEmpty()) {
         MatchCount->setText(EditorTexts::BadExpression.arg(replacement.error()));
         MatchCount->setStyleSheet(QStringLiteral("color: #c00000;"));
         return false;
     }
     if (!expression) {
-        replacements = QList<QByteArray>(m_matches.size(), ReplaceText->text().toUtf8());
+        replacements = QList<QByteArray>(m_counter.matches().size(), ReplaceText->text().toUtf8());
         return true;
     }
-    // The same walk as the one that found m_matches, so the groups line up with them.
-    QRegularExpressionMatchIterator it = m_search.expression().globalMatch(ShownText(fileBytes, TextEncoding::Utf8).text());
+    // The same walk as the one that found the matches, so the groups line up with them.
+    QRegularExpressionMatchIterator it = m_counter.search().expression().globalMatch(ShownText(fileBytes, TextEncoding::Utf8).text());
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         if (match.capturedLength() > 0)
             replacements.append(replacement.expand(match).toUtf8());
     }
-    return replacements.size() == m_matches.size();
+    return replacements.size() == m_counter.matches().size();
 }

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "editor/matchcounter.h"
 #include "search/textsearch.h"
 
-#include <QElapsedTimer>
-#include <QFutureWatcher>
 #include <QTimer>
 #include <QWidget>
 
@@ -30,10 +29,8 @@ SearchOptionButtons addSearchOptionButtons(QWidget *parent, QBoxLayout *layout);
 // The find and replace bar under a code editor (Ctrl+F, Ctrl+H). It marks every
 // match in the text, counts them and steps through them; it searches the
 // editor's bytes as shown (see ShownText) and replaces only the matched bytes.
-// In a large text the matches are counted on a worker, a newer search abandons
-// an older one, and the marks are set on the lines in view first, then on the
-// rest a slice at a time, so no key in the field waits for the whole text.
-class FindBar : public QWidget
+// Its MatchCounter counts the matches and lays their marks, the lines in view first.
+class FindBar : public QWidget, private MatchMarks
 {
     Q_OBJECT
 
@@ -43,11 +40,7 @@ public:
 
     // Indicator number of the match marks; the editor's other indicators stay clear of it.
     static constexpr int MarkIndicator = 28;
-    // Texts from this size on are searched on a worker.
-    static constexpr qsizetype WorkerBytes = 256 * 1024;
-    // The longest a slice of marking holds the window: well within a frame, as one mark may take
-    // more when the component grows its store of marks (a 5 MB text's took about 10 ms here).
-    static constexpr int SliceMs = 2;
+    static constexpr qsizetype WorkerBytes = MatchCounter::WorkerBytes;
 
     // True while matches are counted or marked.
     bool isBusy() const;
@@ -86,13 +79,9 @@ private:
     void refresh();
     void refreshIfPending();
     // Takes the matches of the latest search: marks, counts, and selects one when asked.
-    void takeMatches(const QList<ByteRange> &matches);
-    void countFinished();
-    void waitForCount();
-    void markSlice();
-    // Clears the marks of the bytes from..to and marks the matches from index next that start
-    // there, leaving next after them; the end of what it covered.
-    qsizetype markSpan(qsizetype from, qsizetype to, qsizetype &next);
+    void takeMatches();
+    qsizetype markedLength() override;
+    void markSpan(qsizetype from, qsizetype to, const ByteRange *first, const ByteRange *last) override;
     bool readyToStep();
     void select(const ByteRange &match);
     ByteRange selection() const;
@@ -103,21 +92,8 @@ private:
     bool replacementBytes(QList<QByteArray> &replacements);
 
     CodeEditor *m_editor;
-    TextSearch m_search;
-    QList<ByteRange> m_matches;
-    // The copy of the text searched.
-    QByteArray m_text;
+    MatchCounter m_counter;
     QTimer m_pending;
     qsizetype m_anchor = 0;
-    QFutureWatcher<QList<ByteRange>> m_count;
-    bool m_counting = false;
     bool m_selectWhenCounted = false;
-    // Marking walks the text from m_markAt (the matches from m_markNext) past the bytes in
-    // view, m_shownFrom to m_shownTo, which were marked first.
-    QTimer m_marking;
-    qsizetype m_markAt = 0;
-    qsizetype m_markNext = 0;
-    qsizetype m_shownFrom = 0;
-    qsizetype m_shownTo = 0;
-    qsizetype m_shownNext = 0;
 };
