@@ -114,6 +114,19 @@ int codeOfKind(SafeFolder::Kind kind)
     return EIO;
 }
 
+// Why a path cannot be opened as a folder (0: it can): missing, a link, or something else.
+int refusalOfFolder(const std::wstring &path)
+{
+    const SafeFolder::Kind kind = kindOfAttributes(GetFileAttributesW(path.c_str()));
+    if (kind == SafeFolder::Kind::Missing)
+        return ENOENT;
+    if (kind == SafeFolder::Kind::Link)
+        return ELOOP;
+    if (kind != SafeFolder::Kind::Folder)
+        return ENOTDIR;
+    return 0;
+}
+
 } // namespace
 
 SafeFolder::SafeFolder(SafeFolder &&other) noexcept : m_path(std::move(other.m_path))
@@ -146,15 +159,10 @@ int SafeFolder::openPath(const std::string &path, bool create, SafeFolder &folde
         if (!CreateDirectoryW(full.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
             return codeOfLastError();
     }
-    const Kind kind = kindOfAttributes(GetFileAttributesW(full.c_str()));
-    if (kind == Kind::Missing)
-        return ENOENT;
-    if (kind == Kind::Link)
-        return ELOOP;
-    if (kind != Kind::Folder)
-        return ENOTDIR;
-    folder.m_path = full + L"\\";
-    return 0;
+    const int refused = refusalOfFolder(full);
+    if (refused == 0)
+        folder.m_path = full + L"\\";
+    return refused;
 }
 
 int SafeFolder::openFolder(const std::string &name, bool create, SafeFolder &folder) const
@@ -164,15 +172,10 @@ int SafeFolder::openFolder(const std::string &name, bool create, SafeFolder &fol
     const std::wstring path = m_path + wide(name);
     if (create && !CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         return codeOfLastError();
-    const Kind kind = kindOfAttributes(GetFileAttributesW(path.c_str()));
-    if (kind == Kind::Missing)
-        return ENOENT;
-    if (kind == Kind::Link)
-        return ELOOP;
-    if (kind != Kind::Folder)
-        return ENOTDIR;
-    folder.m_path = path + L"\\";
-    return 0;
+    const int refused = refusalOfFolder(path);
+    if (refused == 0)
+        folder.m_path = path + L"\\";
+    return refused;
 }
 
 SafeFolder::Kind SafeFolder::kindOf(const std::string &name) const
