@@ -202,7 +202,9 @@ public:
 private:
     bool readMore(const QDeadlineTimer &deadline)
     {
-        if (!m_process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
+        // A wait for a write reads what arrives meanwhile: that output is there to take, not to wait for.
+        if (m_process.bytesAvailable() == 0
+            && !m_process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
             return false;
         take();
         return true;
