@@ -297,16 +297,30 @@ double treeResidentMiB(qint64 process)
     return sum;
 }
 
+namespace {
+
+// A program and its arguments as posix_spawn takes them; the strings live as long as this does.
+struct SpawnArguments
+{
+    SpawnArguments(const QString &program, const QStringList &arguments)
+    {
+        strings.push_back(program.toStdString());
+        for (const QString &argument : arguments)
+            strings.push_back(argument.toStdString());
+        for (std::string &each : strings)
+            argv.push_back(each.data());
+        argv.push_back(nullptr);
+    }
+    std::vector<std::string> strings;
+    std::vector<char *> argv;
+};
+
+} // namespace
+
 TreeRun runProcessTree(const QString &program, const QStringList &arguments, const QString &outputPath, double capMs,
                        double capMiB)
 {
-    std::vector<std::string> args{program.toStdString()};
-    for (const QString &argument : arguments)
-        args.push_back(argument.toStdString());
-    std::vector<char *> argv;
-    for (std::string &argument : args)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    SpawnArguments args(program, arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string output = outputPath.toStdString();
@@ -316,7 +330,7 @@ TreeRun runProcessTree(const QString &program, const QStringList &arguments, con
     QElapsedTimer timer;
     timer.start();
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, args.argv[0], &actions, nullptr, args.argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return run;
@@ -359,13 +373,7 @@ double heapMiB()
 
 PeerRun runPeer(const QString &program, const QStringList &arguments, const QString &outputPath)
 {
-    std::vector<std::string> args{program.toStdString()};
-    for (const QString &argument : arguments)
-        args.push_back(argument.toStdString());
-    std::vector<char *> argv;
-    for (std::string &argument : args)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    SpawnArguments args(program, arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string output = outputPath.toStdString();
@@ -374,7 +382,7 @@ PeerRun runPeer(const QString &program, const QStringList &arguments, const QStr
     QElapsedTimer timer;
     timer.start();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, args.argv[0], &actions, nullptr, args.argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return run;
